@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace pelu {
+
+enum class FieldType { String, Word, Integer, Memo, DateTime };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0; // the width of a String field; the declared size of a Memo field
+};
+
+// One row's values in field order. A null QVariant is an empty field, distinct from an empty text
+// or a zero. Strings and memos hold QString, Word and Integer hold int, DateTime holds QDateTime.
+using RowValues = std::vector<QVariant>;
+
+// The in-memory table the store is built on: named typed fields, a current row, a filtered and
+// ordered view, editing through a one-row buffer, a change log with undo, and suspension of view
+// updates. All navigation works on the view (the rows that pass the filter, in index order).
+class Table : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    explicit Table(QString name, QList<FieldDef> fields = {}, QObject *parent = nullptr);
+    ~Table() override;
+
+    const QString &name() const;
+
+    // Structure. The field list can only be changed while the table is closed.
+    void setFields(QList<FieldDef> fields);
+    const QList<FieldDef> &fields() const;
+    int fieldIndex(QStringView fieldName) const; // -1 when the table has no such field
+
+    // Opening and closing. createDataSet opens the table empty; close drops every row and the log.
+    void createDataSet();
+    void close();
+    bool isActive() const;
+    State state() const;
+    // Removes every row and the change log; the table stays open.
+    void emptyDataSet();
+
+    // Rows in one step (data packet loading): appended after the existing rows, no change log entry.
+    // Every row must have one value per field, already of the field's type.
+    void appendRows(std::vector<RowValues> rows);
+
+    // Navigation over the view.
+    int recordCount() const;
+    bool isEmpty() const;
+    void first();
+    void last();
+    void next(); // past the last row sets eof()
+    void prior();
+    bool eof() const;
+    bool bof() const;
+    int recNo() const; // the current row's position in the view, -1 when the view is empty
+    void moveTo(int viewPosition);
+
+    // Values of the current row (of the edit buffer while inserting or editing). Throws CommandError
+    // for an unknown field, for a value that does not convert to the field's type and for setValue
+    // outside Insert or Edit. A String value longer than the field's width is cut to the width.
+    QVariant value(QStringView fieldName) const;
+    QVariant value(int field) const;
+    void setValue(QStringView fieldName, const QVariant &value);
+    void setValue(int field, const QVariant &value);
+
+    // Values of any view row without moving the current row (for grids and writers).
+    QVariant valueAt(int viewPosition, int field) const;
+
+    // Editing. append starts a new empty row (Insert), edit copies the current row (Edit); post
+    // stores the buffer and logs the change, cancel drops it. remove deletes the current row; the
+    // next row becomes current, or the previous one when the deleted row was the last.
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+
+    // Filter: "Field = 'text'" terms joined by " and ", a field may be written [Field], a quote
+    // inside the text is doubled, a trailing "*" in the text makes it a prefix match. A null value
+    // compares as the empty text; numbers compare by their decimal text. Throws CommandError for an
+    // expression it cannot parse or that names an unknown field.
+    void setFilter(const QString &expression);
+    const QString &filter() const;
+    void setFiltered(bool on);
+    bool isFiltered() const;
+    void setCaseInsensitiveFilter(bool on);
+
+    // Index: "Field1; Field2; ..." ascending and stable; empty means the order rows were added in.
+    // Nulls sort first, numbers by value, texts by their UTF-16 code units.
+    void setIndexFieldNames(const QString &fieldNames);
+    const QString &indexFieldNames() const;
+
+    // Change log: every post of an insert or an edit and every remove is one entry.
+    int changeCount() const;
+    // Takes back the newest entry: an insert is removed, a deleted row comes back at its place, an
+    // edit gets its old values back. With followChange the row concerned becomes current when the
+    // view shows it. False when the log is empty.
+    bool undoLastChange(bool followChange = true);
+    // Accepts every logged change; the log becomes empty.
+    void mergeChangeLog();
+
+    // Suspension of view updates: while disabled no signal is sent; enabling sends one reset.
+    // The calls nest.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+signals:
+    // The view changed as a whole (rows, values, filter or order): grids reset.
+    void viewReset();
+    // The current row moved to another row (also after a reset that moved it).
+    void currentChanged();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A filter term's text in quotes with each quote inside doubled: O'Brien gives 'O''Brien'.
+QString quotedFilterValue(const QString &text);
+
+} // namespace pelu
