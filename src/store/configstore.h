@@ -1,0 +1,58 @@
+#pragma once
+
+#include "table.h"
+
+#include <QString>
+
+namespace pelu {
+
+// The store of every configuration and the keys register: the four in-memory tables, loaded from
+// the two data files at start and written back at close. The main window owns one for the run.
+class ConfigStore
+{
+public:
+    ConfigStore();
+
+    // Working tables: one settings row per configuration; the key rows of all configurations; the
+    // register of keys and owners; the scratch table (closed and empty between uses).
+    Table &cdsConfigSettings() { return m_configSettings; }
+    Table &cdsConfigKeys() { return m_configKeys; }
+    Table &cdsKeysDatabase() { return m_keysDatabase; }
+    Table &cdsConfigs() { return m_configs; }
+
+    // Takes the current folder as the working folder, creates "data" when missing, loads both files
+    // (creating empty ones on a first start) and splits the store into the working tables.
+    // Throws CommandError with the text to show; a store that failed to load is never saved.
+    void LoadStore();
+    // Merges the working tables into the store file and saves the register. Throws CommandError
+    // ("Cannot save DataBase file!", "Cannot save KeysDataBase file!"); can be called again after
+    // a failure. Every file is replaced atomically.
+    void SaveStore();
+    bool isLoaded() const { return m_loaded; }
+
+    const QString &WorkingFolder() const { return m_workingFolder; }
+    QString storeFilePath() const;    // <working folder>/data/Database.xml
+    QString registerFilePath() const; // <working folder>/data/KeysDatabase.xml
+    QString exchangeFolder() const;   // <working folder>/Konfiguracije
+
+    // Field lists of the store row (store file, scratch table, exported files), of the two working
+    // tables of configurations and of the register.
+    static QList<FieldDef> storeRowFields();
+    static QList<FieldDef> settingsFields();
+    static QList<FieldDef> keyFields();
+    static QList<FieldDef> registerFields();
+
+    // "DataType = 'Settings'" and "DataType = 'Keys'".
+    static QString settingsFilter();
+    static QString keysFilter();
+
+private:
+    Table m_configSettings;
+    Table m_configKeys;
+    Table m_keysDatabase;
+    Table m_configs;
+    QString m_workingFolder;
+    bool m_loaded = false;
+};
+
+} // namespace pelu
