@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +78,11 @@ public:
     // Values of any view row without moving the current row (for grids and writers).
     QVariant valueAt(int viewPosition, int field) const;
 
+    // Every stored row, in the order rows were added, whatever the filter and the index (for the
+    // packet writer), with the kind of change the log holds for it.
+    enum class RowChange { None, Inserted, Modified };
+    void forEachStoredRow(const std::function<void(const RowValues &, RowChange)> &visit) const;
+
     // Editing. append starts a new empty row (Insert), edit copies the current row (Edit); post
     // stores the buffer and logs the change, cancel drops it. remove deletes the current row; the
     // next row becomes current, or the previous one when the deleted row was the last.
@@ -124,6 +129,10 @@ signals:
     void currentChanged();
 
 private:
+    // Sends viewReset when the view changed and currentChanged when the current row is another one
+    // than previousRowId, unless view updates are suspended.
+    void notify(bool viewChanged, int previousRowId);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "table.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace pelu {
+
+// A parsed filter: "Field = 'text'" terms joined by " and ". A field may be written [Field], a
+// doubled quote inside the text stands for one quote, and a trailing "*" makes the term a prefix match.
+class FilterExpression
+{
+public:
+    struct Term
+    {
+        int field = -1;
+        QString text;
+        bool prefix = false;
+    };
+
+    FilterExpression() = default;
+    // Throws CommandError for an expression it cannot parse or a field the list does not have.
+    static FilterExpression parse(const QString &expression, const QList<FieldDef> &fields);
+
+    bool isEmpty() const { return m_terms.empty(); }
+    const std::vector<Term> &terms() const { return m_terms; }
+    bool matches(const RowValues &row, Qt::CaseSensitivity sensitivity) const;
+
+private:
+    std::vector<Term> m_terms;
+};
+
+} // namespace pelu

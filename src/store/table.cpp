@@ -1,0 +1,668 @@
+#include "table.h"
+
+#include "commanderror.h"
+#include "fieldvalue.h"
+#include "filterexpression.h"
+
+#include <algorithm>
+
+namespace pelu {
+
+// Rows are stored once and never move: a row's id is its place in m_rows, and a deleted row keeps
+// its id with empty values (its values live in the change log until the log is merged), so undo
+// puts it back where it was. The index order is a permutation of the live ids, sorted by the index
+// fields and then by id; the view is the part of it that passes the filter, in the same order.
+struct Table::Impl
+{
+    struct LogEntry
+    {
+        enum class Kind { Insert, Delete, Edit };
+        Kind kind;
+        int rowId;
+        RowValues values; // the deleted row, or the values before an edit
+    };
+
+    QString name;
+    QList<FieldDef> fields;
+    State state = State::Inactive;
+
+    std::vector<RowValues> rows;
+    std::vector<int> order;
+    std::vector<int> view;
+
+    QString filterText;
+    FilterExpression filter;
+    bool filtered = false;
+    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+
+    QString indexText;
+    std::vector<int> indexFields;
+
+    int position = -1; // in the view
+    bool eof = true;
+    bool bof = true;
+
+    RowValues buffer;
+    int editedRowId = -1;
+
+    std::vector<LogEntry> log;
+    int disableDepth = 0;
+
+    bool filterActive() const { return filtered && !filter.isEmpty(); }
+    bool passes(int rowId) const { return !filterActive() || filter.matches(rows[size_t(rowId)], sensitivity); }
+    int currentRowId() const { return position >= 0 && size_t(position) < view.size() ? view[size_t(position)] : -1; }
+
+    bool less(int a, int b) const
+    {
+        const RowValues &left = rows[size_t(a)];
+        const RowValues &right = rows[size_t(b)];
+        for (int field : indexFields) {
+            const int result = compareFieldValues(fields.at(field).type, left[size_t(field)], right[size_t(field)]);
+            if (result != 0)
+                return result < 0;
+        }
+        return a < b;
+    }
+
+    auto lessById() const
+    {
+        return [this](int a, int b) { return less(a, b); };
+    }
+
+    // Position of the row in a sorted id list, or where it would go.
+    size_t placeIn(const std::vector<int> &ids, int rowId) const
+    {
+        if (indexFields.empty())
+            return size_t(std::lower_bound(ids.begin(), ids.end(), rowId) - ids.begin());
+        return size_t(std::lower_bound(ids.begin(), ids.end(), rowId, lessById()) - ids.begin());
+    }
+
+    void insertSorted(std::vector<int> &ids, int rowId) const
+    {
+        if (ids.empty() || less(ids.back(), rowId))
+            ids.push_back(rowId);
+        else
+            ids.insert(ids.begin() + qsizetype(placeIn(ids, rowId)), rowId);
+    }
+
+    // Removes the row from a sorted id list; its position, or -1 when the list did not hold it.
+    int eraseSorted(std::vector<int> &ids, int rowId) const
+    {
+        const size_t place = placeIn(ids, rowId);
+        if (place >= ids.size() || ids[place] != rowId)
+            return -1;
+        ids.erase(ids.begin() + qsizetype(place));
+        return int(place);
+    }
+
+    int viewPositionOf(int rowId) const
+    {
+        if (rowId < 0 || size_t(rowId) >= rows.size() || rows[size_t(rowId)].empty())
+            return -1;
+        const size_t place = placeIn(view, rowId);
+        return place < view.size() && view[place] == rowId ? int(place) : -1;
+    }
+
+    // Puts a row with its values in place into the order and the view; its view position or -1.
+    int link(int rowId)
+    {
+        insertSorted(order, rowId);
+        if (!passes(rowId))
+            return -1;
+        insertSorted(view, rowId);
+        return viewPositionOf(rowId);
+    }
+
+    // Takes a row out of the order and the view; its former view position or -1.
+    int unlink(int rowId)
+    {
+        eraseSorted(order, rowId);
+        return eraseSorted(view, rowId);
+    }
+
+    void sortOrder()
+    {
+        order.clear();
+        order.reserve(rows.size());
+        for (size_t id = 0; id < rows.size(); ++id) {
+            if (!rows[id].empty())
+                order.push_back(int(id));
+        }
+        if (!indexFields.empty())
+            std::sort(order.begin(), order.end(), lessById());
+    }
+
+    // Sorts and filters everything again; the given row stays current when the view shows it.
+    void resort(int currentRow)
+    {
+        sortOrder();
+        rebuildView();
+        const int kept = viewPositionOf(currentRow);
+        if (kept >= 0)
+            settle(kept, kept);
+        else
+            moveToFirst();
+    }
+
+    void rebuildView()
+    {
+        if (!filterActive()) {
+            view = order;
+            return;
+        }
+        view.clear();
+        for (int id : order) {
+            if (filter.matches(rows[size_t(id)], sensitivity))
+                view.push_back(id);
+        }
+    }
+
+    void moveToFirst()
+    {
+        position = view.empty() ? -1 : 0;
+        bof = true;
+        eof = view.empty();
+    }
+
+    // After a change: the given view position when there is one, otherwise the nearest row to
+    // where the current row was.
+    void settle(int preferred, int former)
+    {
+        if (view.empty()) {
+            position = -1;
+            eof = bof = true;
+            return;
+        }
+        position = preferred >= 0 ? preferred : std::clamp(former, 0, int(view.size()) - 1);
+        eof = bof = false;
+    }
+
+    void clearRows()
+    {
+        rows.clear();
+        order.clear();
+        view.clear();
+        log.clear();
+        buffer.clear();
+        editedRowId = -1;
+        position = -1;
+        eof = bof = true;
+    }
+
+    int fieldIndex(QStringView fieldName) const
+    {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name.compare(fieldName, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    int requireField(QStringView fieldName) const
+    {
+        const int field = fieldIndex(fieldName);
+        if (field < 0)
+            throw CommandError(QStringLiteral("Field '%1' not found").arg(fieldName));
+        return field;
+    }
+
+    void requireFieldIndex(int field) const
+    {
+        if (field < 0 || field >= fields.size())
+            throw CommandError(QStringLiteral("Field number %1 not found in %2").arg(field).arg(name));
+    }
+
+    bool editing() const { return state == State::Insert || state == State::Edit; }
+
+    void leaveEditing()
+    {
+        buffer.clear();
+        editedRowId = -1;
+        state = State::Browse;
+    }
+
+    int requireCurrentRow(const char *purpose) const
+    {
+        const int rowId = currentRowId();
+        if (rowId < 0)
+            throw CommandError(QStringLiteral("Table %1 has no current row to %2").arg(name, QLatin1String(purpose)));
+        return rowId;
+    }
+
+    void requireActive() const
+    {
+        if (state == State::Inactive)
+            throw CommandError(QStringLiteral("Table %1 is not open").arg(name));
+    }
+};
+
+Table::Table(QString name, QList<FieldDef> fields, QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->name = std::move(name);
+    d->fields = std::move(fields);
+    setObjectName(d->name);
+}
+
+Table::~Table() = default;
+
+const QString &Table::name() const
+{
+    return d->name;
+}
+
+void Table::setFields(QList<FieldDef> fields)
+{
+    if (isActive())
+        throw CommandError(QStringLiteral("Cannot change the fields of %1 while it is open").arg(d->name));
+    d->fields = std::move(fields);
+    d->indexFields.clear();
+    d->indexText.clear();
+    d->filter = {};
+    d->filterText.clear();
+}
+
+const QList<FieldDef> &Table::fields() const
+{
+    return d->fields;
+}
+
+int Table::fieldIndex(QStringView fieldName) const
+{
+    return d->fieldIndex(fieldName);
+}
+
+void Table::createDataSet()
+{
+    if (isActive())
+        throw CommandError(QStringLiteral("Table %1 is already open").arg(d->name));
+    if (d->fields.isEmpty())
+        throw CommandError(QStringLiteral("Table %1 has no fields").arg(d->name));
+    d->clearRows();
+    d->state = State::Browse;
+    notify(true, -1);
+}
+
+void Table::close()
+{
+    const int previous = d->currentRowId();
+    d->clearRows();
+    d->state = State::Inactive;
+    notify(true, previous);
+}
+
+bool Table::isActive() const
+{
+    return d->state != State::Inactive;
+}
+
+Table::State Table::state() const
+{
+    return d->state;
+}
+
+void Table::emptyDataSet()
+{
+    d->requireActive();
+    const int previous = d->currentRowId();
+    d->clearRows();
+    d->state = State::Browse;
+    notify(true, previous);
+}
+
+void Table::appendRows(std::vector<RowValues> rows)
+{
+    d->requireActive();
+    const size_t width = size_t(d->fields.size());
+    for (const RowValues &row : rows) {
+        if (row.size() != width)
+            throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(d->name).arg(width));
+    }
+    post();
+    const int previous = d->currentRowId();
+    d->rows.reserve(d->rows.size() + rows.size());
+    for (RowValues &row : rows)
+        d->rows.push_back(std::move(row));
+    d->resort(previous);
+    notify(true, previous);
+}
+
+int Table::recordCount() const
+{
+    return int(d->view.size());
+}
+
+bool Table::isEmpty() const
+{
+    return d->view.empty();
+}
+
+void Table::first()
+{
+    post();
+    const int previous = d->currentRowId();
+    d->moveToFirst();
+    notify(false, previous);
+}
+
+void Table::last()
+{
+    post();
+    const int previous = d->currentRowId();
+    d->position = int(d->view.size()) - 1;
+    d->eof = true;
+    d->bof = d->view.empty();
+    notify(false, previous);
+}
+
+void Table::next()
+{
+    post();
+    const int previous = d->currentRowId();
+    if (size_t(d->position + 1) < d->view.size()) {
+        ++d->position;
+        d->bof = false;
+    } else {
+        d->eof = true;
+    }
+    notify(false, previous);
+}
+
+void Table::prior()
+{
+    post();
+    const int previous = d->currentRowId();
+    if (d->position > 0) {
+        --d->position;
+        d->eof = false;
+    } else {
+        d->bof = true;
+    }
+    notify(false, previous);
+}
+
+bool Table::eof() const
+{
+    return d->eof;
+}
+
+bool Table::bof() const
+{
+    return d->bof;
+}
+
+int Table::recNo() const
+{
+    return d->view.empty() ? -1 : d->position;
+}
+
+void Table::moveTo(int viewPosition)
+{
+    post();
+    const int previous = d->currentRowId();
+    d->settle(-1, viewPosition);
+    notify(false, previous);
+}
+
+QVariant Table::value(QStringView fieldName) const
+{
+    return value(d->requireField(fieldName));
+}
+
+QVariant Table::value(int field) const
+{
+    d->requireFieldIndex(field);
+    if (d->editing())
+        return d->buffer[size_t(field)];
+    const int rowId = d->currentRowId();
+    return rowId < 0 ? QVariant() : d->rows[size_t(rowId)][size_t(field)];
+}
+
+void Table::setValue(QStringView fieldName, const QVariant &value)
+{
+    setValue(d->requireField(fieldName), value);
+}
+
+void Table::setValue(int field, const QVariant &value)
+{
+    d->requireFieldIndex(field);
+    if (!d->editing())
+        throw CommandError(QStringLiteral("Table %1 is not in edit or insert mode").arg(d->name));
+    d->buffer[size_t(field)] = toFieldValue(d->fields.at(field), value);
+}
+
+QVariant Table::valueAt(int viewPosition, int field) const
+{
+    if (viewPosition < 0 || size_t(viewPosition) >= d->view.size() || field < 0 || field >= d->fields.size())
+        return {};
+    return d->rows[size_t(d->view[size_t(viewPosition)])][size_t(field)];
+}
+
+void Table::forEachStoredRow(const std::function<void(const RowValues &, RowChange)> &visit) const
+{
+    std::vector<RowChange> changes(d->log.empty() ? 0 : d->rows.size(), RowChange::None);
+    for (const Impl::LogEntry &entry : d->log) {
+        RowChange &change = changes[size_t(entry.rowId)];
+        if (entry.kind == Impl::LogEntry::Kind::Insert)
+            change = RowChange::Inserted;
+        else if (entry.kind == Impl::LogEntry::Kind::Edit && change == RowChange::None)
+            change = RowChange::Modified;
+    }
+    for (size_t id = 0; id < d->rows.size(); ++id) {
+        if (!d->rows[id].empty())
+            visit(d->rows[id], changes.empty() ? RowChange::None : changes[id]);
+    }
+}
+
+void Table::append()
+{
+    d->requireActive();
+    post();
+    d->buffer.assign(size_t(d->fields.size()), QVariant());
+    d->editedRowId = -1;
+    d->state = State::Insert;
+}
+
+void Table::edit()
+{
+    d->requireActive();
+    post();
+    const int rowId = d->requireCurrentRow("edit");
+    d->buffer = d->rows[size_t(rowId)];
+    d->editedRowId = rowId;
+    d->state = State::Edit;
+}
+
+void Table::post()
+{
+    if (!d->editing())
+        return;
+    const int previous = d->currentRowId();
+    const int former = d->position;
+    int rowId = d->editedRowId;
+    if (d->state == State::Insert) {
+        rowId = int(d->rows.size());
+        d->rows.push_back(std::move(d->buffer));
+        d->log.push_back({Impl::LogEntry::Kind::Insert, rowId, {}});
+    } else {
+        d->unlink(rowId);
+        d->log.push_back({Impl::LogEntry::Kind::Edit, rowId, std::move(d->rows[size_t(rowId)])});
+        d->rows[size_t(rowId)] = std::move(d->buffer);
+    }
+    const int shown = d->link(rowId);
+    d->leaveEditing();
+    d->settle(shown, former);
+    notify(true, previous);
+}
+
+void Table::cancel()
+{
+    if (d->editing())
+        d->leaveEditing();
+}
+
+void Table::remove()
+{
+    d->requireActive();
+    post();
+    const int rowId = d->requireCurrentRow("delete");
+    const int former = d->unlink(rowId);
+    d->log.push_back({Impl::LogEntry::Kind::Delete, rowId, std::move(d->rows[size_t(rowId)])});
+    d->rows[size_t(rowId)].clear();
+    d->settle(-1, former);
+    notify(true, rowId);
+}
+
+void Table::setFilter(const QString &expression)
+{
+    post();
+    FilterExpression parsed = FilterExpression::parse(expression, d->fields);
+    const int previous = d->currentRowId();
+    d->filterText = expression;
+    d->filter = std::move(parsed);
+    if (!d->filtered)
+        return;
+    d->rebuildView();
+    d->moveToFirst();
+    notify(true, previous);
+}
+
+const QString &Table::filter() const
+{
+    return d->filterText;
+}
+
+void Table::setFiltered(bool on)
+{
+    if (d->filtered == on)
+        return;
+    post();
+    const int previous = d->currentRowId();
+    d->filtered = on;
+    d->rebuildView();
+    d->moveToFirst();
+    notify(true, previous);
+}
+
+bool Table::isFiltered() const
+{
+    return d->filtered;
+}
+
+void Table::setCaseInsensitiveFilter(bool on)
+{
+    const Qt::CaseSensitivity sensitivity = on ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (d->sensitivity == sensitivity)
+        return;
+    post();
+    const int previous = d->currentRowId();
+    d->sensitivity = sensitivity;
+    if (!d->filterActive())
+        return;
+    d->rebuildView();
+    d->moveToFirst();
+    notify(true, previous);
+}
+
+void Table::setIndexFieldNames(const QString &fieldNames)
+{
+    std::vector<int> fields;
+    for (const QString &part : fieldNames.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            fields.push_back(d->requireField(name));
+    }
+    post();
+    const int previous = d->currentRowId();
+    d->indexText = fieldNames;
+    d->indexFields = std::move(fields);
+    d->resort(previous);
+    notify(true, previous);
+}
+
+const QString &Table::indexFieldNames() const
+{
+    return d->indexText;
+}
+
+int Table::changeCount() const
+{
+    return int(d->log.size());
+}
+
+bool Table::undoLastChange(bool followChange)
+{
+    if (d->log.empty())
+        return false;
+    cancel();
+    const int previous = d->currentRowId();
+    const int former = d->position;
+    Impl::LogEntry entry = std::move(d->log.back());
+    d->log.pop_back();
+    const int rowId = entry.rowId;
+    int shown = -1;
+    switch (entry.kind) {
+    case Impl::LogEntry::Kind::Insert:
+        d->unlink(rowId);
+        d->rows[size_t(rowId)].clear();
+        break;
+    case Impl::LogEntry::Kind::Delete:
+        d->rows[size_t(rowId)] = std::move(entry.values);
+        shown = d->link(rowId);
+        break;
+    case Impl::LogEntry::Kind::Edit:
+        d->unlink(rowId);
+        d->rows[size_t(rowId)] = std::move(entry.values);
+        shown = d->link(rowId);
+        break;
+    }
+    if (!followChange || shown < 0)
+        shown = d->viewPositionOf(previous);
+    d->settle(shown, former);
+    notify(true, previous);
+    return true;
+}
+
+void Table::mergeChangeLog()
+{
+    d->log.clear();
+    d->log.shrink_to_fit();
+}
+
+void Table::disableControls()
+{
+    ++d->disableDepth;
+}
+
+void Table::enableControls()
+{
+    if (d->disableDepth == 0)
+        return;
+    if (--d->disableDepth > 0)
+        return;
+    emit viewReset();
+    emit currentChanged();
+}
+
+bool Table::controlsDisabled() const
+{
+    return d->disableDepth > 0;
+}
+
+void Table::notify(bool viewChanged, int previousRowId)
+{
+    if (d->disableDepth > 0)
+        return;
+    if (viewChanged)
+        emit viewReset();
+    if (d->currentRowId() != previousRowId)
+        emit currentChanged();
+}
+
+QString quotedFilterValue(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QLatin1String("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+} // namespace pelu

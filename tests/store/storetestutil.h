@@ -1,0 +1,57 @@
+#pragma once
+
+#include "table.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace pelu::test {
+
+// The four fields of a key row, as the key list of a configuration holds them.
+inline QList<FieldDef> keyRowFields()
+{
+    return {{QStringLiteral("DeviceConfigID"), FieldType::String, 32},
+            {QStringLiteral("KeyID"), FieldType::String, 18},
+            {QStringLiteral("Group"), FieldType::Word, 0},
+            {QStringLiteral("Owner"), FieldType::String, 30}};
+}
+
+inline std::unique_ptr<Table> openKeyTable()
+{
+    auto table = std::make_unique<Table>(QStringLiteral("cdsKeys"), keyRowFields());
+    table->createDataSet();
+    return table;
+}
+
+inline void appendKey(Table &table, const QVariant &config, const QVariant &keyId, const QVariant &group,
+                      const QVariant &owner)
+{
+    table.append();
+    table.setValue(u"DeviceConfigID", config);
+    table.setValue(u"KeyID", keyId);
+    table.setValue(u"Group", group);
+    table.setValue(u"Owner", owner);
+    table.post();
+}
+
+// One field of every row of the view, in view order, as text ("<null>" for an empty field).
+inline QStringList viewColumn(const Table &table, const QString &field)
+{
+    QStringList values;
+    const int index = table.fieldIndex(field);
+    for (int row = 0; row < table.recordCount(); ++row) {
+        const QVariant value = table.valueAt(row, index);
+        values << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+    }
+    return values;
+}
+
+} // namespace pelu::test

@@ -1,0 +1,468 @@
+#include "commanderror.h"
+#include "storetestutil.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace pelu;
+using namespace pelu::test;
+
+namespace {
+
+// Keys of three configurations; owners chosen so that letter case, quotes and nulls matter.
+class KeyTable : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appendKey(*m_table, "Ulaz", "F6-000012345678-01", 2, "Petar");
+        appendKey(*m_table, "ulaz", "F6-000099999999-01", 1, "pera");
+        appendKey(*m_table, "O'Brien", "A1-000000000001-01", 10, "O'Brien");
+        appendKey(*m_table, "Ulaz", "F6-000012340000-01", 1, QVariant());
+        appendKey(*m_table, "Ulaz", "B2-000000000002-01", 2, "");
+    }
+
+    QStringList keys() const { return viewColumn(*m_table, QStringLiteral("KeyID")); }
+
+    std::unique_ptr<Table> m_table = openKeyTable();
+};
+
+struct FilterCase
+{
+    const char *expression;
+    bool caseInsensitive;
+    QStringList keys;
+};
+
+TEST_F(KeyTable, FilterSelectsTheRowsTheExpressionNames)
+{
+    const FilterCase cases[] = {
+        {"DeviceConfigID = 'Ulaz'", false, {"F6-000012345678-01", "F6-000012340000-01", "B2-000000000002-01"}},
+        {"DeviceConfigID = 'ulaz'", false, {"F6-000099999999-01"}},
+        {"DeviceConfigID = 'ULAZ'",
+         true,
+         {"F6-000012345678-01", "F6-000099999999-01", "F6-000012340000-01", "B2-000000000002-01"}},
+        {"DeviceConfigID = 'O''Brien'", false, {"A1-000000000001-01"}},
+        {"[KeyID] = 'A1-000000000001-01'", false, {"A1-000000000001-01"}},
+        {"DeviceConfigID = 'Ulaz' and Group = '2'", false, {"F6-000012345678-01", "B2-000000000002-01"}},
+        {"Group = '1'", false, {"F6-000099999999-01", "F6-000012340000-01"}},
+        {"Group = '10'", false, {"A1-000000000001-01"}},
+        {"KeyID = 'F6-0000*' and Owner = 'pe*'", true, {"F6-000012345678-01", "F6-000099999999-01"}},
+        {"KeyID = 'F6-0000*' and Owner = 'pe*'", false, {"F6-000099999999-01"}},
+        {"KeyID = 'F6-00001234*'", false, {"F6-000012345678-01", "F6-000012340000-01"}},
+        {"Owner = ''", false, {"F6-000012340000-01", "B2-000000000002-01"}},
+        {"Owner = '*'",
+         false,
+         {"F6-000012345678-01", "F6-000099999999-01", "A1-000000000001-01", "F6-000012340000-01",
+          "B2-000000000002-01"}},
+        {"Owner = 'Petar*' and Owner = 'Pet'", false, {}},
+        {"DeviceConfigID = 'nemogu@aVarijant@'", false, {}},
+        {"",
+         false,
+         {"F6-000012345678-01", "F6-000099999999-01", "A1-000000000001-01", "F6-000012340000-01",
+          "B2-000000000002-01"}},
+    };
+    m_table->setFiltered(true);
+    for (const FilterCase &c : cases) {
+        m_table->setCaseInsensitiveFilter(c.caseInsensitive);
+        m_table->setFilter(QString::fromUtf8(c.expression));
+        EXPECT_EQ(keys(), c.keys) << c.expression << (c.caseInsensitive ? " (case-insensitive)" : "");
+        EXPECT_EQ(m_table->recordCount(), c.keys.size()) << c.expression;
+    }
+}
+
+TEST_F(KeyTable, FilterOnlyAppliesWhileFilteringIsOn)
+{
+    m_table->setFilter(QStringLiteral("Group = '2'"));
+    EXPECT_EQ(m_table->recordCount(), 5);
+    m_table->setFiltered(true);
+    EXPECT_EQ(m_table->recordCount(), 2);
+    m_table->setFiltered(false);
+    EXPECT_EQ(m_table->recordCount(), 5);
+}
+
+TEST_F(KeyTable, QuotedValueOfANameWithAnApostropheFindsIt)
+{
+    EXPECT_EQ(quotedFilterValue(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(quotedFilterValue(QString()), QStringLiteral("''"));
+    m_table->setFiltered(true);
+    m_table->setFilter(QStringLiteral("Owner = ") + quotedFilterValue(QStringLiteral("O'Brien")));
+    EXPECT_EQ(keys(), QStringList{"A1-000000000001-01"});
+}
+
+TEST_F(KeyTable, ABrokenFilterIsRefusedAndTheOldOneStays)
+{
+    struct Broken
+    {
+        const char *expression;
+        const char *message; // the start of the error text
+    };
+    const Broken cases[] = {
+        {"Nope = 'x'", "Field 'Nope' not found"},         {"DataType = 'Settings'", "Field 'DataType' not found"},
+        {"Owner = 'x", "Invalid filter expression"},      {"Owner 'x'", "Invalid filter expression"},
+        {"Owner = x", "Invalid filter expression"},       {"Owner = 'x' Group = '1'", "Invalid filter expression"},
+        {"Owner = 'x' and", "Invalid filter expression"}, {"[Owner = 'x'", "Invalid filter expression"},
+    };
+    m_table->setFiltered(true);
+    m_table->setFilter(QStringLiteral("Group = '1'"));
+    for (const Broken &c : cases) {
+        try {
+            m_table->setFilter(QString::fromUtf8(c.expression));
+            ADD_FAILURE() << "accepted: " << c.expression;
+        } catch (const CommandError &error) {
+            EXPECT_TRUE(error.message().startsWith(QString::fromUtf8(c.message))) << error.what();
+        }
+        EXPECT_EQ(m_table->filter(), QStringLiteral("Group = '1'"));
+        EXPECT_EQ(m_table->recordCount(), 2);
+    }
+}
+
+TEST_F(KeyTable, IndexOrdersByEveryFieldWithNullsFirstAndNumbersByValue)
+{
+    m_table->setIndexFieldNames(QStringLiteral("Group; Owner; KeyID"));
+    EXPECT_EQ(keys(), (QStringList{"F6-000012340000-01", "F6-000099999999-01", "B2-000000000002-01",
+                                   "F6-000012345678-01", "A1-000000000001-01"}));
+    m_table->setIndexFieldNames(QStringLiteral("Owner; Group; KeyID"));
+    EXPECT_EQ(viewColumn(*m_table, QStringLiteral("Owner")), (QStringList{"<null>", "", "O'Brien", "Petar", "pera"}));
+    m_table->setIndexFieldNames(QString());
+    EXPECT_EQ(keys().first(), QStringLiteral("F6-000012345678-01"));
+}
+
+TEST(TableIndex, RowsWithEqualKeysKeepTheOrderTheyWereAddedIn)
+{
+    auto table = openKeyTable();
+    appendKey(*table, "A", "3", 1, "Ana");
+    appendKey(*table, "A", "1", 0, "Ana");
+    appendKey(*table, "A", "2", 1, "Ana");
+    appendKey(*table, "A", "4", 1, "Ana");
+    table->setIndexFieldNames(QStringLiteral("Owner; Group"));
+    EXPECT_EQ(viewColumn(*table, QStringLiteral("KeyID")), (QStringList{"1", "3", "2", "4"}));
+    appendKey(*table, "A", "5", 1, "Ana");
+    appendKey(*table, "A", "0", 0, "Ana");
+    EXPECT_EQ(viewColumn(*table, QStringLiteral("KeyID")), (QStringList{"1", "0", "3", "2", "4", "5"}));
+}
+
+TEST(TableIndex, TextsSortByCodeUnitsAndUnknownFieldsAreRefused)
+{
+    auto table = openKeyTable();
+    for (const char *owner : {"ana", "Čeda", "Zoran", "Ana", "Đorđe", "Šaban"})
+        appendKey(*table, "A", "1", 1, QString::fromUtf8(owner));
+    table->setIndexFieldNames(QStringLiteral("Owner"));
+    EXPECT_EQ(viewColumn(*table, QStringLiteral("Owner")),
+              QString::fromUtf8("Ana Zoran ana Čeda Đorđe Šaban").split(u' '));
+    EXPECT_THROW(table->setIndexFieldNames(QStringLiteral("Owner; Vlasnik")), CommandError);
+    EXPECT_EQ(table->indexFieldNames(), QStringLiteral("Owner"));
+}
+
+TEST(TableValues, NullStaysDistinctFromEmptyTextAndZero)
+{
+    auto table = openKeyTable();
+    appendKey(*table, QVariant(), "", 0, QVariant());
+    table->first();
+    EXPECT_TRUE(table->value(u"DeviceConfigID").isNull());
+    EXPECT_FALSE(table->value(u"KeyID").isNull());
+    EXPECT_EQ(table->value(u"KeyID").toString(), QString());
+    EXPECT_FALSE(table->value(u"Group").isNull());
+    EXPECT_EQ(table->value(u"Group").toInt(), 0);
+    table->edit();
+    table->setValue(u"Group", QString());
+    table->post();
+    EXPECT_TRUE(table->value(u"Group").isNull());
+}
+
+TEST(TableValues, ValuesAreConvertedToTheFieldTypeOrRefused)
+{
+    const QList<FieldDef> fields = {{"Text", FieldType::String, 5},
+                                    {"Word", FieldType::Word, 0},
+                                    {"Integer", FieldType::Integer, 0},
+                                    {"Memo", FieldType::Memo, 128},
+                                    {"Moment", FieldType::DateTime, 0}};
+    Table table(QStringLiteral("cdsValues"), fields);
+    table.createDataSet();
+    table.append();
+
+    struct Accepted
+    {
+        const char *field;
+        QVariant given;
+        QVariant stored;
+    };
+    const QDateTime moment(QDate(2024, 1, 31), QTime(12, 34, 56));
+    const Accepted accepted[] = {
+        {"Text", "abcdefgh", "abcde"},
+        {"Text", 42, "42"},
+        {"Word", "65535", 65535},
+        {"Word", " 7 ", 7},
+        {"Word", 0, 0},
+        {"Integer", -2147483647 - 1, -2147483647 - 1},
+        {"Integer", "-12", -12},
+        {"Memo", QString(200, u'x'), QString(200, u'x')},
+        {"Moment", moment, moment},
+        {"Moment", "2024-01-31T12:34:56", moment},
+    };
+    for (const Accepted &c : accepted) {
+        table.setValue(QString::fromUtf8(c.field), c.given);
+        EXPECT_EQ(table.value(QString::fromUtf8(c.field)), c.stored) << c.field << " " << c.given.toString().data();
+    }
+
+    const std::pair<const char *, QVariant> refused[] = {
+        {"Word", "abc"},   {"Word", 70000},          {"Word", -1},  {"Word", "1.5"}, {"Integer", "2147483648"},
+        {"Integer", "x1"}, {"Moment", "31.01.2024"}, {"Moment", 5},
+    };
+    for (const auto &[field, given] : refused)
+        EXPECT_THROW(table.setValue(QString::fromUtf8(field), given), CommandError)
+            << field << " " << given.toString().data();
+    EXPECT_THROW(table.setValue(u"Nope", 1), CommandError);
+    table.cancel();
+    EXPECT_THROW(table.setValue(u"Word", 1), CommandError);
+}
+
+TEST_F(KeyTable, UndoTakesBackInsertDeleteAndEditOneByOne)
+{
+    m_table->setIndexFieldNames(QStringLiteral("Group; Owner; KeyID"));
+    m_table->mergeChangeLog();
+    EXPECT_EQ(m_table->changeCount(), 0);
+    EXPECT_FALSE(m_table->undoLastChange());
+    const QStringList original = keys();
+
+    appendKey(*m_table, "Ulaz", "C3-000000000003-01", 5, "Novi");
+    m_table->moveTo(2); // B2..., owner ""
+    ASSERT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("B2-000000000002-01"));
+    m_table->remove();
+    EXPECT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("F6-000012345678-01"));
+    m_table->first();
+    m_table->edit();
+    m_table->setValue(u"Owner", "Zoran");
+    m_table->setValue(u"Group", 99);
+    m_table->post();
+    EXPECT_EQ(m_table->changeCount(), 3);
+    EXPECT_EQ(viewColumn(*m_table, "Owner").last(), QStringLiteral("Zoran"));
+
+    ASSERT_TRUE(m_table->undoLastChange(true));
+    EXPECT_EQ(m_table->value(u"Owner"), QVariant());
+    EXPECT_EQ(m_table->value(u"Group").toInt(), 1);
+    EXPECT_EQ(m_table->recNo(), 0);
+
+    ASSERT_TRUE(m_table->undoLastChange(true));
+    EXPECT_EQ(m_table->recNo(), 2);
+    EXPECT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("B2-000000000002-01"));
+    EXPECT_EQ(m_table->value(u"Owner").toString(), QString());
+    EXPECT_FALSE(m_table->value(u"Owner").isNull());
+
+    ASSERT_TRUE(m_table->undoLastChange(true));
+    EXPECT_EQ(keys(), original);
+    EXPECT_EQ(m_table->changeCount(), 0);
+    EXPECT_FALSE(m_table->undoLastChange());
+}
+
+TEST_F(KeyTable, UndoOfADeletedRowBringsItBackUnderTheFilter)
+{
+    m_table->setFiltered(true);
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'Ulaz'"));
+    m_table->moveTo(1);
+    m_table->remove();
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'O''Brien'"));
+    m_table->first();
+    m_table->remove();
+    EXPECT_TRUE(m_table->isEmpty());
+    // The first undo restores the O'Brien key, the current view; the second the hidden Ulaz key.
+    ASSERT_TRUE(m_table->undoLastChange(true));
+    EXPECT_EQ(keys(), QStringList{"A1-000000000001-01"});
+    ASSERT_TRUE(m_table->undoLastChange(true));
+    EXPECT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("A1-000000000001-01"));
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'Ulaz'"));
+    EXPECT_EQ(keys(), (QStringList{"F6-000012345678-01", "F6-000012340000-01", "B2-000000000002-01"}));
+}
+
+TEST_F(KeyTable, MergeAcceptsEveryChange)
+{
+    m_table->first();
+    m_table->remove();
+    m_table->mergeChangeLog();
+    EXPECT_EQ(m_table->changeCount(), 0);
+    EXPECT_FALSE(m_table->undoLastChange());
+    EXPECT_EQ(m_table->recordCount(), 4);
+}
+
+TEST_F(KeyTable, NavigationWalksTheViewAndDeleteMovesToTheNextRow)
+{
+    m_table->setFiltered(true);
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'Ulaz'"));
+    QStringList walked;
+    for (m_table->first(); !m_table->eof(); m_table->next())
+        walked << m_table->value(u"KeyID").toString();
+    EXPECT_EQ(walked, keys());
+
+    m_table->first();
+    m_table->remove();
+    EXPECT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("F6-000012340000-01"));
+    m_table->last();
+    m_table->remove();
+    EXPECT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("F6-000012340000-01"));
+    m_table->remove();
+    EXPECT_TRUE(m_table->isEmpty());
+    EXPECT_TRUE(m_table->eof());
+    EXPECT_EQ(m_table->recNo(), -1);
+    EXPECT_TRUE(m_table->value(u"KeyID").isNull());
+    EXPECT_THROW(m_table->remove(), CommandError);
+    EXPECT_THROW(m_table->edit(), CommandError);
+}
+
+TEST_F(KeyTable, APostedRowOutsideTheFilterLeavesTheView)
+{
+    m_table->setFiltered(true);
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'Ulaz'"));
+    appendKey(*m_table, "Izlaz", "D4-000000000004-01", 1, "Ana");
+    EXPECT_EQ(m_table->recordCount(), 3);
+    m_table->first();
+    m_table->edit();
+    m_table->setValue(u"DeviceConfigID", "Izlaz");
+    m_table->post();
+    EXPECT_EQ(m_table->recordCount(), 2);
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'Izlaz'"));
+    EXPECT_EQ(m_table->recordCount(), 2);
+}
+
+TEST_F(KeyTable, SuspendedUpdatesSendNothingUntilTheOutermostEnable)
+{
+    QSignalSpy resets(m_table.get(), &Table::viewReset);
+    QSignalSpy moves(m_table.get(), &Table::currentChanged);
+    m_table->disableControls();
+    m_table->disableControls();
+    appendKey(*m_table, "Ulaz", "C3-000000000003-01", 5, "Novi");
+    m_table->setFiltered(true);
+    m_table->setFilter(QStringLiteral("Group = '1'"));
+    m_table->next();
+    m_table->enableControls();
+    EXPECT_TRUE(m_table->controlsDisabled());
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(moves.count(), 0);
+    m_table->enableControls();
+    EXPECT_FALSE(m_table->controlsDisabled());
+    EXPECT_EQ(resets.count(), 1);
+    m_table->first();
+    EXPECT_EQ(moves.count(), 2);
+    EXPECT_EQ(resets.count(), 1);
+}
+
+TEST(TableLifecycle, ClosedTablesRefuseWorkAndKeepTheirFieldsFixedWhileOpen)
+{
+    Table table(QStringLiteral("cdsConfigs"), keyRowFields());
+    EXPECT_FALSE(table.isActive());
+    EXPECT_THROW(table.append(), CommandError);
+    table.createDataSet();
+    EXPECT_THROW(table.createDataSet(), CommandError);
+    EXPECT_THROW(table.setFields({}), CommandError);
+    appendKey(table, "A", "1", 1, "Ana");
+    table.emptyDataSet();
+    EXPECT_TRUE(table.isActive());
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_EQ(table.changeCount(), 0);
+    table.close();
+    EXPECT_EQ(table.state(), Table::State::Inactive);
+    EXPECT_EQ(table.recordCount(), 0);
+}
+
+// Random edits against a view computed from scratch: the incrementally kept order and view must
+// always equal a fresh stable sort and filter of the stored rows.
+TEST(TableConsistency, IncrementalViewEqualsAFreshSortAndFilter)
+{
+    auto table = openKeyTable();
+    std::mt19937 random(20240131);
+    const QStringList configs = {"A", "B", "C"};
+    const QStringList owners = {"Ana", "ana", "Bojan", ""};
+    const QStringList indexes = {"", "Group; Owner; KeyID", "Owner; Group; KeyID", "KeyID; Group; Owner"};
+    auto pick = [&](const QStringList &list) { return list.at(int(random() % list.size())); };
+    auto rowText = [](const RowValues &row) {
+        QStringList cells;
+        for (const QVariant &value : row)
+            cells << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+        return cells.join(u'|');
+    };
+    QString config;       // the configuration filter, or empty
+    bool byOwner = false; // the owner prefix filter instead
+    bool caseInsensitive = false;
+    table->setFiltered(true);
+    for (int step = 0; step < 3000; ++step) {
+        switch (random() % 8) {
+        case 0:
+        case 1:
+            appendKey(*table, pick(configs), QString::number(random() % 50), int(random() % 4),
+                      random() % 5 ? QVariant(pick(owners)) : QVariant());
+            break;
+        case 2:
+            if (!table->isEmpty()) {
+                table->moveTo(int(random() % table->recordCount()));
+                table->edit();
+                table->setValue(u"Group", int(random() % 4));
+                table->setValue(u"DeviceConfigID", pick(configs));
+                table->post();
+            }
+            break;
+        case 3:
+            if (!table->isEmpty()) {
+                table->moveTo(int(random() % table->recordCount()));
+                table->remove();
+            }
+            break;
+        case 4:
+            table->undoLastChange(random() % 2);
+            break;
+        case 5:
+            config = random() % 4 ? pick(configs) : QString();
+            byOwner = false;
+            table->setFilter(config.isEmpty() ? QString() : "DeviceConfigID = " + quotedFilterValue(config));
+            break;
+        case 6:
+            table->setIndexFieldNames(pick(indexes));
+            break;
+        case 7:
+            caseInsensitive = random() % 2;
+            byOwner = true;
+            config.clear();
+            table->setCaseInsensitiveFilter(caseInsensitive);
+            table->setFilter("Owner = 'an*'");
+            break;
+        }
+
+        std::vector<RowValues> expected;
+        table->forEachStoredRow([&](const RowValues &row, Table::RowChange) { expected.push_back(row); });
+        const QStringList indexFields = table->indexFieldNames().split(u';', Qt::SkipEmptyParts);
+        std::stable_sort(expected.begin(), expected.end(), [&](const RowValues &a, const RowValues &b) {
+            for (const QString &name : indexFields) {
+                const int field = table->fieldIndex(name.trimmed());
+                const QVariant &x = a[size_t(field)];
+                const QVariant &y = b[size_t(field)];
+                if (x.isNull() || y.isNull()) {
+                    if (x.isNull() != y.isNull())
+                        return x.isNull();
+                    continue;
+                }
+                if (field == 2 && x.toInt() != y.toInt())
+                    return x.toInt() < y.toInt();
+                if (field != 2 && x.toString() != y.toString())
+                    return x.toString() < y.toString();
+            }
+            return false;
+        });
+        QStringList expectedView;
+        for (const RowValues &row : expected) {
+            const bool passes =
+                byOwner ? row[3].toString().startsWith("an", caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive)
+                        : config.isEmpty() || row[0].toString() == config;
+            if (passes)
+                expectedView << rowText(row);
+        }
+        QStringList actualView;
+        for (int position = 0; position < table->recordCount(); ++position) {
+            RowValues row;
+            for (int field = 0; field < 4; ++field)
+                row.push_back(table->valueAt(position, field));
+            actualView << rowText(row);
+        }
+        ASSERT_EQ(actualView, expectedView) << "step " << step;
+    }
+}
+
+} // namespace
