@@ -1,0 +1,59 @@
+#include "childwindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace pelu {
+
+namespace {
+
+const char *const kOpenChildren = "peluOpenChildWindows";
+
+// Lives as a child object of the opened window and so dies with it; it then gives the opener back.
+class OpenerLink : public QObject
+{
+public:
+    OpenerLink(QWidget *window, QWidget *opener) : QObject(window), m_opener(opener)
+    {
+        m_opener->setProperty(kOpenChildren, m_opener->property(kOpenChildren).toInt() + 1);
+        m_opener->setEnabled(false);
+    }
+    ~OpenerLink() override
+    {
+        if (!m_opener)
+            return;
+        const int stillOpen = m_opener->property(kOpenChildren).toInt() - 1;
+        m_opener->setProperty(kOpenChildren, stillOpen);
+        if (stillOpen == 0)
+            m_opener->setEnabled(true);
+    }
+
+private:
+    QPointer<QWidget> m_opener;
+};
+
+void centreOn(QWidget *window, const QWidget *opener)
+{
+    window->adjustSize();
+    const QRect frame = opener->frameGeometry();
+    window->move(frame.center() - window->rect().center());
+}
+
+} // namespace
+
+void showChildWindow(QWidget *window, QWidget *opener)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (opener) {
+        new OpenerLink(window, opener);
+        centreOn(window, opener->window());
+    }
+    window->show();
+}
+
+bool hasOpenChildWindow(const QWidget *opener)
+{
+    return opener->property(kOpenChildren).toInt() > 0;
+}
+
+} // namespace pelu

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace pelu {
+
+// Shows a window opened by a command without blocking its caller: the opener is disabled while the
+// window is open and enabled again when the last window it opened closes (a window that opens
+// another before it closes hands the disabled opener on); the window is destroyed when it closes. The
+// window is a top-level window of its own (a Qt child would be disabled with its opener) and
+// opens centred on the opener.
+void showChildWindow(QWidget *window, QWidget *opener);
+
+// True while a window shown by showChildWindow for this opener is open.
+bool hasOpenChildWindow(const QWidget *opener);
+
+} // namespace pelu

@@ -1,0 +1,104 @@
+#include "instanceguard.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+namespace pelu {
+
+namespace {
+
+const QByteArray kRaiseRequest = "raise\n";
+constexpr int kRequestTimeoutMs = 1000;
+
+// A short stable token for the program file: local socket names are limited in length.
+QString programToken(const QString &programPath)
+{
+    const QString canonical = QFileInfo(programPath).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QFileInfo(programPath).absoluteFilePath() : canonical;
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+}
+
+} // namespace
+
+InstanceGuard::InstanceGuard(QString programPath, QObject *parent)
+    : QObject(parent), m_programPath(std::move(programPath))
+{
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().contains(kRaiseRequest))
+                    emit raiseRequested();
+            });
+        }
+    });
+}
+
+InstanceGuard::~InstanceGuard()
+{
+    ReleaseInstance();
+}
+
+QString InstanceGuard::lockFilePath(const QString &programPath, int place)
+{
+    return QDir::temp().filePath(QStringLiteral("pelu-admin-%1-%2.lock").arg(programToken(programPath)).arg(place));
+}
+
+QString InstanceGuard::serverName(const QString &programPath)
+{
+    return QStringLiteral("pelu-admin-%1").arg(programToken(programPath));
+}
+
+bool InstanceGuard::CheckPreviousInstance(int limit)
+{
+    for (int place = 0; place < limit; ++place) {
+        auto lock = std::make_unique<QLockFile>(lockFilePath(m_programPath, place));
+        // Only a lock whose holder is gone counts as stale, however long the holder has been running.
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_heldLock = lock.get();
+            m_locks.push_back(std::move(lock));
+            if (place == 0)
+                listenForRaiseRequests();
+            return false;
+        }
+    }
+    m_counted = false;
+    askRunningInstanceToRaise();
+    return true;
+}
+
+void InstanceGuard::ReleaseInstance()
+{
+    m_server.close();
+    if (m_heldLock)
+        m_heldLock->unlock();
+    m_heldLock = nullptr;
+    m_locks.clear();
+}
+
+void InstanceGuard::listenForRaiseRequests()
+{
+    // The lock is ours, so a socket left behind by a killed instance can be removed safely.
+    const QString name = serverName(m_programPath);
+    QLocalServer::removeServer(name);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.listen(name);
+}
+
+void InstanceGuard::askRunningInstanceToRaise() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(m_programPath));
+    if (!socket.waitForConnected(kRequestTimeoutMs))
+        return;
+    socket.write(kRaiseRequest);
+    socket.waitForBytesWritten(kRequestTimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kRequestTimeoutMs);
+}
+
+} // namespace pelu

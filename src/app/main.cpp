@@ -1,0 +1,31 @@
+// The tool's entry: admit one instance per program file, create the main window (which loads the
+// store) and run until it closes (which saves the store).
+#include "commanderror.h"
+#include "instanceguard.h"
+#include "mainform.h"
+#include "qtdialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pelu-admin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("PELU-20USB"));
+    pelu::QtDialogs qtDialogs;
+    pelu::installDialogs(&qtDialogs);
+
+    pelu::InstanceGuard guard(QCoreApplication::applicationFilePath());
+    if (guard.CheckPreviousInstance(1)) {
+        pelu::dialogs().beep();
+        guard.ReleaseInstance();
+        return 0;
+    }
+
+    pelu::TmainForm mainForm;
+    QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainForm, &pelu::TmainForm::bringToFront);
+    mainForm.show();
+    const int exitCode = QApplication::exec();
+    guard.ReleaseInstance();
+    return exitCode;
+}

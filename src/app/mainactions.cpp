@@ -1,0 +1,93 @@
+#include "mainactions.h"
+
+#include <QAction>
+
+namespace pelu {
+
+namespace {
+
+struct ActionDef
+{
+    const char *name;
+    const char *caption;
+    const char *shortcut;
+    const char *hint;
+    bool enabled;
+};
+
+// Start states are those before the first refresh of the window.
+constexpr ActionDef kActions[] = {
+    {"actFileImport", "&Uvezi", "", "Open|Open a file", true},
+    {"actFileExport", "&Izvezi", "", "Save|Save current file", false},
+    {"actReport", "Izvestaj", "", "", false},
+    {"actFileExit", "Izlaz", "Ctrl+Q", "Izlaz|Izlaz iz programa", true},
+    {"actConfigNew", "Nova", "", "Nova|Dodaj novu konfiguraciju", true},
+    {"actConfigDelete", "Brisi", "", "Brisi|Brisi oznacenu konfiguraciju", false},
+    {"actConfigCopyAs", "Kopiraj kao", "", "Kopiraj kao|Kopiraj oznacenu konfiguraciju pod novim imenom", false},
+    {"actConfigEditNote", "Izmeni opis", "", "Izmeni opis|Izmeni opis konfiguracije", false},
+    {"actSettings", "&Podesavanja", "", "Podesavanja|Podesavanje parametara rada uredjaja", false},
+    {"actKeysAddNew", "&Dodaj novi", "Ctrl+N", "Dodaj novi|Dodaj novi kljuc", false},
+    {"actKeysEditOwner", "Izm&eni", "Ctrl+E", "Izmeni|Izmeni podatke o vlasniku", false},
+    {"actKeysDeleteOne", "&Izbrisi jedan", "Del", "Izbrisi jedan|Izbrisi oznaceni kljuc", false},
+    {"actKeysDeleteAll", "Izbrisi &sve", "", "", false},
+    {"actKeysCut", "Iseci (Cut)", "Ctrl+X", "", true},
+    {"actKeysCopy", "Kopiraj (Copy)", "Ctrl+C", "", true},
+    {"actKeysPaste", "Nalepi (Paste)", "Ctrl+V", "", true},
+    {"actKeysUndo", "Otkazi (Undo)", "Ctrl+Z", "Otazi|Otkazi poslednju promenu", true},
+    {"actKeysdatabase", "actKeysdatabase", "",
+     "Lista Kljuceva i vlasnika|Lista kljuceva i vlasnika koji su unoseni u konfiguracije", true},
+    {"actConnect", "Povezivanje", "Ctrl+L",
+     "Povezivanje|Povezivanje sa uredjajem (uredjaj mora biti povezan USB kablom na racunar)", true},
+    {"actHelpAbout", "&O programu...", "", "About|Displays program information, version number, and copyright", true},
+};
+
+} // namespace
+
+MainActions::MainActions(QObject *owner)
+{
+    for (const ActionDef &def : kActions) {
+        auto *action = new QAction(QString::fromLatin1(def.caption), owner);
+        action->setObjectName(QString::fromLatin1(def.name));
+        action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+        setHint(action, QString::fromLatin1(def.hint));
+        action->setEnabled(def.enabled);
+        m_actions.insert(action->objectName(), action);
+    }
+}
+
+QAction *MainActions::operator[](const QString &name) const
+{
+    QAction *action = m_actions.value(name);
+    Q_ASSERT_X(action, "MainActions", "unknown action name");
+    return action;
+}
+
+void MainActions::setHint(QAction *action, const QString &hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    const QString shortHint = bar < 0 ? hint : hint.left(bar);
+    const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
+    action->setToolTip(shortHint.isEmpty() ? action->iconText() : shortHint);
+    action->setStatusTip(longHint);
+}
+
+QAction *MainActions::mirror(QAction *action, const QString &caption, QObject *owner, const QString &hint)
+{
+    // A mirror takes no shortcut of its own (it would clash with the action's); menus show it beside the caption.
+    const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+    auto *item = new QAction(shortcut.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcut, owner);
+    item->setObjectName(action->objectName() + QStringLiteral("Item"));
+    item->setIcon(action->icon());
+    if (hint.isEmpty()) {
+        item->setToolTip(action->toolTip());
+        item->setStatusTip(action->statusTip());
+    } else {
+        setHint(item, hint);
+    }
+    item->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::changed, item, [item, action] { item->setEnabled(action->isEnabled()); });
+    QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+    return item;
+}
+
+} // namespace pelu

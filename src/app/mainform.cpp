@@ -1,0 +1,592 @@
+#include "mainform.h"
+
+#include "aboutbox.h"
+#include "childwindow.h"
+#include "cloneconfig.h"
+#include "commanderror.h"
+#include "configcommands.h"
+#include "dialogs.h"
+#include "ibuttonexplane.h"
+#include "newconfig.h"
+#include "settingseditor.h"
+#include "settingsvalues.h"
+#include "tablemodel.h"
+#include "tableviewbinding.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace pelu {
+
+namespace {
+
+// A name that no configuration bears: the key filter for an empty store.
+const QString kNoConfiguration = QStringLiteral("nemogu@aVarijant@");
+const QColor kDescriptionEditColour(176, 255, 208);
+
+const QString kActionsEnabledWithConfigurations[] = {
+    QStringLiteral("actFileExport"),   QStringLiteral("actReport"),         QStringLiteral("actConfigDelete"),
+    QStringLiteral("actConfigCopyAs"), QStringLiteral("actConfigEditNote"), QStringLiteral("actSettings"),
+    QStringLiteral("actKeysAddNew"),
+};
+const QString kActionsEnabledWithKeys[] = {
+    QStringLiteral("actKeysEditOwner"), QStringLiteral("actKeysDeleteOne"), QStringLiteral("actKeysDeleteAll"),
+    QStringLiteral("actKeysCopy"),      QStringLiteral("actKeysCut"),
+};
+
+QString keyIndexFor(const QString &fieldName)
+{
+    if (fieldName == QLatin1String("Owner"))
+        return QStringLiteral("Owner; Group; KeyID");
+    if (fieldName == QLatin1String("Group"))
+        return QStringLiteral("Group; Owner; KeyID");
+    if (fieldName == QLatin1String("KeyID"))
+        return QStringLiteral("KeyID; Group; Owner");
+    return fieldName;
+}
+
+// A memo value as the text widget shows it: line breaks of any form become one.
+QString memoForDisplay(const QVariant &value)
+{
+    QString text = value.toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString memoForStore(const QString &shown)
+{
+    return QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+TmainForm::TmainForm(QWidget *parent) : QMainWindow(parent), m_actions(this)
+{
+    setObjectName(QStringLiteral("mainForm"));
+    setWindowTitle(QStringLiteral("PELU-20USB CONFIG MENAGMENT"));
+    setMinimumSize(871, 520);
+    setEnabled(false);
+
+    buildControls();
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    for (QAction *action : m_actions.all())
+        addAction(action);
+
+    FormCreate();
+
+    // Created once for the whole run, hidden; top-level windows, so that a disabled main window
+    // does not disable them too.
+    m_aboutBox = new TAboutBox();
+    m_keyIdExplanation = new TfrmiButtonExplane();
+}
+
+TmainForm::~TmainForm()
+{
+    delete m_aboutBox;
+    delete m_keyIdExplanation;
+}
+
+void TmainForm::buildControls()
+{
+    Table &settings = m_store.cdsConfigSettings();
+    Table &keys = m_store.cdsConfigKeys();
+
+    m_configList = new QTableView;
+    m_configList->setObjectName(QStringLiteral("dbgrdConfSettings"));
+    m_configModel = new TableModel(settings, {{QStringLiteral("DeviceConfigID"), QStringLiteral("PELU konfiguracije")}},
+                                   m_configList);
+    m_configList->setModel(m_configModel);
+    m_configList->horizontalHeader()->setStretchLastSection(true);
+    m_configList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_configList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_configBinding = new TableViewBinding(m_configList, settings);
+    connect(m_configList, &QTableView::clicked, this, [this] { ShowCurrentConfiguration(); });
+    connect(&settings, &Table::currentChanged, this, &TmainForm::cdsConfigSettingsAfterScroll);
+    connect(&settings, &Table::viewReset, this, &TmainForm::showDescription);
+
+    auto *descriptionLabel = new QLabel(QStringLiteral("Opis konfiguracije:"));
+    m_description = new QPlainTextEdit;
+    m_description->setObjectName(QStringLiteral("DBMemo"));
+    m_description->setReadOnly(true);
+    m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_description->viewport()->installEventFilter(this);
+
+    m_tree = new QTreeWidget;
+    m_tree->setObjectName(QStringLiteral("TreeView"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setItemsExpandable(false);
+    m_tree->setIndentation(35);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_tree, &QTreeWidget::itemClicked, this, &TmainForm::TreeViewClick);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TmainForm::TreeViewDblClick);
+
+    m_keyList = new QTableView;
+    m_keyList->setObjectName(QStringLiteral("dbgrdKeys"));
+    m_keyModel = new TableModel(keys,
+                                {{QStringLiteral("KeyID"), QStringLiteral("ID kljuca")},
+                                 {QStringLiteral("Group"), QStringLiteral("Grupa"), Qt::AlignLeft | Qt::AlignVCenter},
+                                 {QStringLiteral("Owner"), QStringLiteral("Vlasnik kljuca")}},
+                                m_keyList);
+    m_keyList->setModel(m_keyModel);
+    m_keyList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_keyList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_keyList->horizontalHeader()->setSectionsClickable(true);
+    m_keyList->horizontalHeader()->setHighlightSections(false);
+    m_keyList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_keyBinding = new TableViewBinding(m_keyList, keys);
+    connect(m_keyList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { dbgrdKeysTitleClick(m_keyModel->columns().value(column).field); });
+    m_keyList->installEventFilter(this);
+
+    for (QWidget *watched : {static_cast<QWidget *>(m_configList), static_cast<QWidget *>(m_description)})
+        watched->installEventFilter(this);
+
+    auto *left = new QWidget;
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(m_configList, 3);
+    leftLayout->addWidget(descriptionLabel);
+    leftLayout->addWidget(m_description, 2);
+    leftLayout->addWidget(m_tree, 3);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("Splitter"));
+    splitter->addWidget(left);
+    splitter->addWidget(m_keyList);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({360, 640});
+    setCentralWidget(splitter);
+
+    connect(m_actions["actFileExit"], &QAction::triggered, this, &TmainForm::actFileExitExecute);
+    connect(m_actions["actHelpAbout"], &QAction::triggered, this, &TmainForm::actHelpAboutExecute);
+    connect(m_actions["actSettings"], &QAction::triggered, this, &TmainForm::actSettingsExecute);
+    connect(m_actions["actConfigNew"], &QAction::triggered, this, &TmainForm::actConfigNewExecute);
+    connect(m_actions["actConfigCopyAs"], &QAction::triggered, this, &TmainForm::actConfigCopyAsExecute);
+    connect(m_actions["actConfigDelete"], &QAction::triggered, this, &TmainForm::actConfigDeleteExecute);
+    connect(m_actions["actConfigEditNote"], &QAction::triggered, this, &TmainForm::actConfigEditNoteExecute);
+    connect(m_actions["actConnect"], &QAction::triggered, this, &TmainForm::actConnectExecute);
+
+    // The key list's Delete belongs to the key list: in the configuration list Delete removes the
+    // configuration, and in the description it edits text.
+    m_actions["actKeysDeleteOne"]->setShortcutContext(Qt::WidgetShortcut);
+    m_keyList->addAction(m_actions["actKeysDeleteOne"]);
+}
+
+void TmainForm::buildMenus()
+{
+    auto addItems = [this](QMenu *menu, const QStringList &names) {
+        for (const QString &name : names) {
+            if (name == QLatin1String("-"))
+                menu->addSeparator();
+            else
+                menu->addAction(m_actions[name]);
+        }
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->menuAction()->setStatusTip(QStringLiteral("File related commands"));
+    addItems(file, {"-", "actFileImport", "actFileExport", "-", "actReport", "-", "actFileExit"});
+
+    QMenu *configurations = menuBar()->addMenu(QStringLiteral("Konfiguracija"));
+    addItems(configurations, {"actConfigNew", "actConfigDelete", "actConfigCopyAs", "-", "actConfigEditNote"});
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("Podesavanja"));
+    settings->addAction(MainActions::mirror(m_actions["actSettings"], QStringLiteral("&Podesi"), this));
+
+    QMenu *keys = menuBar()->addMenu(QStringLiteral("Kljucevi"));
+    addItems(keys, {"actKeysAddNew", "actKeysEditOwner", "actKeysDeleteOne", "actKeysDeleteAll", "-"});
+    keys->addAction(
+        MainActions::mirror(m_actions["actKeysdatabase"], QStringLiteral("Baza kljuceva sa imenima vlasnika"), this));
+
+    QMenu *device = menuBar()->addMenu(QStringLiteral("Uredjaj"));
+    device->addAction(m_actions["actConnect"]);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Pomoc"));
+    help->menuAction()->setStatusTip(QStringLiteral("Help topics"));
+    help->addAction(m_actions["actHelpAbout"]);
+
+    // The popup menus: the grids show their actions as their context menus.
+    auto *popupSettings = new QMenu(this);
+    popupSettings->setObjectName(QStringLiteral("PopupMenuSettings"));
+    addItems(popupSettings, {"actConfigNew", "actConfigDelete", "actConfigCopyAs"});
+    m_configList->addActions(popupSettings->actions());
+
+    auto *popupKeys = new QMenu(this);
+    popupKeys->setObjectName(QStringLiteral("PopupMenuKeys"));
+    addItems(popupKeys, {"actKeysUndo", "-", "actKeysCut", "actKeysCopy", "actKeysPaste", "-"});
+    popupKeys->addAction(MainActions::mirror(m_actions["actKeysDeleteOne"], QStringLiteral("&Izbrisi (Delete)"), this));
+    popupKeys->addAction(
+        MainActions::mirror(m_actions["actKeysDeleteAll"], QStringLiteral("Izbrisi &sve (Delete All)"), this));
+    popupKeys->addSeparator();
+    popupKeys->addAction(MainActions::mirror(m_actions["actKeysEditOwner"], QStringLiteral("Izm&eni (Edit)"), this));
+    m_keyList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_keyList, &QWidget::customContextMenuRequested, this,
+            [this, popupKeys](const QPoint &at) { popupKeys->popup(m_keyList->viewport()->mapToGlobal(at)); });
+}
+
+void TmainForm::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("ToolBar"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(24, 24));
+
+    QStyle *look = style();
+    const struct
+    {
+        const char *action;
+        QStyle::StandardPixmap icon;
+    } icons[] = {
+        {"actConfigNew", QStyle::SP_FileIcon},
+        {"actConfigDelete", QStyle::SP_TrashIcon},
+        {"actConfigCopyAs", QStyle::SP_FileDialogNewFolder},
+        {"actConfigEditNote", QStyle::SP_FileDialogDetailedView},
+        {"actSettings", QStyle::SP_FileDialogInfoView},
+        {"actKeysAddNew", QStyle::SP_DialogApplyButton},
+        {"actKeysEditOwner", QStyle::SP_FileDialogContentsView},
+        {"actKeysDeleteOne", QStyle::SP_DialogCancelButton},
+        {"actKeysDeleteAll", QStyle::SP_DialogResetButton},
+        {"actConnect", QStyle::SP_DriveNetIcon},
+        {"actFileImport", QStyle::SP_DialogOpenButton},
+        {"actFileExport", QStyle::SP_DialogSaveButton},
+    };
+    for (const auto &entry : icons)
+        m_actions[QString::fromLatin1(entry.action)]->setIcon(look->standardIcon(entry.icon));
+
+    auto addButton = [bar](QAction *action, const char *name) {
+        bar->addAction(action);
+        bar->widgetForAction(action)->setObjectName(QString::fromLatin1(name));
+    };
+    addButton(m_actions["actConfigNew"], "tbtnConfNew");
+    addButton(m_actions["actConfigDelete"], "tbtnConfDelete");
+    addButton(m_actions["actConfigCopyAs"], "tbtnConfCopyAs");
+    addButton(m_actions["actConfigEditNote"], "tbtnConfEditNote");
+    bar->addSeparator();
+    addButton(m_actions["actSettings"], "tbtnConfig");
+    addButton(m_actions["actKeysAddNew"], "tbtnAddOwner");
+    addButton(m_actions["actKeysEditOwner"], "tbtnEditOwner");
+    addButton(m_actions["actKeysDeleteOne"], "tbtnDeleteOwner");
+    addButton(MainActions::mirror(m_actions["actKeysDeleteAll"], m_actions["actKeysDeleteAll"]->text(), this,
+                                  QStringLiteral("Izbrisi sve|Izbrisi sve kljuceve u listi")),
+              "tbtnDeleteAllOwners");
+
+    auto *counterBox = new QWidget;
+    auto *counterLayout = new QVBoxLayout(counterBox);
+    counterLayout->setContentsMargins(4, 0, 4, 0);
+    counterLayout->setSpacing(2);
+    auto *counterLabel = new QLabel(QStringLiteral("     U listi     "));
+    counterLabel->setAlignment(Qt::AlignCenter);
+    m_keyCounter = new QLineEdit(QStringLiteral("0"));
+    m_keyCounter->setObjectName(QStringLiteral("ledtUkupnoVlasnika"));
+    m_keyCounter->setReadOnly(true);
+    m_keyCounter->setAlignment(Qt::AlignCenter);
+    m_keyCounter->setMaximumWidth(counterLabel->sizeHint().width());
+    QFont bold = m_keyCounter->font();
+    bold.setBold(true);
+    m_keyCounter->setFont(bold);
+    counterLayout->addWidget(counterLabel);
+    counterLayout->addWidget(m_keyCounter, 0, Qt::AlignHCenter);
+    bar->addWidget(counterBox);
+    bar->addSeparator();
+    addButton(m_actions["actConnect"], "tbtnConnect");
+}
+
+void TmainForm::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    m_statusHint = new QLabel;
+    m_statusHint->setObjectName(QStringLiteral("StatusPanel0"));
+    bar->addWidget(m_statusHint);
+    auto *version = new QLabel(QStringLiteral("   v1.02"));
+    version->setObjectName(QStringLiteral("StatusPanel1"));
+    version->setFixedWidth(50);
+    bar->addPermanentWidget(version);
+}
+
+void TmainForm::FormCreate()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    m_keyClipboard = KeyClipboard{};
+    m_undoList.clear();
+    if (!runGuarded([this] { m_store.LoadStore(); }))
+        return; // the window stays disabled with the error shown
+    ShowCurrentConfiguration();
+    m_store.cdsConfigKeys().first();
+    setEnabled(true);
+}
+
+void TmainForm::closeEvent(QCloseEvent *event)
+{
+    // A command's window is open: it keeps the main window until it closes.
+    if (hasOpenChildWindow(this)) {
+        event->ignore();
+        return;
+    }
+    DBMemoExit();
+    m_undoList.clear();
+    if (m_store.isLoaded() && !runGuarded([this] { m_store.SaveStore(); })) {
+        event->ignore(); // the data stays in memory; the next close tries the save again
+        return;
+    }
+    event->accept();
+}
+
+void TmainForm::ShowCurrentConfiguration()
+{
+    Table &settings = m_store.cdsConfigSettings();
+    Table &keys = m_store.cdsConfigKeys();
+    const QString name = settings.isEmpty() ? kNoConfiguration : settings.value(u"DeviceConfigID").toString();
+    keys.setFilter(QStringLiteral("DeviceConfigID = ") + quotedFilterValue(name));
+    keys.setFiltered(true);
+    CreateTree();
+}
+
+void TmainForm::addTreeNode(int parentIndex, const QString &text)
+{
+    auto *node = parentIndex < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(m_treeNodes[parentIndex]);
+    node->setText(0, text);
+    node->setData(0, Qt::UserRole, int(m_treeNodes.size()));
+    m_treeNodes << node;
+}
+
+void TmainForm::CreateTree()
+{
+    Table &settings = m_store.cdsConfigSettings();
+    m_tree->clear();
+    m_treeNodes.clear();
+    if (!settings.isEmpty()) {
+        addTreeNode(-1, QStringLiteral("PELU"));
+        addTreeNode(0, QStringLiteral("Uredjaj:"));
+        addTreeNode(1, QStringLiteral("Model:") + QString(27, QLatin1Char(' ')) +
+                           settings.value(u"DeviceModel").toString());
+        addTreeNode(1, QStringLiteral("Max. kljuceva:") + QString(15, QLatin1Char(' ')) +
+                           settings.value(u"MaxKeys").toString());
+        addTreeNode(0, QStringLiteral("Podesavanja:"));
+        const QStringList lines =
+            SettingsLines(settings.value(u"Mode"), settings.value(u"OnTime"), settings.value(u"MinOffTime"));
+        for (const QString &line : lines)
+            addTreeNode(4, line);
+        if (lines.size() < 3)
+            dialogs().beep(); // a time value that cannot be shown
+        m_tree->expandAll();
+    }
+
+    m_actions["actConfigNew"]->setEnabled(true);
+    for (const QString &name : kActionsEnabledWithConfigurations)
+        m_actions[name]->setEnabled(!settings.isEmpty());
+    const bool hasKeys = !m_store.cdsConfigKeys().isEmpty();
+    for (const QString &name : kActionsEnabledWithKeys)
+        m_actions[name]->setEnabled(hasKeys);
+    m_actions["actKeysPaste"]->setEnabled(m_keyClipboard.held);
+    m_keyCounter->setText(QString::number(m_store.cdsConfigKeys().recordCount()));
+}
+
+void TmainForm::cdsConfigSettingsAfterScroll()
+{
+    if (m_store.cdsConfigSettings().state() != Table::State::Browse)
+        return;
+    showDescription();
+    ShowCurrentConfiguration();
+}
+
+void TmainForm::showDescription()
+{
+    Table &settings = m_store.cdsConfigSettings();
+    if (settings.state() != Table::State::Browse)
+        return;
+    const QString text = settings.isEmpty() ? QString() : memoForDisplay(settings.value(u"Memo"));
+    if (m_description->toPlainText() != text)
+        m_description->setPlainText(text);
+}
+
+void TmainForm::dbgrdKeysTitleClick(const QString &fieldName)
+{
+    Table &keys = m_store.cdsConfigKeys();
+    keys.setIndexFieldNames(keyIndexFor(fieldName));
+    keys.first();
+}
+
+void TmainForm::FormResize()
+{
+    const int width = m_keyList->width() - 39;
+    m_keyList->setColumnWidth(0, width * 126 / 458);
+    m_keyList->setColumnWidth(1, width * 50 / 458);
+    m_keyList->setColumnWidth(2, width * 282 / 458);
+    m_statusHint->setFixedWidth(qMax(0, statusBar()->width() - 100));
+}
+
+void TmainForm::TreeViewClick()
+{
+    m_tree->expandAll();
+}
+
+void TmainForm::TreeViewDblClick()
+{
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    if (!m_treeNodes.isEmpty() && selected) {
+        const int index = selected->data(0, Qt::UserRole).toInt();
+        if (index >= 4 && index <= 7)
+            actSettingsExecute();
+    }
+    m_tree->expandAll();
+}
+
+bool TmainForm::FormKeyDown(int key)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (key == Qt::Key_Delete) {
+        if (focused == m_configList) {
+            actConfigDeleteExecute();
+            return true;
+        }
+    }
+    if (key == Qt::Key_Escape && focused == m_description) {
+        Table &settings = m_store.cdsConfigSettings();
+        if (m_descriptionEditing && settings.state() == Table::State::Edit)
+            settings.cancel();
+        endDescriptionEdit();
+        showDescription();
+        return true;
+    }
+    return false;
+}
+
+void TmainForm::DBMemoExit()
+{
+    Table &settings = m_store.cdsConfigSettings();
+    if (!m_descriptionEditing || settings.state() != Table::State::Edit)
+        return;
+    const QString shown = m_description->toPlainText();
+    runGuarded([&] {
+        if (shown != memoForDisplay(settings.value(u"Memo")))
+            settings.setValue(u"Memo", memoForStore(shown));
+        settings.post();
+    });
+    endDescriptionEdit();
+}
+
+void TmainForm::endDescriptionEdit()
+{
+    m_descriptionEditing = false;
+    m_description->setReadOnly(true);
+    m_description->setPalette(QPalette());
+}
+
+void TmainForm::actConfigEditNoteExecute()
+{
+    Table &settings = m_store.cdsConfigSettings();
+    if (settings.isEmpty())
+        return;
+    m_description->setFocus();
+    if (settings.state() == Table::State::Browse)
+        settings.edit();
+    m_descriptionEditing = true;
+    m_description->setReadOnly(false);
+    QPalette editing = m_description->palette();
+    editing.setColor(QPalette::Base, kDescriptionEditColour);
+    m_description->setPalette(editing);
+}
+
+void TmainForm::actFileExitExecute()
+{
+    close();
+}
+
+void TmainForm::actHelpAboutExecute()
+{
+    m_aboutBox->exec();
+}
+
+void TmainForm::showKeyIdExplanation()
+{
+    m_keyIdExplanation->exec();
+}
+
+void TmainForm::actSettingsExecute()
+{
+    showChildWindow(new TfrmConfigForm(*this), this);
+}
+
+void TmainForm::actConfigNewExecute()
+{
+    showChildWindow(new TfrmNewConfig(*this), this);
+}
+
+void TmainForm::actConfigCopyAsExecute()
+{
+    showChildWindow(new TfrmCloneConfig(*this), this);
+}
+
+void TmainForm::actConfigDeleteExecute()
+{
+    Table &settings = m_store.cdsConfigSettings();
+    if (settings.isEmpty())
+        return;
+    if (!dialogs().confirm(QStringLiteral("Da li ste sigurni da zelite izbrisati oznacenu konfiguraciju?")))
+        return;
+    runGuarded([this] { DeleteCurrentConfiguration(m_store); });
+    ShowCurrentConfiguration();
+}
+
+void TmainForm::actConnectExecute() {}
+
+void TmainForm::bringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TmainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        m_statusHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    if (event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::event(event);
+}
+
+bool TmainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_configList || watched == m_description)) {
+        if (FormKeyDown(static_cast<QKeyEvent *>(event)->key()))
+            return true;
+    }
+    if (watched == m_description && event->type() == QEvent::FocusOut)
+        DBMemoExit();
+    if (watched == m_description->viewport() && event->type() == QEvent::MouseButtonDblClick && !m_descriptionEditing) {
+        actConfigEditNoteExecute();
+        return true;
+    }
+    if (watched == m_keyList && event->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace pelu

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "configstore.h"
+#include "mainactions.h"
+#include "mainwindow.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace pelu {
+
+class TableModel;
+class TableViewBinding;
+class TAboutBox;
+class TfrmiButtonExplane;
+
+// The tool's home for the whole run: the configuration list, the description and summary tree of
+// the current configuration, its key list and counter, and every command as an action. It owns the
+// store: its creation loads it and its close saves it.
+class TmainForm : public QMainWindow, public MainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TmainForm(QWidget *parent = nullptr);
+    ~TmainForm() override;
+
+    // MainWindow
+    QWidget *window() override { return this; }
+    ConfigStore &store() override { return m_store; }
+    void CreateTree() override;
+    void ShowCurrentConfiguration() override;
+    void showKeyIdExplanation() override;
+    KeyClipboard &keyClipboard() override { return m_keyClipboard; }
+    QStringList &undoList() override { return m_undoList; }
+
+    QAction *action(const QString &name) const { return m_actions[name]; }
+
+    // Handlers of the window's own commands and controls.
+    void actFileExitExecute();
+    void actHelpAboutExecute();
+    void actSettingsExecute();
+    void actConfigNewExecute();
+    void actConfigCopyAsExecute();
+    void actConfigDeleteExecute();
+    void actConfigEditNoteExecute();
+    void actConnectExecute();
+    void dbgrdKeysTitleClick(const QString &fieldName);
+    void TreeViewClick();
+    void TreeViewDblClick();
+    void DBMemoExit();
+    // Keys the window sees before the focused control; true when the key was taken.
+    bool FormKeyDown(int key);
+
+    // Brings this window to the front; a refused second start asks for it.
+    void bringToFront();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void FormCreate();
+    void FormResize();
+    void cdsConfigSettingsAfterScroll();
+    void showDescription();
+    void endDescriptionEdit();
+    void addTreeNode(int parentIndex, const QString &text);
+
+    ConfigStore m_store;
+    MainActions m_actions;
+    KeyClipboard m_keyClipboard;
+    QStringList m_undoList;
+
+    QTableView *m_configList = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QList<QTreeWidgetItem *> m_treeNodes; // by absolute index
+    QTableView *m_keyList = nullptr;
+    QLineEdit *m_keyCounter = nullptr;
+    QLabel *m_statusHint = nullptr;
+    TableModel *m_configModel = nullptr;
+    TableModel *m_keyModel = nullptr;
+    TableViewBinding *m_configBinding = nullptr;
+    TableViewBinding *m_keyBinding = nullptr;
+    TAboutBox *m_aboutBox = nullptr;
+    TfrmiButtonExplane *m_keyIdExplanation = nullptr;
+    bool m_descriptionEditing = false;
+};
+
+} // namespace pelu

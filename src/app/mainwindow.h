@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+
+namespace pelu {
+
+class ConfigStore;
+
+// The one key the key list's cut and copy hold for a paste.
+struct KeyClipboard
+{
+    QString keyId;
+    QVariant group;
+    QString owner;
+    bool held = false;
+};
+
+// What the windows opened from the main window need of it: the store it owns for the run, its
+// refresh after a change of the store, and the window-held state of the key list commands.
+class MainWindow
+{
+public:
+    virtual ~MainWindow() = default;
+
+    virtual QWidget *window() = 0;
+    virtual ConfigStore &store() = 0;
+    // Rebuilds the summary tree, the command states and the key counter.
+    virtual void CreateTree() = 0;
+    // Brings the key list and the summary to the current configuration, then runs CreateTree.
+    virtual void ShowCurrentConfiguration() = 0;
+    // Shows the modal window that explains how a key's identifier is read off the key.
+    virtual void showKeyIdExplanation() = 0;
+
+    virtual KeyClipboard &keyClipboard() = 0;
+    // Captions of the undoable key list changes, newest last.
+    virtual QStringList &undoList() = 0;
+};
+
+} // namespace pelu

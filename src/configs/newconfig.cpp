@@ -1,0 +1,80 @@
+#include "newconfig.h"
+
+#include "childwindow.h"
+#include "commanderror.h"
+#include "configcommands.h"
+#include "configstore.h"
+#include "configwindow.h"
+#include "dialogs.h"
+#include "mainwindow.h"
+#include "radiogroup.h"
+#include "settingseditor.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelu {
+
+namespace {
+constexpr int kDescriptionLength = 128;
+}
+
+TfrmNewConfig::TfrmNewConfig(MainWindow &mainWindow, QWidget *parent) : QWidget(parent), m_main(mainWindow)
+{
+    configwindow::setUpFrame(this, QStringLiteral("frmNewConfig"), QStringLiteral("Nova konfiguracija:"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *model = new RadioGroup(QStringLiteral("Za uredjaj:"), {QString::fromLatin1(kDefaultDeviceModel)}, 1);
+    model->setObjectName(QStringLiteral("RadioGroup1"));
+    model->setItemIndex(0);
+    model->setEnabled(false);
+    layout->addWidget(model);
+
+    m_name = configwindow::addNameField(layout, QStringLiteral("Naziv nove konfiguracije:"));
+
+    layout->addWidget(new QLabel(QStringLiteral("Opis konfiguracije (podsetnik o konfiguraciji):")));
+    m_description = new QPlainTextEdit;
+    m_description->setObjectName(QStringLiteral("Memo1"));
+    m_description->setTabChangesFocus(true);
+    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 5 + 12);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_description->toPlainText();
+        if (text.size() > kDescriptionLength) {
+            m_description->setPlainText(text.left(kDescriptionLength));
+            m_description->moveCursor(QTextCursor::End);
+        }
+    });
+    layout->addWidget(m_description);
+
+    const auto buttons =
+        configwindow::addButtons(layout, this, QStringLiteral("bbtnNewOK"), QStringLiteral("btnNewAbort"));
+    connect(buttons.ok, &QPushButton::clicked, this, &TfrmNewConfig::bbtnNewOKClick);
+    connect(buttons.abort, &QPushButton::clicked, this, &TfrmNewConfig::btnNewAbortClick);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfrmNewConfig::bbtnNewOKClick()
+{
+    if (m_name->text().isEmpty()) {
+        dialogs().warning(QStringLiteral("Morate dati naziv novoj kofiguraciji!"));
+        return;
+    }
+    // A memo line break is a carriage return and a line feed, as the store keeps descriptions.
+    const QString description = m_description->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!runGuarded([&] { NewConfiguration(m_main.store(), m_name->text(), description); }))
+        return;
+    m_main.ShowCurrentConfiguration();
+    // The editor takes the disabled main window over; it enables it again when it closes.
+    showChildWindow(new TfrmConfigForm(m_main), m_main.window());
+    close();
+}
+
+void TfrmNewConfig::btnNewAbortClick()
+{
+    close();
+}
+
+} // namespace pelu

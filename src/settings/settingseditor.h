@@ -1,0 +1,52 @@
+#pragma once
+
+#include "settingsvalues.h"
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+
+namespace pelu {
+
+class DurationPartSpin;
+class MainWindow;
+class RadioGroup;
+
+// The settings editor: the operating mode, the lock-on time and the protective pause of the
+// current configuration, within their limits. Only "Potvrdi" changes the store.
+class TfrmConfigForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmConfigForm(MainWindow &mainWindow, QWidget *parent = nullptr);
+
+    void btnConfOKClick();
+    void btnConfCancelClick();
+
+private:
+    // The five fields of one time group, days first.
+    using DurationFields = std::array<DurationPartSpin *, 5>;
+
+    QGroupBox *buildDurationGroup(const QString &caption, const QString &note, const QString &prefix,
+                                  DurationFields &fields);
+    void FormCreate();
+    void rgrpNacinRadaClick();
+    void sedtLT_DaysChange();
+    void sedtLP_DaysChange();
+    static Duration durationOf(const DurationFields &fields);
+    static void showDuration(const DurationFields &fields, const Duration &duration);
+    void loadDuration(const DurationFields &fields, const QVariant &stored);
+
+    MainWindow &m_main;
+    RadioGroup *m_mode = nullptr;
+    QGroupBox *m_onTimeGroup = nullptr;
+    QCheckBox *m_enableCancel = nullptr;
+    DurationFields m_onTime{};
+    DurationFields m_minOffTime{};
+    bool m_limiting = false;
+};
+
+} // namespace pelu
