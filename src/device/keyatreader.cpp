@@ -1,0 +1,44 @@
+#include "keyatreader.h"
+
+#include "dialogs.h"
+#include "framecodec.h"
+
+#include <algorithm>
+
+namespace pelu {
+
+namespace {
+constexpr CommandShape kKeyAtReader{3, 2, 11, 100, 100};
+}
+
+Frame KeyAtReaderRequest()
+{
+    return NewRequest(kKeyAtReader);
+}
+
+std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer)
+{
+    if (answer[0] != kKeyAtReader.code) {
+        dialogs().beep();
+        dialogs().plain(QStringLiteral("Error: Wrong ID ") + QString::number(answer[0]));
+        return std::nullopt;
+    }
+    KeyAtReader result;
+    result.present = answer[2] != 0;
+    std::copy_n(answer.begin() + 3, result.key.size(), result.key.begin());
+    return result;
+}
+
+bool ReadKeyAtReader(KeyAtReader &result)
+{
+    Frame answer{};
+    if (!Exchange(kKeyAtReader, KeyAtReaderRequest(), answer))
+        return false;
+    const std::optional<KeyAtReader> decoded = DecodeKeyAtReader(answer);
+    if (!decoded)
+        return false;
+    result = *decoded;
+    return true;
+}
+
+} // namespace pelu

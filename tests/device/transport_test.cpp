@@ -1,0 +1,197 @@
+#include "emulateddevice.h"
+#include "scripteddialogs.h"
+#include "transport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace pelu;
+using emulator::AnswerFault;
+using Kind = Dialogs::Kind;
+
+namespace {
+
+// The firmware version query: 2 bytes out, 4 back.
+Frame versionRequest()
+{
+    Frame request{};
+    request[0] = 5;
+    request[1] = 2;
+    return request;
+}
+
+bool exchangeVersion(Frame &answer, int expected = 4)
+{
+    return SendReceive(versionRequest(), 2, answer, expected, 100, 100);
+}
+
+class TransportTest : public ::testing::Test
+{
+protected:
+    test::ScriptedDialogs dialogs;
+    test::EmulatedDevice emulated;
+
+    bool pipesClosed() const
+    {
+        return WritePipe() == UsbDriver::kInvalidHandle && ReadPipe() == UsbDriver::kInvalidHandle;
+    }
+};
+
+} // namespace
+
+TEST_F(TransportTest, OpenExchangeClose)
+{
+    ASSERT_TRUE(OpenPipes(0));
+    EXPECT_EQ(emulated.driver().openPipeCount(), 2);
+
+    Frame request = versionRequest();
+    request[40] = 0xAB; // beyond the bytes sent
+    const Frame before = request;
+    Frame answer{};
+    int answerLength = 4;
+    EXPECT_TRUE(SendReceive(request, 2, answer, answerLength, 100, 100));
+    EXPECT_EQ(answerLength, 4);
+    EXPECT_EQ(answer[0], 5);
+    EXPECT_EQ(request, before);
+    EXPECT_EQ(emulated.takeFrames(), QList<QByteArray>{QByteArray("\x05\x02", 2)});
+
+    ClosePipes();
+    EXPECT_TRUE(pipesClosed());
+    EXPECT_EQ(emulated.driver().openPipeCount(), 0);
+    dialogs.expectNoMessages();
+}
+
+TEST_F(TransportTest, OpenClosesPipesLeftOpenAndCloseIsHarmlessTwice)
+{
+    ClosePipes(); // before any open
+    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(OpenPipes(0));
+    EXPECT_EQ(emulated.driver().openPipeCount(), 2);
+    ClosePipes();
+    ClosePipes();
+    EXPECT_TRUE(pipesClosed());
+    dialogs.expectNoMessages();
+}
+
+TEST_F(TransportTest, DevicePresence)
+{
+    EXPECT_TRUE(DevicePresent());
+    dialogs.expectNoMessages();
+
+    emulated.driver().unplug();
+    EXPECT_FALSE(DevicePresent());
+    dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
+    EXPECT_EQ(emulated.driver().openPipeCount(), 0);
+}
+
+TEST_F(TransportTest, OpenWithoutDeviceShowsPipeError)
+{
+    emulated.driver().unplug();
+    EXPECT_FALSE(OpenPipes(0));
+    dialogs.expectMessages({{Kind::Error, "SndRcv: Pipe Error!"}});
+    EXPECT_TRUE(pipesClosed());
+}
+
+TEST_F(TransportTest, SendOnClosedPipesClosesThemSilently)
+{
+    Frame answer{};
+    EXPECT_FALSE(exchangeVersion(answer));
+    dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}});
+    EXPECT_TRUE(pipesClosed());
+    EXPECT_TRUE(emulated.takeFrames().isEmpty());
+}
+
+TEST_F(TransportTest, DeviceGoneMidOperationClosesPipesSilently)
+{
+    ASSERT_TRUE(OpenPipes(0));
+    emulated.driver().unplugAfterFrames(1);
+    Frame answer{};
+    EXPECT_TRUE(exchangeVersion(answer));
+    EXPECT_FALSE(exchangeVersion(answer));
+    dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}});
+    EXPECT_TRUE(pipesClosed());
+}
+
+TEST_F(TransportTest, AnswerThatNeverComesShowsItsErrorCodeAndKeepsPipes)
+{
+    ASSERT_TRUE(OpenPipes(0));
+    emulated.driver().faultAnswer(AnswerFault::stalled());
+    Frame answer{};
+    EXPECT_FALSE(exchangeVersion(answer));
+    dialogs.expectMessages({{Kind::Plain, "SndRcv: ReceiveDelay Error!"}, {Kind::Plain, "Error Code :121"}});
+    EXPECT_EQ(emulated.driver().openPipeCount(), 2);
+}
+
+TEST_F(TransportTest, WrongAnswerLengthFailsAndKeepsPipes)
+{
+    ASSERT_TRUE(OpenPipes(0));
+    for (const AnswerFault &fault : {AnswerFault::shorter(1), AnswerFault::longer(1), AnswerFault::longer(70)}) {
+        emulated.driver().faultAnswer(fault);
+        Frame answer{};
+        int answerLength = 4;
+        EXPECT_FALSE(SendReceive(versionRequest(), 2, answer, answerLength, 100, 100));
+        EXPECT_NE(answerLength, 4);
+        dialogs.expectMessages({{Kind::Plain, "SndRcv: Incorrect Receive Length Error!"}});
+        EXPECT_EQ(emulated.driver().openPipeCount(), 2);
+    }
+}
+
+TEST_F(TransportTest, ZeroLengthReceiveSucceedsWithoutAnAnswer)
+{
+    ASSERT_TRUE(OpenPipes(0));
+    Frame request{};
+    request[0] = 18;
+    request[1] = 37; // a key-table frame of kind 0, which the device does not answer
+    Frame answer{};
+    int answerLength = 0;
+    EXPECT_TRUE(SendReceive(request, 37, answer, answerLength, 100, 0));
+    EXPECT_EQ(answerLength, 0);
+    dialogs.expectNoMessages();
+}
+
+namespace {
+
+class MockDriver : public UsbDriver
+{
+public:
+    MOCK_METHOD(int, deviceCount, (const char *), (override));
+    MOCK_METHOD(Handle, open, (int, const char *, const char *, int), (override));
+    MOCK_METHOD(bool, write, (Handle, const std::uint8_t *, std::uint32_t, std::uint32_t *, std::uint32_t), (override));
+    MOCK_METHOD(bool, read, (Handle, std::uint8_t *, std::uint32_t, std::uint32_t *, std::uint32_t), (override));
+    MOCK_METHOD(void, close, (Handle), (override));
+    MOCK_METHOD(std::uint32_t, lastError, (), (const, override));
+};
+
+} // namespace
+
+TEST(TransportWithDriver, PipeThatOpenedStaysOpenUntilTheNextClose)
+{
+    test::ScriptedDialogs dialogs;
+    ::testing::StrictMock<MockDriver> driver;
+    UsbDriver *previous = installUsbDriver(&driver);
+    using ::testing::StrEq;
+    EXPECT_CALL(driver, open(0, StrEq("vid_04d8&pid_9789"), StrEq("\\MCHP_EP1"), 0)).WillOnce(::testing::Return(7));
+    EXPECT_CALL(driver, open(0, StrEq("vid_04d8&pid_9789"), StrEq("\\MCHP_EP1"), 1))
+        .WillOnce(::testing::Return(UsbDriver::kInvalidHandle));
+    EXPECT_FALSE(OpenPipes(0));
+    dialogs.expectMessages({{Kind::Error, "SndRcv: Pipe Error!"}});
+    EXPECT_EQ(WritePipe(), 7);
+
+    EXPECT_CALL(driver, close(7));
+    ClosePipes();
+    EXPECT_EQ(WritePipe(), UsbDriver::kInvalidHandle);
+    installUsbDriver(previous);
+}
+
+TEST(TransportWithDriver, ErrorCodeIsShownUnsigned)
+{
+    test::ScriptedDialogs dialogs;
+    ::testing::NiceMock<MockDriver> driver;
+    UsbDriver *previous = installUsbDriver(&driver);
+    ON_CALL(driver, write).WillByDefault(::testing::Return(false));
+    ON_CALL(driver, lastError).WillByDefault(::testing::Return(0xFFFFFFF9u));
+    Frame answer{};
+    EXPECT_FALSE(exchangeVersion(answer));
+    dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, "Error Code :4294967289"}});
+    installUsbDriver(previous);
+}
