@@ -252,8 +252,9 @@ QByteArray DeviceModel::readKeyTableAnswer(const std::uint8_t *request) const
             const DeviceSlot &slot = m_state.keyTable[2 * index + e];
             char *entry = answer.data() + kOwnerEntrySize * e;
             std::fill_n(entry, kOwnerEntrySize, '\0');
-            entry[0] = static_cast<char>(slot.owner.size());
-            std::copy(slot.owner.begin(), slot.owner.end(), entry + 1);
+            const int length = std::min<int>(slot.owner.size(), kMaxOwnerLength);
+            entry[0] = static_cast<char>(length);
+            std::copy_n(slot.owner.begin(), length, entry + 1);
             entry[kOwnerEntrySize - 1] = static_cast<char>(slot.group);
         }
     }

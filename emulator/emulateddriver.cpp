@@ -125,7 +125,7 @@ QByteArray EmulatedDriver::withFault(QByteArray answer)
 }
 
 bool EmulatedDriver::write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
-                           std::uint32_t)
+                           std::uint32_t timeoutMs)
 {
     if (sent)
         *sent = 0;
@@ -137,9 +137,9 @@ bool EmulatedDriver::write(Handle handle, const std::uint8_t *bytes, std::uint32
         --m_framesBeforeUnplug;
 
     const int length = static_cast<int>(std::min<std::uint32_t>(count, 65));
-    if (m_receivedFrames.size() >= kMaxRecordedFrames)
-        m_receivedFrames.remove(0, kMaxRecordedFrames / 2);
-    m_receivedFrames.append(QByteArray(reinterpret_cast<const char *>(bytes), length));
+    if (m_traffic.size() >= kMaxRecordedFrames)
+        m_traffic.remove(0, kMaxRecordedFrames / 2);
+    m_traffic.append({QByteArray(reinterpret_cast<const char *>(bytes), length), timeoutMs});
     QByteArray answer = withFault(m_device.answer(bytes, length));
     ++m_frameCount;
     if (answer.isEmpty())
@@ -152,12 +152,16 @@ bool EmulatedDriver::write(Handle handle, const std::uint8_t *bytes, std::uint32
 }
 
 bool EmulatedDriver::read(Handle handle, std::uint8_t *buffer, std::uint32_t expected, std::uint32_t *received,
-                          std::uint32_t)
+                          std::uint32_t timeoutMs)
 {
     if (received)
         *received = 0;
     if (!m_plugged || !pipeIs(handle, DeviceToHost))
         return fail(kErrorInvalidHandle);
+    if (!m_traffic.isEmpty()) {
+        m_traffic.last().expected = expected;
+        m_traffic.last().receiveTimeoutMs = timeoutMs;
+    }
     if (expected == 0)
         return true;
     if (!m_pendingAnswer)
@@ -167,6 +171,15 @@ bool EmulatedDriver::read(Handle handle, std::uint8_t *buffer, std::uint32_t exp
     if (received)
         *received = static_cast<std::uint32_t>(answer.size());
     return true;
+}
+
+QList<QByteArray> EmulatedDriver::receivedFrames() const
+{
+    QList<QByteArray> frames;
+    frames.reserve(m_traffic.size());
+    for (const Exchange &exchange : m_traffic)
+        frames.append(exchange.frame);
+    return frames;
 }
 
 void EmulatedDriver::close(Handle handle)

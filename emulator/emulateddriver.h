@@ -48,9 +48,17 @@ public:
     // The answer to the frame after skipFrames more frames goes wrong in the given way.
     void faultAnswer(const AnswerFault &fault, int skipFrames = 0);
 
-    // Every frame the device took, as sent.
-    const QList<QByteArray> &receivedFrames() const { return m_receivedFrames; }
-    void clearReceivedFrames() { m_receivedFrames.clear(); }
+    // One frame the device took, as sent, with the time-outs and the answer length the host asked for.
+    struct Exchange
+    {
+        QByteArray frame;
+        std::uint32_t sendTimeoutMs = 0;
+        std::uint32_t expected = 0;
+        std::uint32_t receiveTimeoutMs = 0;
+    };
+    const QList<Exchange> &traffic() const { return m_traffic; }
+    QList<QByteArray> receivedFrames() const;
+    void clearTraffic() { m_traffic.clear(); }
     int openPipeCount() const { return static_cast<int>(m_pipes.size()); }
     // Why the state file was not used, empty when it was (or none was given).
     const QString &stateFileError() const { return m_stateFileError; }
@@ -81,7 +89,7 @@ private:
     std::optional<QByteArray> m_pendingAnswer;
     std::multimap<qint64, AnswerFault> m_faults; // by the number of the frame they hit
     qint64 m_frameCount = 0;
-    QList<QByteArray> m_receivedFrames;
+    QList<Exchange> m_traffic;
     std::uint32_t m_lastError = 0;
 };
 

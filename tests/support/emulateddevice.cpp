@@ -17,7 +17,7 @@ EmulatedDevice::~EmulatedDevice()
 QList<QByteArray> EmulatedDevice::takeFrames()
 {
     QList<QByteArray> frames = m_driver.receivedFrames();
-    m_driver.clearReceivedFrames();
+    m_driver.clearTraffic();
     return frames;
 }
 
