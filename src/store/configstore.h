@@ -26,7 +26,7 @@ public:
     void LoadStore();
     // Merges the working tables into the store file and saves the register. Throws CommandError
     // ("Cannot save DataBase file!", "Cannot save KeysDataBase file!"); can be called again after
-    // a failure. Every file is replaced atomically.
+    // a failure. Every file is replaced atomically. Does nothing when the store was not loaded.
     void SaveStore();
     bool isLoaded() const { return m_loaded; }
 
@@ -53,6 +53,7 @@ private:
     Table m_configs;
     QString m_workingFolder;
     bool m_loaded = false;
+    bool m_updatesSuspended = false; // by the first save, for the rest of the run
 };
 
 } // namespace pelu

@@ -2,6 +2,7 @@
 
 #include "table.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -22,6 +23,12 @@ inline QList<FieldDef> keyRowFields()
             {QStringLiteral("KeyID"), FieldType::String, 18},
             {QStringLiteral("Group"), FieldType::Word, 0},
             {QStringLiteral("Owner"), FieldType::String, 30}};
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline std::unique_ptr<Table> openKeyTable()

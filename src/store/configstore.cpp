@@ -1,0 +1,232 @@
+#include "configstore.h"
+
+#include "commanderror.h"
+#include "datapacket.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <utility>
+
+namespace pelu {
+
+namespace {
+
+const QString DataTypeField = QStringLiteral("DataType");
+
+FieldDef stringField(const char *name, int width)
+{
+    return {QString::fromLatin1(name), FieldType::String, width};
+}
+
+FieldDef numberField(const char *name, FieldType type)
+{
+    return {QString::fromLatin1(name), type, 0};
+}
+
+// Closes the scratch table on every way out, so that the next user can create it again.
+class ScratchTableClosing
+{
+public:
+    explicit ScratchTableClosing(Table &table) : m_table(table) {}
+    ~ScratchTableClosing() { m_table.close(); }
+    ScratchTableClosing(const ScratchTableClosing &) = delete;
+    ScratchTableClosing &operator=(const ScratchTableClosing &) = delete;
+
+private:
+    Table &m_table;
+};
+
+// Grids of the target table stay still while rows are copied in; they reset once at the end.
+class ControlsSuspension
+{
+public:
+    explicit ControlsSuspension(Table &table) : m_table(table) { m_table.disableControls(); }
+    ~ControlsSuspension() { m_table.enableControls(); }
+    ControlsSuspension(const ControlsSuspension &) = delete;
+    ControlsSuspension &operator=(const ControlsSuspension &) = delete;
+
+private:
+    Table &m_table;
+};
+
+// Appends one row to target for every row of source's view, in view order, copying the fields that
+// target has; extra values (such as the row kind) are set on every appended row.
+void copyRows(Table &source, Table &target, const QList<std::pair<QString, QVariant>> &extraValues = {})
+{
+    std::vector<std::pair<int, int>> copied; // (source field, target field)
+    for (int field = 0; field < target.fields().size(); ++field) {
+        const int from = source.fieldIndex(target.fields().at(field).name);
+        if (from >= 0)
+            copied.emplace_back(from, field);
+    }
+    for (source.first(); !source.eof(); source.next()) {
+        target.append();
+        for (const auto &[name, value] : extraValues)
+            target.setValue(name, value);
+        for (const auto &[from, to] : copied)
+            target.setValue(to, source.value(from));
+        target.post();
+    }
+}
+
+// The working tables' fields are store row fields, with the same types and sizes.
+QList<FieldDef> storeFieldsNamed(std::initializer_list<const char *> names)
+{
+    const QList<FieldDef> storeFields = ConfigStore::storeRowFields();
+    QList<FieldDef> fields;
+    for (const char *name : names) {
+        for (const FieldDef &field : storeFields) {
+            if (field.name == QLatin1StringView(name))
+                fields.append(field);
+        }
+    }
+    return fields;
+}
+
+void loadOrCreate(Table &table, const QString &filePath)
+{
+    if (QFileInfo::exists(filePath)) {
+        loadPacketFile(table, filePath);
+        return;
+    }
+    if (table.isActive())
+        table.emptyDataSet();
+    else
+        table.createDataSet();
+    savePacketFile(table, filePath);
+}
+
+} // namespace
+
+ConfigStore::ConfigStore()
+    : m_configSettings(QStringLiteral("cdsConfigSettings"), settingsFields()),
+      m_configKeys(QStringLiteral("cdsConfigKeys"), keyFields()),
+      m_keysDatabase(QStringLiteral("cdsKeysDatabase"), registerFields()),
+      m_configs(QStringLiteral("cdsConfigs"), storeRowFields())
+{
+    m_configSettings.createDataSet();
+    m_configKeys.createDataSet();
+    m_keysDatabase.setCaseInsensitiveFilter(true);
+}
+
+void ConfigStore::LoadStore()
+{
+    m_workingFolder = QDir::currentPath();
+    const QString dataFolder = m_workingFolder + QStringLiteral("/data");
+    if (!QFileInfo(dataFolder).isDir() && !QDir().mkdir(dataFolder))
+        throw CommandError(QStringLiteral("Cannot create DATA directory!"));
+
+    ScratchTableClosing scratchClosing(m_configs);
+    loadOrCreate(m_configs, storeFilePath());
+    loadOrCreate(m_keysDatabase, registerFilePath());
+
+    {
+        ControlsSuspension settingsSuspension(m_configSettings);
+        ControlsSuspension keysSuspension(m_configKeys);
+        m_configs.setFilter(settingsFilter());
+        m_configs.setFiltered(true);
+        copyRows(m_configs, m_configSettings);
+        m_configs.setFilter(keysFilter());
+        copyRows(m_configs, m_configKeys);
+        m_configs.emptyDataSet();
+        m_configs.close();
+
+        m_configSettings.setIndexFieldNames(QStringLiteral("DeviceConfigID"));
+        m_configSettings.first();
+        m_configKeys.setIndexFieldNames(QStringLiteral("Group; Owner; KeyID"));
+    }
+    m_loaded = true;
+}
+
+void ConfigStore::SaveStore()
+{
+    // Nothing was loaded, so writing would put an empty store over files that may hold data.
+    if (!m_loaded)
+        return;
+    // A command that left the scratch table open must not keep the store from being saved.
+    m_configs.close();
+    m_configs.createDataSet();
+    ScratchTableClosing scratchClosing(m_configs);
+
+    if (!m_updatesSuspended) {
+        m_configSettings.disableControls();
+        m_configKeys.disableControls();
+        m_updatesSuspended = true;
+    }
+    for (Table *table : {&m_configSettings, &m_configKeys}) {
+        table->setFiltered(false);
+        table->setFilter(QString());
+    }
+    copyRows(m_configSettings, m_configs, {{DataTypeField, QStringLiteral("Settings")}});
+    copyRows(m_configKeys, m_configs, {{DataTypeField, QStringLiteral("Keys")}});
+
+    m_configs.mergeChangeLog();
+    try {
+        savePacketFile(m_configs, storeFilePath());
+    } catch (const CommandError &) {
+        throw CommandError(QStringLiteral("Cannot save DataBase file!"));
+    }
+    m_keysDatabase.mergeChangeLog();
+    try {
+        savePacketFile(m_keysDatabase, registerFilePath());
+    } catch (const CommandError &) {
+        throw CommandError(QStringLiteral("Cannot save KeysDataBase file!"));
+    }
+}
+
+QString ConfigStore::storeFilePath() const
+{
+    return m_workingFolder + QStringLiteral("/data/Database.xml");
+}
+
+QString ConfigStore::registerFilePath() const
+{
+    return m_workingFolder + QStringLiteral("/data/KeysDatabase.xml");
+}
+
+QString ConfigStore::exchangeFolder() const
+{
+    return m_workingFolder + QStringLiteral("/Konfiguracije");
+}
+
+QList<FieldDef> ConfigStore::storeRowFields()
+{
+    return {stringField("DeviceConfigID", 32),
+            stringField("DataType", 16),
+            stringField("KeyID", 18),
+            numberField("Group", FieldType::Word),
+            stringField("Owner", 30),
+            {QStringLiteral("Memo"), FieldType::Memo, 128},
+            stringField("DeviceModel", 16),
+            numberField("MaxKeys", FieldType::Word),
+            numberField("Mode", FieldType::Word),
+            numberField("OnTime", FieldType::Integer),
+            numberField("MinOffTime", FieldType::Integer)};
+}
+
+QList<FieldDef> ConfigStore::settingsFields()
+{
+    return storeFieldsNamed({"DeviceConfigID", "Memo", "DeviceModel", "MaxKeys", "Mode", "OnTime", "MinOffTime"});
+}
+
+QList<FieldDef> ConfigStore::keyFields()
+{
+    return storeFieldsNamed({"DeviceConfigID", "KeyID", "Group", "Owner"});
+}
+
+QList<FieldDef> ConfigStore::registerFields()
+{
+    return {stringField("KeyID", 18), stringField("Owner", 30), numberField("Created", FieldType::DateTime)};
+}
+
+QString ConfigStore::settingsFilter()
+{
+    return DataTypeField + QStringLiteral(" = ") + quotedFilterValue(QStringLiteral("Settings"));
+}
+
+QString ConfigStore::keysFilter()
+{
+    return DataTypeField + QStringLiteral(" = ") + quotedFilterValue(QStringLiteral("Keys"));
+}
+
+} // namespace pelu

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "table.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace pelu {
+
+// Data packet files: a table with its field list and rows as XML. The reader takes the packet into a
+// table whose fields are set and checks that the packet has exactly these fields; the table is
+// opened (or emptied) and gets the packet's rows, or stays as it was when the packet is refused.
+// The writer writes every stored row of a table, exactly as the format lays it out, in windows-1250.
+
+// Throws CommandError with the reason (and the file's path) when the file is no packet of these fields.
+void loadPacketFile(Table &table, const QString &filePath);
+void loadPacket(Table &table, QByteArray bytes);
+
+QByteArray packetBytes(const Table &table);
+// Replaces the file atomically; throws CommandError with the reason when it cannot be written.
+void savePacketFile(const Table &table, const QString &filePath);
+
+} // namespace pelu

@@ -1,0 +1,429 @@
+#include "codepage.h"
+#include "commanderror.h"
+#include "datapacket.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <pugixml.hpp>
+
+namespace pelu {
+
+namespace {
+
+[[noreturn]] void refuse(const QString &reason)
+{
+    throw CommandError(reason);
+}
+
+// How the packet's bytes are text: windows-1250 unless a byte order mark or the declaration says UTF-8.
+enum class Encoding { Windows1250, Utf8 };
+
+QByteArray declaredEncoding(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0)
+        return {};
+    const QByteArray declaration = bytes.left(end);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '=' || declaration[at] == '\t'))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
+    return close < 0 ? QByteArray() : declaration.mid(at + 1, close - at - 1).toLower();
+}
+
+// Settles the text encoding; other 8-bit encodings that Qt knows are converted to UTF-8 first.
+Encoding prepareEncoding(QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+        return Encoding::Utf8;
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        refuse(QStringLiteral("the packet is in UTF-16, which is not supported"));
+    const QByteArray name = declaredEncoding(bytes);
+    if (name.isEmpty() || name == "windows-1250" || name == "cp1250" || name == "x-cp1250")
+        return Encoding::Windows1250;
+    if (name == "utf-8" || name == "utf8")
+        return Encoding::Utf8;
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        refuse(QStringLiteral("the encoding \"%1\" is not supported").arg(QString::fromLatin1(name)));
+    const QString text = decoder.decode(bytes);
+    bytes = text.toUtf8();
+    return Encoding::Utf8;
+}
+
+// Resolves entities and character references and turns literal line breaks and tabs into blanks,
+// as XML does for attribute values.
+QString resolveReferences(const QString &raw)
+{
+    QString text;
+    text.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == u'\r') {
+            if (i + 1 < raw.size() && raw.at(i + 1) == u'\n')
+                ++i;
+            text += u' ';
+            continue;
+        }
+        if (c == u'\n' || c == u'\t') {
+            text += u' ';
+            continue;
+        }
+        if (c != u'&') {
+            text += c;
+            continue;
+        }
+        const qsizetype end = raw.indexOf(u';', i + 1);
+        if (end < 0 || end - i > 12)
+            refuse(QStringLiteral("an \"&\" that starts no entity"));
+        const QStringView name = QStringView(raw).mid(i + 1, end - i - 1);
+        i = end;
+        if (name == u"lt")
+            text += u'<';
+        else if (name == u"gt")
+            text += u'>';
+        else if (name == u"amp")
+            text += u'&';
+        else if (name == u"apos")
+            text += u'\'';
+        else if (name == u"quot")
+            text += u'"';
+        else if (name.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+            const uint codePoint = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            if (!ok || codePoint == 0 || codePoint > 0x10FFFF || QChar::isSurrogate(codePoint))
+                refuse(QStringLiteral("the character reference &%1; is not valid").arg(name));
+            text += QChar::fromUcs4(char32_t(codePoint));
+        } else {
+            refuse(QStringLiteral("the entity &%1; is not known").arg(name));
+        }
+    }
+    return text;
+}
+
+QString decodeText(const char *raw, Encoding encoding)
+{
+    const qsizetype size = qsizetype(std::strlen(raw));
+    bool plain = true;
+    for (qsizetype i = 0; i < size && plain; ++i)
+        plain = raw[i] != '&' && raw[i] != '\r' && raw[i] != '\n' && raw[i] != '\t';
+    QString text =
+        encoding == Encoding::Utf8 ? QString::fromUtf8(raw, size) : CodePage::windows1250().decode(raw, size);
+    return plain ? text : resolveReferences(text);
+}
+
+// Numbers: decimal digits, an integer may carry a minus sign.
+bool parseNumber(QByteArrayView text, qint64 minimum, qint64 maximum, int &number)
+{
+    qsizetype at = 0;
+    const bool negative = !text.isEmpty() && text[0] == '-' && minimum < 0;
+    if (negative)
+        ++at;
+    if (at == text.size() || text.size() - at > 12)
+        return false;
+    qint64 value = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+        value = value * 10 + (text[at] - '0');
+    }
+    value = negative ? -value : value;
+    if (value < minimum || value > maximum)
+        return false;
+    number = int(value);
+    return true;
+}
+
+int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// "20240131" or "20240131T12:34:56000" (seconds times 1000 plus milliseconds); two-digit seconds
+// are taken as whole seconds.
+QDateTime parseDateTime(QByteArrayView text)
+{
+    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 4, 2), digitsAt(text, 6, 2));
+    if (!date.isValid() || digitsAt(text, 0, 8) < 0)
+        return {};
+    if (text.size() == 8)
+        return QDateTime(date, QTime(0, 0));
+    if ((text.size() != 20 && text.size() != 17) || text[8] != 'T' || text[11] != ':' || text[14] != ':')
+        return {};
+    const int hours = digitsAt(text, 9, 2);
+    const int minutes = digitsAt(text, 12, 2);
+    const int rest = digitsAt(text, 15, text.size() - 15);
+    const int milliseconds = text.size() == 20 ? rest : rest * 1000;
+    const QTime time(hours, minutes, milliseconds / 1000, milliseconds % 1000);
+    if (hours < 0 || minutes < 0 || rest < 0 || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+FieldType packetFieldType(const pugi::xml_node &field, const QString &name)
+{
+    const char *type = field.attribute("fieldtype").value();
+    if (std::strcmp(type, "string") == 0)
+        return FieldType::String;
+    if (std::strcmp(type, "ui2") == 0)
+        return FieldType::Word;
+    if (std::strcmp(type, "i4") == 0)
+        return FieldType::Integer;
+    if (std::strcmp(type, "dateTime") == 0)
+        return FieldType::DateTime;
+    if (std::strcmp(type, "bin.hex") == 0 && std::strcmp(field.attribute("SUBTYPE").value(), "Text") == 0)
+        return FieldType::Memo;
+    refuse(QStringLiteral("the field %1 has the type \"%2\", which this table does not use")
+               .arg(name, QString::fromUtf8(type)));
+}
+
+// Reads the packet's ROW elements into rows of the table's fields.
+class RowReader
+{
+public:
+    RowReader(const QList<FieldDef> &fields, Encoding encoding) : m_fields(fields), m_encoding(encoding)
+    {
+        m_lastRaw.resize(size_t(fields.size()));
+        m_lastText.resize(size_t(fields.size()));
+    }
+
+    // The packet's field list must be the table's: the same names with the same types and widths.
+    void checkFieldList(const pugi::xml_node &fieldList)
+    {
+        QStringList names;
+        for (const pugi::xml_node &field : fieldList.children()) {
+            if (field.type() != pugi::node_element)
+                continue;
+            if (std::strcmp(field.name(), "FIELD") != 0)
+                refuse(QStringLiteral("FIELDS holds an element %1").arg(QString::fromUtf8(field.name())));
+            const QString name = decodeText(field.attribute("attrname").value(), m_encoding);
+            const int index = fieldNamed(name);
+            if (index < 0)
+                refuse(QStringLiteral("the packet has the field %1, which this table does not have")
+                           .arg(name.isEmpty() ? QStringLiteral("without a name") : name));
+            if (names.contains(name))
+                refuse(QStringLiteral("the packet lists the field %1 twice").arg(name));
+            names.append(name);
+            const FieldDef &expected = m_fields.at(index);
+            if (packetFieldType(field, name) != expected.type)
+                refuse(QStringLiteral("the field %1 has another type than this table's").arg(name));
+            if (expected.type == FieldType::String && field.attribute("WIDTH").as_int(-1) != expected.size)
+                refuse(QStringLiteral("the field %1 has another width than %2").arg(name).arg(expected.size));
+        }
+        for (const FieldDef &field : m_fields) {
+            if (!names.contains(field.name))
+                refuse(QStringLiteral("the packet has no field %1").arg(field.name));
+        }
+    }
+
+    std::vector<RowValues> readRows(const pugi::xml_node &rowData)
+    {
+        std::vector<RowValues> rows;
+        for (const pugi::xml_node &row : rowData.children()) {
+            if (row.type() != pugi::node_element)
+                continue;
+            if (std::strcmp(row.name(), "ROW") != 0)
+                refuse(QStringLiteral("ROWDATA holds an element %1").arg(QString::fromUtf8(row.name())));
+            rows.push_back(readRow(row, rows.size() + 1));
+        }
+        return rows;
+    }
+
+private:
+    int fieldNamed(QStringView name) const
+    {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields.at(i).name == name)
+                return i;
+        }
+        return -1;
+    }
+
+    int fieldOfAttribute(const char *name) const
+    {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields.at(i).name == QLatin1StringView(name))
+                return i;
+        }
+        return -1;
+    }
+
+    RowValues readRow(const pugi::xml_node &row, size_t rowNumber)
+    {
+        RowValues values(size_t(m_fields.size()));
+        std::vector<bool> seen(size_t(m_fields.size()));
+        for (const pugi::xml_attribute &attribute : row.attributes()) {
+            if (std::strcmp(attribute.name(), "RowState") == 0)
+                continue;
+            const int field = fieldOfAttribute(attribute.name());
+            if (field < 0)
+                refuse(QStringLiteral("row %1 has a value for %2, which is no field of the packet")
+                           .arg(rowNumber)
+                           .arg(QString::fromUtf8(attribute.name())));
+            if (seen[size_t(field)])
+                refuse(QStringLiteral("row %1 has two values for %2").arg(rowNumber).arg(m_fields.at(field).name));
+            seen[size_t(field)] = true;
+            try {
+                values[size_t(field)] = fieldValue(field, attribute.value());
+            } catch (const CommandError &error) {
+                refuse(QStringLiteral("row %1, field %2: %3")
+                           .arg(rowNumber)
+                           .arg(m_fields.at(field).name, error.message()));
+            }
+        }
+        return values;
+    }
+
+    // Text values repeat from row to row (names of configurations, row kinds); a repeated value
+    // shares the previous row's string.
+    QString textValue(int field, const char *raw)
+    {
+        QByteArray &lastRaw = m_lastRaw[size_t(field)];
+        QString &lastText = m_lastText[size_t(field)];
+        if (!lastRaw.isNull() && lastRaw == raw)
+            return lastText;
+        lastText = decodeText(raw, m_encoding);
+        lastRaw = raw;
+        return lastText;
+    }
+
+    QVariant fieldValue(int field, const char *raw)
+    {
+        const FieldDef &definition = m_fields.at(field);
+        if (definition.type == FieldType::String || definition.type == FieldType::Memo) {
+            const QString text = textValue(field, raw);
+            if (definition.type == FieldType::String && text.size() > definition.size)
+                refuse(QStringLiteral("the text is longer than %1 characters").arg(definition.size));
+            return text;
+        }
+        // Numbers and date-times are plain ASCII; references in them are resolved all the same.
+        const QByteArray resolved = std::strchr(raw, '&') ? decodeText(raw, m_encoding).toLatin1() : QByteArray();
+        const QByteArrayView text = resolved.isNull() ? QByteArrayView(raw) : QByteArrayView(resolved);
+        int number = 0;
+        switch (definition.type) {
+        case FieldType::Word:
+            if (!parseNumber(text, 0, std::numeric_limits<quint16>::max(), number))
+                break;
+            return number;
+        case FieldType::Integer:
+            if (!parseNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), number))
+                break;
+            return number;
+        case FieldType::DateTime:
+            if (const QDateTime moment = parseDateTime(text); moment.isValid())
+                return moment;
+            break;
+        default:
+            break;
+        }
+        refuse(QStringLiteral("\"%1\" is not a valid %2 value")
+                   .arg(QString::fromLatin1(text.first(std::min<qsizetype>(40, text.size()))),
+                        definition.type == FieldType::Word      ? QStringLiteral("ui2")
+                        : definition.type == FieldType::Integer ? QStringLiteral("i4")
+                                                                : QStringLiteral("dateTime")));
+    }
+
+    const QList<FieldDef> &m_fields;
+    Encoding m_encoding;
+    std::vector<QByteArray> m_lastRaw;
+    std::vector<QString> m_lastText;
+};
+
+int lineOfOffset(const QByteArray &bytes, ptrdiff_t offset)
+{
+    const qsizetype end = std::clamp<qsizetype>(qsizetype(offset), 0, bytes.size());
+    return int(std::count(bytes.begin(), bytes.begin() + end, '\n')) + 1;
+}
+
+std::vector<RowValues> readPacket(const QList<FieldDef> &fields, QByteArray bytes)
+{
+    const Encoding encoding = prepareEncoding(bytes);
+    // pugixml parses in place: the document points into the bytes, which live as long as it does.
+    pugi::xml_document document;
+    // No entity of a document type declaration is ever expanded: references are resolved here,
+    // and a packet that carries a declaration is refused.
+    const unsigned options = pugi::parse_minimal | pugi::parse_doctype;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer_inplace(bytes.data(), size_t(bytes.size()), options, pugi::encoding_utf8);
+    if (!parsed)
+        refuse(QStringLiteral("the file is not well-formed XML (line %1: %2)")
+                   .arg(lineOfOffset(bytes, parsed.offset))
+                   .arg(QString::fromUtf8(parsed.description())));
+
+    pugi::xml_node root;
+    for (const pugi::xml_node &node : document.children()) {
+        if (node.type() == pugi::node_doctype)
+            refuse(QStringLiteral("the packet has a document type declaration"));
+        if (node.type() != pugi::node_element)
+            continue;
+        if (root)
+            refuse(QStringLiteral("the file holds more than one root element"));
+        root = node;
+    }
+    if (!root || std::strcmp(root.name(), "DATAPACKET") != 0)
+        refuse(QStringLiteral("the file is no data packet (its root element is not DATAPACKET)"));
+    const pugi::xml_node metadata = root.child("METADATA");
+    if (!metadata)
+        refuse(QStringLiteral("the packet has no METADATA"));
+    const pugi::xml_node fieldList = metadata.child("FIELDS");
+    if (!fieldList)
+        refuse(QStringLiteral("the packet has no FIELDS"));
+    const pugi::xml_node rowData = root.child("ROWDATA");
+    if (!rowData)
+        refuse(QStringLiteral("the packet has no ROWDATA"));
+
+    RowReader reader(fields, encoding);
+    reader.checkFieldList(fieldList);
+    return reader.readRows(rowData);
+}
+
+} // namespace
+
+void loadPacket(Table &table, QByteArray bytes)
+{
+    std::vector<RowValues> rows;
+    try {
+        rows = readPacket(table.fields(), std::move(bytes));
+    } catch (const std::bad_alloc &) {
+        refuse(QStringLiteral("the packet is too large to read"));
+    }
+    if (table.isActive())
+        table.emptyDataSet();
+    else
+        table.createDataSet();
+    table.appendRows(std::move(rows));
+}
+
+void loadPacketFile(Table &table, const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("Cannot open %1: %2").arg(filePath, file.errorString()));
+    try {
+        loadPacket(table, file.readAll());
+    } catch (const CommandError &error) {
+        refuse(QStringLiteral("Cannot read %1 as a data packet: %2").arg(filePath, error.message()));
+    }
+}
+
+} // namespace pelu

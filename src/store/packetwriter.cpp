@@ -1,0 +1,180 @@
+#include "atomicfile.h"
+#include "codepage.h"
+#include "commanderror.h"
+#include "datapacket.h"
+
+#include <QDateTime>
+
+namespace pelu {
+
+namespace {
+
+// Row states of the format for rows with a pending change.
+constexpr int InsertedRowState = 4;
+constexpr int ModifiedRowState = 8;
+
+void appendCharacterReference(QByteArray &out, char32_t codePoint)
+{
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "&#%03u;", unsigned(codePoint));
+    out.append(digits, length);
+}
+
+// Attribute text in the code page, with entities for the XML specials and character references
+// for line breaks, tabs, backslashes, other controls and characters outside the code page.
+void appendAttributeText(QByteArray &out, QStringView text)
+{
+    const CodePage &codePage = CodePage::windows1250();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'<':
+            out.append("&lt;");
+            continue;
+        case u'>':
+            out.append("&gt;");
+            continue;
+        case u'&':
+            out.append("&amp;");
+            continue;
+        case u'\'':
+            out.append("&apos;");
+            continue;
+        case u'"':
+            out.append("&quot;");
+            continue;
+        case u'\\':
+            out.append("&#092;");
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) {
+            appendCharacterReference(out, c);
+        } else if (c < 0x80) {
+            out.append(char(c));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            appendCharacterReference(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            appendCharacterReference(out, QChar::ReplacementCharacter);
+        } else if (const unsigned char byte = codePage.encode(c)) {
+            out.append(char(byte));
+        } else {
+            appendCharacterReference(out, c);
+        }
+    }
+}
+
+void appendDateTime(QByteArray &out, const QDateTime &moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    char text[32];
+    int length = std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
+    if (time != QTime(0, 0))
+        length += std::snprintf(text + length, sizeof text - size_t(length), "T%02d:%02d:%05d", time.hour(),
+                                time.minute(), time.second() * 1000 + time.msec());
+    out.append(text, length);
+}
+
+void appendValue(QByteArray &out, FieldType type, const QVariant &value)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        appendAttributeText(out, value.toString());
+        break;
+    case FieldType::Word:
+    case FieldType::Integer:
+        out.append(QByteArray::number(value.toInt()));
+        break;
+    case FieldType::DateTime:
+        appendDateTime(out, value.toDateTime());
+        break;
+    }
+}
+
+void appendFieldDefinition(QByteArray &out, const FieldDef &field)
+{
+    out.append("<FIELD attrname=\"");
+    appendAttributeText(out, field.name);
+    out.append("\" fieldtype=\"");
+    switch (field.type) {
+    case FieldType::String:
+        out.append("string\" WIDTH=\"").append(QByteArray::number(field.size)).append('"');
+        break;
+    case FieldType::Word:
+        out.append("ui2\"");
+        break;
+    case FieldType::Integer:
+        out.append("i4\"");
+        break;
+    case FieldType::Memo:
+        out.append("bin.hex\" SUBTYPE=\"Text\" WIDTH=\"").append(QByteArray::number(field.size)).append('"');
+        break;
+    case FieldType::DateTime:
+        out.append("dateTime\"");
+        break;
+    }
+    out.append("/>");
+}
+
+} // namespace
+
+QByteArray packetBytes(const Table &table)
+{
+    const QList<FieldDef> &fields = table.fields();
+    QList<QByteArray> attributeNames;
+    for (const FieldDef &field : fields) {
+        QByteArray name;
+        appendAttributeText(name, field.name);
+        attributeNames.append(' ' + name + "=\"");
+    }
+
+    QByteArray rows;
+    QByteArray changeLog;
+    int rowNumber = 0;
+    table.forEachStoredRow([&](const RowValues &row, Table::RowChange change) {
+        ++rowNumber;
+        rows.append("<ROW");
+        if (change != Table::RowChange::None) {
+            const int state = change == Table::RowChange::Inserted ? InsertedRowState : ModifiedRowState;
+            rows.append(" RowState=\"").append(QByteArray::number(state)).append('"');
+            if (!changeLog.isEmpty())
+                changeLog.append(' ');
+            changeLog.append(QByteArray::number(rowNumber)).append(" 0 ").append(QByteArray::number(state));
+        }
+        for (qsizetype field = 0; field < fields.size(); ++field) {
+            const QVariant &value = row[size_t(field)];
+            if (value.isNull())
+                continue;
+            rows.append(attributeNames.at(field));
+            appendValue(rows, fields.at(field).type, value);
+            rows.append('"');
+        }
+        rows.append("/>");
+    });
+
+    QByteArray out;
+    out.reserve(rows.size() + changeLog.size() + 1024);
+    out.append("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    for (const FieldDef &field : fields)
+        appendFieldDefinition(out, field);
+    out.append("</FIELDS>");
+    if (changeLog.isEmpty())
+        out.append("<PARAMS/>");
+    else
+        out.append("<PARAMS CHANGE_LOG=\"").append(changeLog).append("\"/>");
+    out.append("</METADATA><ROWDATA>").append(rows).append("</ROWDATA></DATAPACKET>\r\n");
+    return out;
+}
+
+void savePacketFile(const Table &table, const QString &filePath)
+{
+    const QString error = writeFileAtomically(filePath, packetBytes(table));
+    if (!error.isEmpty())
+        throw CommandError(QStringLiteral("Cannot write %1: %2").arg(filePath, error));
+}
+
+} // namespace pelu

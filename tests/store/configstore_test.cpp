@@ -1,0 +1,264 @@
+#include "commanderror.h"
+#include "configstore.h"
+#include "datapacket.h"
+#include "storetestutil.h"
+#include "workingfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace pelu;
+using namespace pelu::test;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Store rows as "name|kind|key|group|owner|memo" with empty parts left null.
+QByteArray storePacket(const QStringList &rows)
+{
+    Table table(QStringLiteral("cdsConfigs"), ConfigStore::storeRowFields());
+    table.createDataSet();
+    for (const QString &row : rows) {
+        const QStringList parts = row.split(u'|');
+        table.append();
+        const char *fields[] = {"DeviceConfigID", "DataType", "KeyID", "Group", "Owner", "Memo"};
+        for (int i = 0; i < parts.size(); ++i) {
+            if (!parts.at(i).isEmpty())
+                table.setValue(QString::fromLatin1(fields[i]), parts.at(i));
+        }
+        if (parts.value(1) == u"Settings") {
+            table.setValue(u"DeviceModel", "PELU-20USB");
+            table.setValue(u"MaxKeys", 512);
+            table.setValue(u"Mode", 1);
+            table.setValue(u"OnTime", 50);
+            table.setValue(u"MinOffTime", 20);
+        }
+        table.post();
+    }
+    table.mergeChangeLog();
+    return packetBytes(table);
+}
+
+QStringList storeFileRows(const QString &path)
+{
+    Table table(QStringLiteral("cdsConfigs"), ConfigStore::storeRowFields());
+    loadPacketFile(table, path);
+    QStringList rows;
+    for (int row = 0; row < table.recordCount(); ++row) {
+        QStringList parts;
+        for (int field : {0, 1, 2, 3, 4})
+            parts << table.valueAt(row, field).toString();
+        rows << parts.join(u'|');
+    }
+    return rows;
+}
+
+class StoreFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir(m_folder.path()).mkdir("data")); }
+    QString storeFile() const { return m_folder.file("data/Database.xml"); }
+    QString registerFile() const { return m_folder.file("data/KeysDatabase.xml"); }
+
+    WorkingFolder m_folder;
+};
+
+TEST(ConfigStoreStart, AFirstStartLeavesTwoEmptyPacketsBehind)
+{
+    WorkingFolder folder;
+    ConfigStore store;
+    store.LoadStore();
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(store.WorkingFolder(), QDir::currentPath());
+    EXPECT_EQ(store.storeFilePath(), folder.path() + "/data/Database.xml");
+    EXPECT_EQ(store.exchangeFolder(), folder.path() + "/Konfiguracije");
+    EXPECT_TRUE(store.cdsConfigSettings().isEmpty());
+    EXPECT_TRUE(store.cdsConfigSettings().isActive());
+    EXPECT_TRUE(store.cdsKeysDatabase().isActive());
+    EXPECT_FALSE(store.cdsConfigs().isActive());
+
+    const QByteArray store0 = readFile(folder.file("data/Database.xml"));
+    EXPECT_TRUE(store0.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\">"));
+    EXPECT_TRUE(store0.contains("<FIELD attrname=\"MinOffTime\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA>"
+                                "<ROWDATA></ROWDATA>"));
+    const QByteArray register0 = readFile(folder.file("data/KeysDatabase.xml"));
+    EXPECT_TRUE(register0.contains("<FIELDS><FIELD attrname=\"KeyID\" fieldtype=\"string\" WIDTH=\"18\"/>"
+                                   "<FIELD attrname=\"Owner\" fieldtype=\"string\" WIDTH=\"30\"/>"
+                                   "<FIELD attrname=\"Created\" fieldtype=\"dateTime\"/></FIELDS>"));
+    EXPECT_TRUE(register0.contains("<ROWDATA></ROWDATA>"));
+}
+
+TEST_F(StoreFolder, LoadSplitsSortsAndSaveWritesSettingsThenKeysInTheKeyListOrder)
+{
+    writeFile(storeFile(), storePacket({"b|Settings", "b|Keys|K3|2|Ana", "a|Settings", "a|Keys|K1|1|Zoran",
+                                        "a|Keys|K2|1|Ana", "x|Other|K9|1|Nobody", "orphan|Keys|K4|0|Niko"}));
+    ConfigStore store;
+    store.LoadStore();
+    Table &settings = store.cdsConfigSettings();
+    Table &keys = store.cdsConfigKeys();
+    EXPECT_EQ(viewColumn(settings, "DeviceConfigID"), (QStringList{"a", "b"}));
+    EXPECT_EQ(settings.recNo(), 0);
+    EXPECT_EQ(settings.value(u"MaxKeys").toInt(), 512);
+    EXPECT_EQ(viewColumn(keys, "KeyID"), (QStringList{"K4", "K2", "K1", "K3"}));
+    EXPECT_EQ(keys.indexFieldNames(), QStringLiteral("Group; Owner; KeyID"));
+
+    keys.setFilter("DeviceConfigID = 'a'");
+    keys.setFiltered(true);
+    keys.setIndexFieldNames("KeyID; Group; Owner");
+    store.SaveStore();
+    EXPECT_EQ(storeFileRows(storeFile()), (QStringList{"a|Settings|||", "b|Settings|||", "a|Keys|K1|1|Zoran",
+                                                       "a|Keys|K2|1|Ana", "b|Keys|K3|2|Ana", "orphan|Keys|K4|0|Niko"}));
+    EXPECT_FALSE(store.cdsConfigs().isActive());
+    EXPECT_TRUE(keys.controlsDisabled());
+}
+
+TEST_F(StoreFolder, SameNamedConfigurationsAndDescriptionsSurviveASaveAndLoad)
+{
+    writeFile(storeFile(), storePacket({"Ulaz|Settings|||", "Ulaz|Settings|||", "ulaz|Settings"}));
+    {
+        ConfigStore store;
+        store.LoadStore();
+        Table &settings = store.cdsConfigSettings();
+        EXPECT_EQ(viewColumn(settings, "DeviceConfigID"), (QStringList{"Ulaz", "Ulaz", "ulaz"}));
+        settings.edit();
+        settings.setValue(u"Memo", QStringLiteral("Glavni ulaz\r\n\"Zgrada B\" & <dvoriste>"));
+        settings.post();
+        store.SaveStore();
+    }
+    ConfigStore store;
+    store.LoadStore();
+    EXPECT_EQ(store.cdsConfigSettings().value(u"Memo").toString(),
+              QStringLiteral("Glavni ulaz\r\n\"Zgrada B\" & <dvoriste>"));
+    EXPECT_EQ(store.cdsConfigSettings().recordCount(), 3);
+}
+
+TEST_F(StoreFolder, TheRegisterIsSavedWholeWhateverItsFilter)
+{
+    ConfigStore store;
+    store.LoadStore();
+    Table &keysRegister = store.cdsKeysDatabase();
+    for (const char *owner : {"Petar", "Ana"}) {
+        keysRegister.append();
+        keysRegister.setValue(u"KeyID", "F6-000012345678-01");
+        keysRegister.setValue(u"Owner", owner);
+        keysRegister.setValue(u"Created", QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)));
+        keysRegister.post();
+    }
+    keysRegister.setFilter("Owner = 'pe*'");
+    keysRegister.setFiltered(true);
+    ASSERT_EQ(keysRegister.recordCount(), 1);
+    store.cdsConfigs().createDataSet(); // a command that forgot to close the scratch table
+    store.SaveStore();
+    EXPECT_EQ(keysRegister.changeCount(), 0);
+
+    ConfigStore reopened;
+    reopened.LoadStore();
+    EXPECT_EQ(viewColumn(reopened.cdsKeysDatabase(), "Owner"), (QStringList{"Petar", "Ana"}));
+}
+
+TEST(ConfigStoreFailures, ADataFolderThatCannotBeMadeStopsTheStart)
+{
+    WorkingFolder folder;
+    writeFile(folder.file("data"), "not a folder");
+    ConfigStore store;
+    try {
+        store.LoadStore();
+        ADD_FAILURE() << "loaded";
+    } catch (const CommandError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot create DATA directory!"));
+    }
+    EXPECT_FALSE(store.isLoaded());
+    store.SaveStore();
+    EXPECT_EQ(readFile(folder.file("data")), QByteArray("not a folder"));
+}
+
+TEST_F(StoreFolder, AStoreThatFailedToLoadIsNeverOverwritten)
+{
+    const QByteArray broken =
+        storePacket({"Ulaz|Settings", "Ulaz|Keys|K1|1|Ana"}).replace("Group=\"1\"", "Group=\"x\"");
+    for (const char *file : {"data/Database.xml", "data/KeysDatabase.xml"}) {
+        SCOPED_TRACE(file);
+        QFile::remove(storeFile());
+        QFile::remove(registerFile());
+        writeFile(m_folder.file(file), QByteArray(file).contains("Keys") ? "<DATAPACKET>" : broken);
+        ConfigStore store;
+        try {
+            store.LoadStore();
+            ADD_FAILURE() << "loaded";
+        } catch (const CommandError &error) {
+            EXPECT_TRUE(error.message().contains(m_folder.file(file))) << error.what();
+        }
+        EXPECT_FALSE(store.cdsConfigs().isActive());
+        EXPECT_TRUE(store.cdsConfigSettings().isEmpty());
+        const QByteArray before = readFile(m_folder.file(file));
+        store.SaveStore();
+        EXPECT_EQ(readFile(m_folder.file(file)), before);
+    }
+}
+
+TEST_F(StoreFolder, AFailedSaveStopsAtItsFileAndASecondCloseTriesAgain)
+{
+    ConfigStore store;
+    store.LoadStore();
+    Table &settings = store.cdsConfigSettings();
+    settings.append();
+    settings.setValue(u"DeviceConfigID", "Ulaz");
+    settings.post();
+    const QByteArray emptyStore = readFile(storeFile());
+    const QByteArray emptyRegister = readFile(registerFile());
+
+    // A folder in the way of the store file's replacement.
+    ASSERT_TRUE(QFile::remove(storeFile()));
+    ASSERT_TRUE(QDir().mkpath(storeFile() + "/blocker"));
+    try {
+        store.SaveStore();
+        ADD_FAILURE() << "saved";
+    } catch (const CommandError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot save DataBase file!"));
+    }
+    EXPECT_EQ(readFile(registerFile()), emptyRegister);
+    EXPECT_FALSE(store.cdsConfigs().isActive());
+
+    ASSERT_TRUE(QDir(storeFile()).removeRecursively());
+    ASSERT_TRUE(QFile::remove(registerFile()));
+    ASSERT_TRUE(QDir().mkpath(registerFile() + "/blocker"));
+    try {
+        store.SaveStore();
+        ADD_FAILURE() << "saved";
+    } catch (const CommandError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot save KeysDataBase file!"));
+    }
+    EXPECT_EQ(storeFileRows(storeFile()), QStringList{"Ulaz|Settings|||"});
+
+    ASSERT_TRUE(QDir(registerFile()).removeRecursively());
+    store.SaveStore();
+    EXPECT_EQ(readFile(registerFile()), emptyRegister);
+    EXPECT_EQ(storeFileRows(storeFile()), QStringList{"Ulaz|Settings|||"});
+    EXPECT_NE(readFile(storeFile()), emptyStore);
+}
+
+TEST(ConfigStoreStart, AnotherCurrentFolderOpensAnotherStore)
+{
+    WorkingFolder first;
+    {
+        ConfigStore store;
+        store.LoadStore();
+        store.cdsConfigSettings().append();
+        store.cdsConfigSettings().setValue(u"DeviceConfigID", "Prvi");
+        store.SaveStore();
+    }
+    WorkingFolder second;
+    ConfigStore store;
+    store.LoadStore();
+    EXPECT_EQ(store.WorkingFolder(), second.path());
+    EXPECT_TRUE(store.cdsConfigSettings().isEmpty());
+}
+
+} // namespace
