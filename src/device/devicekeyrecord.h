@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <cstdint>
 
@@ -15,7 +16,7 @@ inline constexpr int kMaxOwnerLength = 30;
 inline constexpr int kMaxGroup = 99;
 
 // A slot or master without a key: all eight bytes 0xFF.
-inline constexpr char16_t kEmptySlotKey[] = u"FF-FFFFFFFFFFFF-FF";
+inline constexpr QStringView kEmptySlotKey = u"FF-FFFFFFFFFFFF-FF";
 
 // One key-table slot as the program holds it.
 struct DeviceKeyRecord

@@ -57,7 +57,7 @@ std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableBlockFrames(st
     std::array<KeyBytes, kSlotsPerBlock> keys;
     for (int i = 0; i < kSlotsPerBlock; ++i) {
         const QString &text = records[i].KeyID;
-        const std::optional<KeyBytes> bytes = KeyIdToBytes(text.isEmpty() ? QStringView(kEmptySlotKey) : text);
+        const std::optional<KeyBytes> bytes = KeyIdToBytes(text.isEmpty() ? kEmptySlotKey : text);
         if (!bytes)
             return std::nullopt;
         keys[i] = *bytes;
@@ -69,7 +69,7 @@ std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableBlockFrames(st
         const auto pair = static_cast<std::uint16_t>(block * 4 + p);
         for (int e = 0; e < 2; ++e) {
             const DeviceKeyRecord &record = records[2 * p + e];
-            const bool blank = record.KeyID.isEmpty() || record.KeyID == QStringView(kEmptySlotKey);
+            const bool blank = record.KeyID.isEmpty() || record.KeyID == kEmptySlotKey;
             frames[2 + 2 * p + e] = KeyTableOwnerFrame(e == 0 ? FirstOwner : SecondOwner, pair,
                                                        blank ? QString() : record.Owner, blank ? 0 : record.Group);
         }

@@ -1,0 +1,144 @@
+// Feeds arbitrary answers (any length, any bytes) to every routine that decodes one, through the
+// emulated driver, and checks that results are written only on success and stay within their forms.
+#include "commands.h"
+#include "dialogs.h"
+#include "emulateddriver.h"
+#include "keyatreader.h"
+#include "keytableframes.h"
+#include "transport.h"
+
+#include <cstdlib>
+
+using namespace pelu;
+
+namespace {
+
+// Takes every message without showing it.
+class SilentDialogs : public Dialogs
+{
+public:
+    void message(Kind, const QString &) override {}
+    bool confirm(const QString &) override { return false; }
+    void beep() override {}
+    QString saveFileName(const FileDialogRequest &) override { return {}; }
+    QString openFileName(const FileDialogRequest &) override { return {}; }
+};
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool isKeyText(const QString &text)
+{
+    return text.size() == 18 && text[2] == u'-' && text[15] == u'-';
+}
+
+void checkText(bool ok, const QString &text, int maxLength)
+{
+    require(ok ? text.size() <= maxLength : text == QStringLiteral("sentinel"));
+}
+
+void runRoutine(int routine)
+{
+    QString text = QStringLiteral("sentinel");
+    int a = -1, b = -1, c = -1;
+    DeviceKeyBlock block;
+    for (DeviceKeyRecord &record : block)
+        record = {QStringLiteral("k"), 200, QStringLiteral("o")};
+    switch (routine) {
+    case 0:
+        RequestAccess();
+        break;
+    case 1:
+        AccessGranted();
+        break;
+    case 2:
+        LoginWithPassword(QStringLiteral("tajna"));
+        break;
+    case 3:
+        checkText(ReadModel(text), text, 31);
+        break;
+    case 4:
+        CheckModel(QStringLiteral("PELU-20USB"));
+        break;
+    case 5: {
+        const bool ok = ReadVersion(text);
+        require(ok ? text.size() >= 3 && text.size() <= 7 : text == QStringLiteral("sentinel"));
+        break;
+    }
+    case 6:
+        require(ReadMaxKeys(a) ? a >= 0 && a <= 0xFFFF : a == -1);
+        break;
+    case 7:
+        checkText(ReadIdentification(text), text, 31);
+        break;
+    case 8: {
+        const bool ok = ReadMasters(text);
+        require(ok ? text.size() == 48 : text == QStringLiteral("sentinel"));
+        break;
+    }
+    case 9:
+        require(ReadSettings(a, b, c) ? a <= 255 && b <= 0xFFFFFF && c <= 0xFFFFFF : a == -1 && b == -1 && c == -1);
+        break;
+    case 10: {
+        const bool ok = ReadKeyBlock(7, block);
+        for (const DeviceKeyRecord &record : block)
+            require(ok ? isKeyText(record.KeyID) : record.KeyID == QStringLiteral("k"));
+        break;
+    }
+    case 11: {
+        const bool ok = ReadOwnerBlock(6, block); // records 4 and 5 of its block
+        for (int i = 0; i < kSlotsPerBlock; ++i) {
+            const bool written = ok && (i == 4 || i == 5);
+            require(written ? block[i].Owner.size() <= kMaxOwnerLength && block[i].Group <= kMaxGroup
+                            : block[i].Owner == QStringLiteral("o") && block[i].Group == 200);
+        }
+        break;
+    }
+    case 12: {
+        KeyAtReader result{true, {}};
+        result.key.fill(0x5A);
+        if (!ReadKeyAtReader(result))
+            require(result.present && result.key[0] == 0x5A && result.key[7] == 0x5A);
+        break;
+    }
+    case 13:
+        SendKeyTableFrame(KeyTableKeysFrame(SecondKeys, 3, {}));
+        break;
+    case 14:
+        SendKeyTableFrame(KeyTableOwnerFrame(SecondOwner, 9, QStringLiteral("x"), 1));
+        break;
+    default:
+        WriteMasters(kEmptySlotKey.toString(), kEmptySlotKey.toString(), kEmptySlotKey.toString());
+        WriteSettings(1, 2, 3);
+        WriteIdentification(QStringLiteral("id"));
+        WritePassword(QString());
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static SilentDialogs dialogs;
+    static emulator::EmulatedDriver driver;
+    static const bool installed = (installDialogs(&dialogs), installUsbDriver(&driver), true);
+    (void)installed;
+    if (size == 0)
+        return 0;
+    constexpr int kRoutines = 16;
+    // Answers up to 80 bytes: longer than any buffer the device may fill.
+    const QByteArray answer(reinterpret_cast<const char *>(data + 1),
+                            static_cast<qsizetype>(std::min<std::size_t>(size - 1, 80)));
+    driver.faultAnswer(emulator::AnswerFault::replacedBy(answer));
+    const int routine = data[0] % kRoutines;
+    const bool ownPipes = routine <= 2;
+    if (ownPipes || OpenPipes(0))
+        runRoutine(routine);
+    ClosePipes();
+    driver.clearTraffic();
+    return 0;
+}
