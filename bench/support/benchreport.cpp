@@ -21,7 +21,8 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration && run.aggregate_name != "median")
                 continue;
-            const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            // Times come in the run's unit; the multiplier is that unit's count per second.
+            const double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
@@ -52,7 +53,7 @@ int runAndReport(int argc, char **argv, const std::vector<Figure> &figures)
             continue;
         }
         const double peerMs = f.peer.empty() ? f.limitMs : peer->second;
-        std::printf("BENCH %s ratio=%.3f ours_ms=%.4f peer_ms=%.4f\n", f.name.c_str(), ours->second / peerMs,
+        std::printf("BENCH %s ratio=%.4g ours_ms=%.4g peer_ms=%.4g\n", f.name.c_str(), ours->second / peerMs,
                     ours->second, peerMs);
     }
     std::fflush(stdout);
