@@ -1,5 +1,6 @@
 #include "childwindow.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,7 +10,8 @@ namespace {
 
 const char *const kOpenChildren = "peluOpenChildWindows";
 
-// Lives as a child object of the opened window and so dies with it; it then gives the opener back.
+// Lives as a child object of the opened window. When the window closes (it is hidden, then
+// destroyed later) it gives the opener back; the destruction covers a window deleted while shown.
 class OpenerLink : public QObject
 {
 public:
@@ -17,8 +19,20 @@ public:
     {
         m_opener->setProperty(kOpenChildren, m_opener->property(kOpenChildren).toInt() + 1);
         m_opener->setEnabled(false);
+        window->installEventFilter(this);
     }
-    ~OpenerLink() override
+    ~OpenerLink() override { release(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent())
+            release();
+        return false;
+    }
+
+private:
+    void release()
     {
         if (!m_opener)
             return;
@@ -26,9 +40,9 @@ public:
         m_opener->setProperty(kOpenChildren, stillOpen);
         if (stillOpen == 0)
             m_opener->setEnabled(true);
+        m_opener = nullptr;
     }
 
-private:
     QPointer<QWidget> m_opener;
 };
 

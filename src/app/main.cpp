@@ -1,11 +1,12 @@
 // The tool's entry: admit one instance per program file, create the main window (which loads the
 // store) and run until it closes (which saves the store).
-#include "commanderror.h"
+#include "driverselection.h"
 #include "instanceguard.h"
 #include "mainform.h"
 #include "qtdialogs.h"
 
 #include <QApplication>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -21,6 +22,10 @@ int main(int argc, char **argv)
         guard.ReleaseInstance();
         return 0;
     }
+
+    // PELU_DEVICE=emulator[:STATEFILE] attaches the emulated device; otherwise real devices are used.
+    const std::unique_ptr<pelu::UsbDriver> driver = pelu::createUsbDriver(qEnvironmentVariable("PELU_DEVICE"));
+    pelu::installUsbDriver(driver.get());
 
     pelu::TmainForm mainForm;
     QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainForm, &pelu::TmainForm::bringToFront);

@@ -12,6 +12,7 @@
 #include "settingsvalues.h"
 #include "tablemodel.h"
 #include "tableviewbinding.h"
+#include "usbdriver.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -453,9 +454,8 @@ void TmainForm::TreeViewDblClick()
     m_tree->expandAll();
 }
 
-bool TmainForm::FormKeyDown(int key)
+bool TmainForm::FormKeyDown(int key, const QObject *focused)
 {
-    QWidget *focused = QApplication::focusWidget();
     if (key == Qt::Key_Delete) {
         if (focused == m_configList) {
             actConfigDeleteExecute();
@@ -550,7 +550,13 @@ void TmainForm::actConfigDeleteExecute()
     ShowCurrentConfiguration();
 }
 
-void TmainForm::actConnectExecute() {}
+void TmainForm::actConnectExecute()
+{
+    if (usbDriver().deviceCount(kDeviceSelector) == 0) {
+        dialogs().beep();
+        dialogs().error(QStringLiteral("Uredjaj nije prikljucen na racunar!"));
+    }
+}
 
 void TmainForm::bringToFront()
 {
@@ -575,7 +581,7 @@ bool TmainForm::event(QEvent *event)
 bool TmainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_configList || watched == m_description)) {
-        if (FormKeyDown(static_cast<QKeyEvent *>(event)->key()))
+        if (FormKeyDown(static_cast<QKeyEvent *>(event)->key(), watched))
             return true;
     }
     if (watched == m_description && event->type() == QEvent::FocusOut)

@@ -56,8 +56,8 @@ public:
     void TreeViewClick();
     void TreeViewDblClick();
     void DBMemoExit();
-    // Keys the window sees before the focused control; true when the key was taken.
-    bool FormKeyDown(int key);
+    // Keys the window sees before the focused control gets them; true when the key was taken.
+    bool FormKeyDown(int key, const QObject *focused);
 
     // Brings this window to the front; a refused second start asks for it.
     void bringToFront();

@@ -1,7 +1,7 @@
 #include "configwindow.h"
 
-#include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,8 +10,32 @@
 namespace pelu::configwindow {
 
 namespace {
+
 constexpr int kNameLength = 32;
-}
+
+// Escape pressed anywhere in the window (the fields leave it to the window) clicks the button.
+class EscapeClicks : public QObject
+{
+public:
+    EscapeClicks(QWidget *window, QPushButton *button) : QObject(window), m_button(button)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        m_button->click();
+        return true;
+    }
+
+private:
+    QPushButton *m_button;
+};
+
+} // namespace
 
 void setUpFrame(QWidget *window, const QString &objectName, const QString &caption)
 {
@@ -40,11 +64,7 @@ Buttons addButtons(QBoxLayout *layout, QWidget *window, const QString &okName, c
     auto *abort = new QPushButton(QStringLiteral("Odustani"));
     abort->setObjectName(abortName);
 
-    auto *escape = new QAction(window);
-    escape->setShortcut(Qt::Key_Escape);
-    escape->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(escape, &QAction::triggered, abort, &QPushButton::click);
-    window->addAction(escape);
+    new EscapeClicks(window, abort);
 
     auto *row = new QHBoxLayout;
     row->addStretch();

@@ -1,0 +1,145 @@
+#include "instanceguard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace pelu::test {
+namespace {
+
+const QString kAdmin = QStringLiteral(PELU_ADMIN_PATH);
+constexpr int kRefusedWithinMs = 10000;
+constexpr int kStillRunningAfterMs = 1500;
+
+// A pelu-admin process started in a folder of its own; killed at the end of the test.
+class AdminProcess
+{
+public:
+    explicit AdminProcess(const QString &program)
+    {
+        m_process.setProgram(program);
+        m_process.setWorkingDirectory(m_folder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+        m_process.start();
+        m_process.waitForStarted();
+    }
+    ~AdminProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    bool endsSoon() { return m_process.waitForFinished(kRefusedWithinMs); }
+    bool keepsRunning() { return !m_process.waitForFinished(kStillRunningAfterMs); }
+    bool touchedItsFolder() const { return !QDir(m_folder.path()).isEmpty(); }
+    void killHard()
+    {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished();
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+};
+
+// A copy of pelu-admin of the test's own, so that tests running side by side (and a tool the user
+// runs) never meet each other's instances.
+class ProgramCopy
+{
+public:
+    ProgramCopy() { QFile::copy(kAdmin, path()); }
+    QString path() const { return m_folder.filePath(QStringLiteral("pelu-admin")); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// Waits until a running instance of the program listens for raise requests, which it does once it
+// holds its place. Connecting without a request raises nothing.
+bool holdsPlace(const QString &program)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(InstanceGuard::serverName(program));
+        if (socket.waitForConnected(50))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+TEST(InstanceGuard, ASecondStartOfTheSameProgramIsRefusedWhateverTheFolder)
+{
+    ProgramCopy program;
+    AdminProcess first(program.path());
+    ASSERT_TRUE(holdsPlace(program.path()));
+    AdminProcess second(program.path());
+    ASSERT_TRUE(second.endsSoon());
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_FALSE(second.touchedItsFolder()) << "a refused start touches no store";
+    EXPECT_TRUE(first.keepsRunning());
+}
+
+TEST(InstanceGuard, ARefusedStartAsksTheRunningInstanceToComeForward)
+{
+    ProgramCopy program;
+    InstanceGuard running(program.path());
+    ASSERT_FALSE(running.CheckPreviousInstance(1));
+    QSignalSpy raised(&running, &InstanceGuard::raiseRequested);
+    AdminProcess refused(program.path());
+    ASSERT_TRUE(refused.endsSoon());
+    EXPECT_TRUE(raised.count() > 0 || raised.wait(5000));
+}
+
+TEST(InstanceGuard, ACopyInAnotherFolderIsAdmitted)
+{
+    ProgramCopy program, copyElsewhere;
+    AdminProcess first(program.path());
+    ASSERT_TRUE(holdsPlace(program.path()));
+    AdminProcess second(copyElsewhere.path());
+    EXPECT_TRUE(second.keepsRunning());
+    EXPECT_TRUE(first.keepsRunning());
+}
+
+TEST(InstanceGuard, AKilledInstanceNeverBlocksTheNextStart)
+{
+    ProgramCopy program;
+    {
+        AdminProcess killed(program.path());
+        ASSERT_TRUE(holdsPlace(program.path()));
+        killed.killHard();
+    }
+    AdminProcess next(program.path());
+    EXPECT_TRUE(next.keepsRunning());
+}
+
+TEST(InstanceGuard, PlacesFollowTheLimitAndComeBackWhenReleased)
+{
+    const QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("tool"));
+    InstanceGuard first(program), second(program), third(program);
+    EXPECT_FALSE(first.CheckPreviousInstance(2));
+    EXPECT_FALSE(second.CheckPreviousInstance(2));
+    EXPECT_TRUE(third.CheckPreviousInstance(2));
+    EXPECT_FALSE(third.isCounted());
+    third.ReleaseInstance(); // a refused start gives nothing back
+    EXPECT_TRUE(InstanceGuard(program).CheckPreviousInstance(2));
+
+    first.ReleaseInstance();
+    InstanceGuard again(program);
+    EXPECT_FALSE(again.CheckPreviousInstance(2));
+    EXPECT_TRUE(again.isCounted());
+}
+
+} // namespace
+} // namespace pelu::test

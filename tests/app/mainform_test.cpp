@@ -1,0 +1,222 @@
+#include "emulateddevice.h"
+#include "mainformfixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace pelu::test {
+namespace {
+
+const QString kMode = QStringLiteral("Nacin rada:                   ");
+const QString kOnTime = QStringLiteral("Vreme ukljucenosti:       ");
+const QString kPause = QStringLiteral("Zastitna pauza:             ");
+const QString kModel = QStringLiteral("Model:                           PELU-20USB");
+const QString kMaxKeys = QStringLiteral("Max. kljuceva:               512");
+
+using MainForm = MainFormTest;
+
+TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
+{
+    startMainForm();
+    EXPECT_TRUE(form().isEnabled());
+    EXPECT_EQ(enabledActions(), (QStringList{"actConfigNew", "actConnect", "actFileExit", "actFileImport",
+                                             "actHelpAbout", "actKeysUndo", "actKeysdatabase"}));
+    EXPECT_TRUE(treeTexts().isEmpty());
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
+    EXPECT_EQ(keys().filter(), "DeviceConfigID = 'nemogu@aVarijant@'");
+    EXPECT_TRUE(keys().isFiltered());
+}
+
+TEST_F(MainForm, ArrowKeysMoveEverythingToTheNextConfiguration)
+{
+    startMainForm();
+    fillStore({{"Izlaz", 0, 3, 655, "prvi opis"}, {"Ulaz", 2, 864000, 10, "drugi\r\nopis"}},
+              {{"Izlaz", "F6-000000598E16-01", 1, "Ana"},
+               {"Ulaz", "F6-000000598E16-01", 1, "Ana"},
+               {"Ulaz", "00-000000000000-00", 2, "Bora"}});
+    form().show();
+    auto *list = child<QTableView>("dbgrdConfSettings");
+    auto *memo = child<QPlainTextEdit>("DBMemo");
+    list->setFocus();
+
+    EXPECT_EQ(memo->toPlainText(), "prvi opis");
+    EXPECT_EQ(treeTexts(), (QStringList{"PELU", "Uredjaj:", kModel, kMaxKeys,
+                                        "Podesavanja:", kMode + "Ukljuci/Iskljuci", kOnTime, kPause + "00:01:05.500"}));
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(settings().value(u"DeviceConfigID").toString(), "Ulaz");
+    EXPECT_EQ(memo->toPlainText(), "drugi\nopis");
+    EXPECT_EQ(treeTexts().mid(5),
+              (QStringList{kMode + "Impulsni sa prekidom", kOnTime + "1dan  00:00:00.000", kPause + "00:00:01.000"}));
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "2");
+    EXPECT_EQ(keyListColumn(2), (QStringList{"Ana", "Bora"}));
+
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(memo->toPlainText(), "prvi opis");
+    EXPECT_EQ(keyListColumn(2), (QStringList{"Ana"}));
+}
+
+TEST_F(MainForm, ANameWithAQuoteShowsItsKeys)
+{
+    startMainForm();
+    fillStore({{"O'Brien"}}, {{"O'Brien", "F6-000000598E16-01", 1, "Ana"}, {"OBrien", "F6-000000598E16-01", 1, "X"}});
+    EXPECT_EQ(keys().filter(), "DeviceConfigID = 'O''Brien'");
+    EXPECT_EQ(keyListColumn(2), (QStringList{"Ana"}));
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
+}
+
+TEST_F(MainForm, TitleClicksSortTheKeyList)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}}, {{"Ulaz", "33-000000000003-01", 2, "Ana"},
+                           {"Ulaz", "11-000000000001-01", 1, "Cica"},
+                           {"Ulaz", "22-000000000002-01", 1, "Bora"}});
+    EXPECT_EQ(keyListColumn(1), (QStringList{"1", "1", "2"}));
+    EXPECT_EQ(keyListColumn(2), (QStringList{"Bora", "Cica", "Ana"}));
+
+    QHeaderView *titles = child<QTableView>("dbgrdKeys")->horizontalHeader();
+    const struct
+    {
+        int column;
+        const char *index;
+        QStringList owners;
+    } clicks[] = {
+        {2, "Owner; Group; KeyID", {"Ana", "Bora", "Cica"}},
+        {2, "Owner; Group; KeyID", {"Ana", "Bora", "Cica"}},
+        {0, "KeyID; Group; Owner", {"Cica", "Bora", "Ana"}},
+        {1, "Group; Owner; KeyID", {"Bora", "Cica", "Ana"}},
+    };
+    for (const auto &click : clicks) {
+        keys().last();
+        emit titles->sectionClicked(click.column);
+        EXPECT_EQ(keys().indexFieldNames(), click.index);
+        EXPECT_EQ(keyListColumn(2), click.owners);
+        EXPECT_EQ(keys().recNo(), 0) << "the first row of the new order is current";
+    }
+}
+
+TEST_F(MainForm, KeyListColumnsShareItsWidth)
+{
+    startMainForm();
+    form().show();
+    auto *grid = child<QTableView>("dbgrdKeys");
+    grid->resize(497, 300);
+    EXPECT_EQ(grid->columnWidth(0), 126);
+    EXPECT_EQ(grid->columnWidth(1), 50);
+    EXPECT_EQ(grid->columnWidth(2), 282);
+}
+
+TEST_F(MainForm, DoubleClickOnTheSettingsPartOfTheTreeOpensTheEditor)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}});
+    form().show();
+    auto *tree = child<QTreeWidget>("TreeView");
+    for (int index = 0; index < 8; ++index) {
+        QTreeWidgetItemIterator it(tree);
+        for (int i = 0; i < index; ++i)
+            ++it;
+        tree->setCurrentItem(*it);
+        tree->collapseAll();
+        emit tree->itemDoubleClicked(*it, 0);
+        QWidget *editor = openWindow("frmConfigForm");
+        EXPECT_EQ(editor != nullptr, index >= 4) << index;
+        EXPECT_EQ(form().isEnabled(), editor == nullptr) << index;
+        EXPECT_TRUE(tree->topLevelItem(0)->isExpanded() && tree->topLevelItem(0)->child(1)->isExpanded()) << index;
+        if (editor)
+            editor->close();
+        EXPECT_TRUE(form().isEnabled()) << index;
+    }
+}
+
+TEST_F(MainForm, AnEmptyLockOnTimeBeepsAndLeavesTheTimeLinesOut)
+{
+    startMainForm();
+    fillStore({{"Ulaz", 1, QVariant(), 10}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
+    EXPECT_GE(m_dialogs->takeBeeps(), 1);
+    form().CreateTree();
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_EQ(treeTexts(), (QStringList{"PELU", "Uredjaj:", kModel, kMaxKeys, "Podesavanja:", kMode + "Impulsni"}));
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
+    EXPECT_TRUE(form().action("actKeysDeleteOne")->isEnabled());
+    EXPECT_TRUE(form().action("actSettings")->isEnabled());
+}
+
+TEST_F(MainForm, FirstStartInAnEmptyFolderCreatesBothDataFiles)
+{
+    startMainForm();
+    EXPECT_TRUE(QFile::exists(m_folder->file("data/Database.xml")));
+    EXPECT_TRUE(QFile::exists(m_folder->file("data/KeysDatabase.xml")));
+    EXPECT_TRUE(settings().isEmpty());
+}
+
+TEST_F(MainForm, AStoreThatFailsToLoadKeepsTheWindowDisabledAndIsNotOverwritten)
+{
+    QDir().mkdir(m_folder->file("data"));
+    const QByteArray broken = "<DATAPACKET Version=\"2.0\"><METADATA>";
+    {
+        QFile file(m_folder->file("data/Database.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+    }
+    startMainForm();
+    const QList<ScriptedDialogs::Message> shown = m_dialogs->takeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, Dialogs::Kind::Error);
+    EXPECT_FALSE(form().isEnabled());
+
+    EXPECT_TRUE(form().close());
+    QFile file(m_folder->file("data/Database.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), broken);
+}
+
+TEST_F(MainForm, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSavesAgain)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}});
+    form().show();
+    // A folder where the store file should be makes its save fail.
+    const QString storeFile = m_folder->file("data/Database.xml");
+    ASSERT_TRUE(QFile::remove(storeFile));
+    ASSERT_TRUE(QDir().mkdir(storeFile));
+
+    EXPECT_FALSE(form().close());
+    m_dialogs->expectMessages({{Dialogs::Kind::Error, "Cannot save DataBase file!"}});
+    EXPECT_TRUE(form().isVisible());
+
+    ASSERT_TRUE(QDir().rmdir(storeFile));
+    EXPECT_TRUE(form().close());
+    QFile file(storeFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("DeviceConfigID=\"Ulaz\""));
+}
+
+TEST_F(MainForm, ConnectWithoutADeviceBeepsAndSaysSo)
+{
+    EmulatedDevice device;
+    device.driver().unplug();
+    startMainForm();
+    form().action("actConnect")->trigger();
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    m_dialogs->expectMessages({{Dialogs::Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
+    EXPECT_TRUE(form().isEnabled());
+}
+
+TEST_F(MainForm, ExitClosesTheWindow)
+{
+    startMainForm();
+    form().show();
+    form().action("actFileExit")->trigger();
+    EXPECT_FALSE(form().isVisible());
+}
+
+} // namespace
+} // namespace pelu::test

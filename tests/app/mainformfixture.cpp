@@ -1,0 +1,102 @@
+#include "mainformfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace pelu::test {
+
+void MainFormTest::SetUp()
+{
+    m_folder = std::make_unique<WorkingFolder>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void MainFormTest::TearDown()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window != m_form.get())
+            window->close();
+    }
+    QApplication::processEvents();
+    m_form.reset();
+    m_dialogs.reset();
+    m_folder.reset();
+}
+
+TmainForm &MainFormTest::startMainForm()
+{
+    m_form = std::make_unique<TmainForm>();
+    return *m_form;
+}
+
+void MainFormTest::fillStore(const QList<ConfigRow> &configs, const QList<KeyRow> &keyRows)
+{
+    Table &settingsTable = settings();
+    for (const ConfigRow &config : configs) {
+        settingsTable.append();
+        settingsTable.setValue(u"DeviceConfigID", config.name);
+        settingsTable.setValue(u"Memo", config.memo);
+        settingsTable.setValue(u"DeviceModel", config.deviceModel);
+        settingsTable.setValue(u"MaxKeys", config.maxKeys);
+        settingsTable.setValue(u"Mode", config.mode);
+        settingsTable.setValue(u"OnTime", config.onTime);
+        settingsTable.setValue(u"MinOffTime", config.minOffTime);
+        settingsTable.post();
+    }
+    Table &keyTable = keys();
+    for (const KeyRow &key : keyRows) {
+        keyTable.append();
+        keyTable.setValue(u"DeviceConfigID", key.config);
+        keyTable.setValue(u"KeyID", key.keyId);
+        keyTable.setValue(u"Group", key.group);
+        keyTable.setValue(u"Owner", key.owner);
+        keyTable.post();
+    }
+    keyTable.mergeChangeLog();
+    settingsTable.mergeChangeLog();
+    settingsTable.first();
+    m_form->ShowCurrentConfiguration();
+}
+
+QWidget *MainFormTest::openWindow(const QString &objectName)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == objectName && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QStringList MainFormTest::enabledActions() const
+{
+    QStringList names;
+    for (QAction *action : m_form->findChildren<QAction *>()) {
+        if (action->objectName().startsWith(QLatin1String("act")) && !action->objectName().endsWith("Item") &&
+            action->isEnabled())
+            names << action->objectName();
+    }
+    names.sort();
+    return names;
+}
+
+QStringList MainFormTest::treeTexts() const
+{
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(m_form->findChild<QTreeWidget *>(QStringLiteral("TreeView"))); *it; ++it)
+        texts << (*it)->text(0);
+    return texts;
+}
+
+QStringList MainFormTest::keyListColumn(int column) const
+{
+    const QAbstractItemModel *model = m_form->findChild<QTableView *>(QStringLiteral("dbgrdKeys"))->model();
+    QStringList values;
+    for (int row = 0; row < model->rowCount(); ++row)
+        values << model->index(row, column).data().toString();
+    return values;
+}
+
+} // namespace pelu::test
