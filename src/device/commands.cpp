@@ -5,6 +5,7 @@
 #include "framecodec.h"
 #include "keyid.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace pelu {
@@ -30,10 +31,16 @@ constexpr int kMasterCount = 3;
 
 std::function<void()> g_passwordPrompt;
 
-// A command without fields of its own: exchange and echo check.
+// Exchange and echo check.
+bool Send(const CommandShape &shape, const Frame &request, Frame &answer)
+{
+    return Exchange(shape, request, answer) && EchoMatches(shape, answer);
+}
+
+// A command without fields of its own.
 bool Query(const CommandShape &shape, Frame &answer)
 {
-    return Exchange(shape, NewRequest(shape), answer) && EchoMatches(shape, answer);
+    return Send(shape, NewRequest(shape), answer);
 }
 
 // A query whose answer is a counted text.
@@ -46,11 +53,11 @@ bool QueryText(const CommandShape &shape, QString &text)
     return true;
 }
 
-// Sends a request whose only answer is the echo.
+// A request whose only answer is the echo.
 bool Command(const CommandShape &shape, const Frame &request)
 {
     Frame answer{};
-    return Exchange(shape, request, answer) && EchoMatches(shape, answer);
+    return Send(shape, request, answer);
 }
 
 // The device's access state on pipes of its own, closed again on every path.
@@ -116,7 +123,7 @@ bool LoginWithPassword(const QString &password)
     Frame request = NewRequest(kLogin);
     PutCountedText(request, password);
     Frame answer{};
-    if (DevicePresent() && OpenPipes(0) && Exchange(kLogin, request, answer) && EchoMatches(kLogin, answer)) {
+    if (DevicePresent() && OpenPipes(0) && Send(kLogin, request, answer)) {
         accepted = answer[2] != 0;
         if (accepted)
             dialogs().information(QStringLiteral("Autorizacija je uspesno izvrsena!\r\rPonovite postupak i "
@@ -124,12 +131,14 @@ bool LoginWithPassword(const QString &password)
         else
             dialogs().warning(QStringLiteral("Netacna lozinka!"));
     }
-    request.fill(0); // the password does not outlive the exchange
     ClosePipes();
     return accepted;
 }
 
-bool ReadModel(QString &model) { return QueryText(kModel, model); }
+bool ReadModel(QString &model)
+{
+    return QueryText(kModel, model);
+}
 
 bool CheckModel(const QString &expectedModel)
 {
@@ -163,7 +172,10 @@ bool ReadMaxKeys(int &capacity)
     return true;
 }
 
-bool ReadIdentification(QString &identification) { return QueryText(kReadIdentification, identification); }
+bool ReadIdentification(QString &identification)
+{
+    return QueryText(kReadIdentification, identification);
+}
 
 bool WriteIdentification(const QString &identification)
 {
@@ -201,9 +213,7 @@ bool WritePassword(const QString &password)
 {
     Frame request = NewRequest(kWritePassword);
     PutCountedText(request, password);
-    const bool written = Command(kWritePassword, request);
-    request.fill(0);
-    return written;
+    return Command(kWritePassword, request);
 }
 
 bool ReadSettings(int &mode, int &onTime, int &minOffTime)
