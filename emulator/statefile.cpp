@@ -1,27 +1,28 @@
 #include "statefile.h"
 
+#include "devicetext.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <limits>
 
 namespace pelu::emulator {
 
 namespace {
 
-constexpr char kCodePage[] = "windows-1250";
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
+// The file holds texts as Unicode, the device as bytes of its code page.
 QString Text(const QByteArray &bytes)
 {
-    return QStringDecoder(kCodePage).decode(bytes);
+    return DecodeDeviceText(reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<int>(bytes.size()));
 }
 QByteArray Bytes(const QString &text)
 {
-    return QStringEncoder(kCodePage).encode(text);
+    return EncodeDeviceText(text, std::numeric_limits<int>::max());
 }
 
 // Reads the file's values one by one; the first one that does not fit is the error.
