@@ -115,6 +115,7 @@ void TmainForm::buildControls()
                                    m_configList);
     m_configList->setModel(m_configModel);
     m_configList->horizontalHeader()->setStretchLastSection(true);
+    m_configList->horizontalHeader()->setHighlightSections(false);
     m_configList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_configList->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_configBinding = new TableViewBinding(m_configList, settings);
@@ -135,6 +136,8 @@ void TmainForm::buildControls()
     m_tree->setRootIsDecorated(false);
     m_tree->setItemsExpandable(false);
     m_tree->setIndentation(35);
+    // No expand buttons: the tree always stays fully expanded.
+    m_tree->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_tree, &QTreeWidget::itemClicked, this, &TmainForm::TreeViewClick);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TmainForm::TreeViewDblClick);
@@ -267,7 +270,7 @@ void TmainForm::buildToolBar()
         {"actKeysEditOwner", QStyle::SP_FileDialogContentsView},
         {"actKeysDeleteOne", QStyle::SP_DialogCancelButton},
         {"actKeysDeleteAll", QStyle::SP_DialogResetButton},
-        {"actConnect", QStyle::SP_DriveNetIcon},
+        {"actConnect", QStyle::SP_ComputerIcon},
         {"actFileImport", QStyle::SP_DialogOpenButton},
         {"actFileExport", QStyle::SP_DialogSaveButton},
     };

@@ -1,0 +1,121 @@
+// Saves pictures of the main window and of the windows it opens, filled with a sample store, so
+// that they can be looked at as a user sees them: pelu-screenshots <output folder>.
+#include "aboutbox.h"
+#include "ibuttonexplane.h"
+#include "mainform.h"
+#include "qtdialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdio>
+
+namespace {
+
+void addConfiguration(pelu::Table &settings, const QString &name, int mode, int onTime, int minOffTime,
+                      const QString &memo)
+{
+    settings.append();
+    settings.setValue(u"DeviceConfigID", name);
+    settings.setValue(u"Memo", memo);
+    settings.setValue(u"DeviceModel", QStringLiteral("PELU-20USB"));
+    settings.setValue(u"MaxKeys", 512);
+    settings.setValue(u"Mode", mode);
+    settings.setValue(u"OnTime", onTime);
+    settings.setValue(u"MinOffTime", minOffTime);
+    settings.post();
+}
+
+void addKeys(pelu::Table &keys, const QString &config, int count)
+{
+    const QStringList owners = {"Ana Petrovic", "Bora Jovanovic", "Ceca Nikolic", "Dusan Ilic", "Jelena Markovic"};
+    for (int i = 0; i < count; ++i) {
+        keys.append();
+        keys.setValue(u"DeviceConfigID", config);
+        keys.setValue(u"KeyID", QStringLiteral("%1-0000%2-01")
+                                    .arg(i * 37 % 256, 2, 16, QLatin1Char('0'))
+                                    .arg(i * 7919 + 0x598E16, 8, 16, QLatin1Char('0'))
+                                    .toUpper());
+        keys.setValue(u"Group", i % 3 + 1);
+        keys.setValue(u"Owner", owners[i % owners.size()] + QStringLiteral(" %1").arg(i + 1));
+        keys.post();
+    }
+}
+
+bool save(QWidget *window, const QString &folder, const QString &name)
+{
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(name);
+    const bool saved = window->grab().save(file);
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", qPrintable(file));
+    return saved;
+}
+
+QWidget *openWindow(const QString &objectName)
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == objectName && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("PELU-20USB"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: pelu-screenshots <output folder>\n");
+        return 2;
+    }
+    const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(output);
+    pelu::QtDialogs dialogs;
+    pelu::installDialogs(&dialogs);
+    QTemporaryDir workingFolder;
+    QDir::setCurrent(workingFolder.path());
+
+    pelu::TmainForm form;
+    pelu::Table &settings = form.store().cdsConfigSettings();
+    addConfiguration(settings, "Glavni ulaz", 2, 30, 20, "Ulazna vrata zgrade.\r\nKljucevi stanara i domara.");
+    addConfiguration(settings, "Garaza", 1, 655, 10, "Rampa garaze");
+    addConfiguration(settings, "Kancelarija O'Brien", 0, 3, 864000, "");
+    addKeys(form.store().cdsConfigKeys(), "Glavni ulaz", 40);
+    addKeys(form.store().cdsConfigKeys(), "Garaza", 5);
+    settings.setIndexFieldNames(QStringLiteral("DeviceConfigID"));
+    settings.moveTo(1);
+    form.ShowCurrentConfiguration();
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1280, 800);
+    form.show();
+
+    bool ok = save(&form, output, "main.png");
+    form.action("actSettings")->trigger();
+    if (QWidget *editor = openWindow("frmConfigForm")) {
+        ok = save(editor, output, "settings.png") && ok;
+        editor->close();
+    }
+    form.action("actConfigNew")->trigger();
+    if (QWidget *window = openWindow("frmNewConfig")) {
+        ok = save(window, output, "newconfig.png") && ok;
+        window->close();
+    }
+    form.action("actConfigCopyAs")->trigger();
+    if (QWidget *window = openWindow("frmCloneConfig")) {
+        ok = save(window, output, "cloneconfig.png") && ok;
+        window->close();
+    }
+    pelu::TAboutBox about;
+    about.show();
+    ok = save(&about, output, "about.png") && ok;
+    pelu::TfrmiButtonExplane explanation;
+    explanation.show();
+    ok = save(&explanation, output, "ibuttonexplane.png") && ok;
+    form.action("actConfigEditNote")->trigger();
+    ok = save(&form, output, "main-description-edit.png") && ok;
+    return ok ? 0 : 1;
+}
