@@ -1,0 +1,129 @@
+// The main window with the store of 200 configurations of 512 keys each: changing the current
+// configuration (key filter, order, tree, counter and the repaint of the key grid's visible rows)
+// against one frame at 60 Hz, and the start up to the main window shown against one second.
+#include "benchreport.h"
+#include "configstore.h"
+#include "dialogs.h"
+#include "mainform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int Configurations = 200;
+constexpr int KeysPerConfiguration = 512;
+
+QString configurationName(int number)
+{
+    return QStringLiteral("Konfiguracija %1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+// No box may open during a measurement: messages are printed instead.
+class PrintedDialogs : public pelu::Dialogs
+{
+public:
+    void message(Kind, const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    bool confirm(const QString &text) override
+    {
+        std::fprintf(stderr, "question: %s\n", qPrintable(text));
+        return false;
+    }
+    void beep() override {}
+    QString saveFileName(const pelu::FileDialogRequest &) override { return {}; }
+    QString openFileName(const pelu::FileDialogRequest &) override { return {}; }
+};
+
+// Builds the store in the working tables and saves it to data/ of the current folder.
+void writeStore()
+{
+    QRandomGenerator random(20240131);
+    const QStringList owners =
+        QString::fromUtf8("Đorđe Šćepanović|Čedomir Žižić|Ljiljana O'Brien|Ana Petrović").split(u'|');
+    pelu::ConfigStore store;
+    store.LoadStore();
+    pelu::Table &settings = store.cdsConfigSettings();
+    pelu::Table &keys = store.cdsConfigKeys();
+    for (int number = 0; number < Configurations; ++number) {
+        settings.append();
+        settings.setValue(u"DeviceConfigID", configurationName(number));
+        settings.setValue(u"Memo", QStringLiteral("Objekat %1\r\nUlaz \"B\"").arg(number));
+        settings.setValue(u"DeviceModel", QStringLiteral("PELU-20USB"));
+        settings.setValue(u"MaxKeys", KeysPerConfiguration);
+        settings.setValue(u"Mode", number % 3);
+        settings.setValue(u"OnTime", 50 + number);
+        settings.setValue(u"MinOffTime", 20);
+        settings.post();
+        for (int key = 0; key < KeysPerConfiguration; ++key) {
+            keys.append();
+            keys.setValue(u"DeviceConfigID", configurationName(number));
+            keys.setValue(u"KeyID", QStringLiteral("%1-%2-01")
+                                        .arg(random.bounded(256), 2, 16, QLatin1Char('0'))
+                                        .arg(random.generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'))
+                                        .toUpper());
+            keys.setValue(u"Group", int(random.bounded(100)));
+            keys.setValue(u"Owner", owners.at(random.bounded(owners.size())));
+            keys.post();
+        }
+    }
+    store.SaveStore();
+}
+
+void showAndPaint(pelu::TmainForm &form)
+{
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1280, 800);
+    form.show();
+    QApplication::processEvents();
+}
+
+void BM_ChangeConfiguration(benchmark::State &state)
+{
+    pelu::TmainForm form;
+    showAndPaint(form);
+    pelu::Table &settings = form.store().cdsConfigSettings();
+    auto *keyGrid = form.findChild<QTableView *>(QStringLiteral("dbgrdKeys"));
+    int number = 0;
+    for (auto _ : state) {
+        settings.moveTo(++number % Configurations);
+        keyGrid->viewport()->repaint();
+        benchmark::DoNotOptimize(keyGrid->model()->rowCount());
+    }
+    if (form.store().cdsConfigKeys().recordCount() != KeysPerConfiguration)
+        state.SkipWithError("the key list does not show one configuration");
+}
+
+void BM_StartToMainWindowShown(benchmark::State &state)
+{
+    for (auto _ : state) {
+        pelu::TmainForm form;
+        showAndPaint(form);
+        benchmark::DoNotOptimize(form.store().cdsConfigKeys().recordCount());
+        state.PauseTiming();
+        form.hide();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ChangeConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    PrintedDialogs dialogs;
+    pelu::installDialogs(&dialogs);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    writeStore();
+    return pelu::bench::runAndReport(argc, argv,
+                                     {{"app_change_configuration", "BM_ChangeConfiguration", "", 16.0},
+                                      {"app_start_to_main_window", "BM_StartToMainWindowShown", "", 1000.0}});
+}
