@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 namespace pelu {
 
@@ -18,6 +19,14 @@ QString programToken(const QString &programPath)
     const QString canonical = QFileInfo(programPath).canonicalFilePath();
     const QString path = canonical.isEmpty() ? QFileInfo(programPath).absoluteFilePath() : canonical;
     return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+}
+
+// The user's own runtime folder: another user's instance of the same program file neither blocks
+// nor receives this user's starts.
+QString runtimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 } // namespace
@@ -43,12 +52,13 @@ InstanceGuard::~InstanceGuard()
 
 QString InstanceGuard::lockFilePath(const QString &programPath, int place)
 {
-    return QDir::temp().filePath(QStringLiteral("pelu-admin-%1-%2.lock").arg(programToken(programPath)).arg(place));
+    return QDir(runtimeFolder())
+        .filePath(QStringLiteral("pelu-admin-%1-%2.lock").arg(programToken(programPath)).arg(place));
 }
 
 QString InstanceGuard::serverName(const QString &programPath)
 {
-    return QStringLiteral("pelu-admin-%1").arg(programToken(programPath));
+    return QDir(runtimeFolder()).filePath(QStringLiteral("pelu-admin-%1.socket").arg(programToken(programPath)));
 }
 
 bool InstanceGuard::CheckPreviousInstance(int limit)

@@ -9,8 +9,8 @@
 
 namespace pelu {
 
-// Admits at most `limit` running instances per program file, whatever the current folder. Each
-// admitted instance holds one lock file (the system removes a dead holder's claim, so a killed
+// Admits at most `limit` running instances per program file and user, whatever the current folder. Each
+// admitted instance holds one lock file (a lock whose holder process is gone is taken over, so a killed
 // instance never blocks a later start) and listens on a local socket named from the program path;
 // a refused start asks the running instance through that socket to bring its window forward.
 class InstanceGuard : public QObject

@@ -119,7 +119,7 @@ void TmainForm::buildControls()
     m_configList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_configList->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_configBinding = new TableViewBinding(m_configList, settings);
-    connect(m_configList, &QTableView::clicked, this, [this] { ShowCurrentConfiguration(); });
+    connect(m_configList, &QTableView::clicked, this, &TmainForm::dbgrdConfSettingsCellClick);
     connect(&settings, &Table::currentChanged, this, &TmainForm::cdsConfigSettingsAfterScroll);
     connect(&settings, &Table::viewReset, this, &TmainForm::showDescription);
 
@@ -405,6 +405,11 @@ void TmainForm::CreateTree()
         m_actions[name]->setEnabled(hasKeys);
     m_actions["actKeysPaste"]->setEnabled(m_keyClipboard.held);
     m_keyCounter->setText(QString::number(m_store.cdsConfigKeys().recordCount()));
+}
+
+void TmainForm::dbgrdConfSettingsCellClick()
+{
+    ShowCurrentConfiguration();
 }
 
 void TmainForm::cdsConfigSettingsAfterScroll()

@@ -74,6 +74,8 @@ private:
     void buildStatusBar();
     void FormCreate();
     void FormResize();
+    void dbgrdConfSettingsCellClick();
+    // The current configuration moved while the table is browsing.
     void cdsConfigSettingsAfterScroll();
     void showDescription();
     void endDescriptionEdit();

@@ -2,6 +2,8 @@
 
 #include "dialogs.h"
 
+#include <QStringList>
+
 namespace pelu {
 
 // The program's Dialogs: QMessageBox and QFileDialog, the program's name as every box's title.

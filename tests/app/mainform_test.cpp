@@ -2,12 +2,17 @@
 #include "mainformfixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace pelu::test {
@@ -125,6 +130,9 @@ TEST_F(MainForm, DoubleClickOnTheSettingsPartOfTheTreeOpensTheEditor)
             ++it;
         tree->setCurrentItem(*it);
         tree->collapseAll();
+        emit tree->itemClicked(*it, 0);
+        EXPECT_TRUE(tree->topLevelItem(0)->isExpanded()) << "a click expands everything again";
+        tree->collapseAll();
         emit tree->itemDoubleClicked(*it, 0);
         QWidget *editor = openWindow("frmConfigForm");
         EXPECT_EQ(editor != nullptr, index >= 4) << index;
@@ -208,6 +216,70 @@ TEST_F(MainForm, ConnectWithoutADeviceBeepsAndSaysSo)
     EXPECT_EQ(m_dialogs->takeBeeps(), 1);
     m_dialogs->expectMessages({{Dialogs::Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
     EXPECT_TRUE(form().isEnabled());
+}
+
+TEST_F(MainForm, ACommandWindowKeepsTheMainWindowUntilItClosesAndIsThenDestroyed)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}});
+    form().show();
+    form().action("actSettings")->trigger();
+    QPointer<QWidget> editor = openWindow("frmConfigForm");
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(form().isEnabled());
+    EXPECT_FALSE(form().close()) << "the main window stays while a command's window is open";
+    EXPECT_TRUE(form().isVisible());
+
+    editor->close();
+    EXPECT_TRUE(form().isEnabled());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+}
+
+TEST_F(MainForm, TheModalWindowsOfTheRunCloseWithTheirButton)
+{
+    startMainForm();
+    form().show();
+    const struct
+    {
+        const char *window;
+        const char *button;
+        std::function<void()> open;
+    } windows[] = {
+        {"frmiButtonExplane", "btnZatvori", [this] { form().showKeyIdExplanation(); }},
+        {"AboutBox", "", [this] { form().action("actHelpAbout")->trigger(); }},
+    };
+    for (const auto &w : windows) {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            QWidget *window = openWindow(w.window);
+            ASSERT_NE(window, nullptr) << w.window;
+            for (QLabel *label : window->findChildren<QLabel *>())
+                seen << label->text();
+            seen << window->windowTitle();
+            if (*w.button)
+                window->findChild<QPushButton *>(w.button)->click();
+            else
+                static_cast<QDialog *>(window)->accept();
+        });
+        w.open(); // returns once the window is closed
+        EXPECT_EQ(openWindow(w.window), nullptr);
+        if (QString(w.window) == "frmiButtonExplane")
+            EXPECT_TRUE(seen.contains("iButton ID Code") && seen.contains("primer kako se cita ID kljuca:") &&
+                        seen.contains("F6-000000598E16-01"))
+                << seen.join('|').toStdString();
+        else
+            EXPECT_TRUE(seen.contains("About"));
+    }
+}
+
+TEST_F(MainForm, ARaiseRequestRestoresAMinimisedWindow)
+{
+    startMainForm();
+    form().showMinimized();
+    form().bringToFront();
+    EXPECT_FALSE(form().isMinimized());
+    EXPECT_TRUE(form().isVisible());
 }
 
 TEST_F(MainForm, ExitClosesTheWindow)
