@@ -3,6 +3,7 @@
 #include "commanderror.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <limits>
 
 namespace pelu {
@@ -89,33 +90,64 @@ QVariant toFieldValue(const FieldDef &field, const QVariant &value)
     return {};
 }
 
-int compareFieldValues(FieldType type, const QVariant &left, const QVariant &right)
+namespace {
+
+int compareCodeUnits(const char16_t *a, qsizetype aSize, const char16_t *b, qsizetype bSize)
 {
-    const bool leftNull = left.isNull();
-    const bool rightNull = right.isNull();
-    if (leftNull || rightNull)
-        return int(rightNull) - int(leftNull);
+    // Rows often share one string (a configuration's name); then there is nothing to compare.
+    if (a == b && aSize == bSize)
+        return 0;
+    const qsizetype common = std::min(aSize, bSize);
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    return aSize < bSize ? -1 : (aSize > bSize ? 1 : 0);
+}
+
+quint64 orderedNumber(qint64 number)
+{
+    return quint64(number) ^ (quint64(1) << 63);
+}
+
+} // namespace
+
+SortKey sortKey(FieldType type, const QVariant &value)
+{
+    SortKey key;
+    if (!value.isValid())
+        return key;
+    key.null = false;
     switch (type) {
     case FieldType::String:
-    case FieldType::Memo: {
-        const QString *a = heldString(left);
-        const QString *b = heldString(right);
-        if (a && b)
-            return QString::compare(*a, *b, Qt::CaseSensitive);
-        return QString::compare(left.toString(), right.toString(), Qt::CaseSensitive);
-    }
+    case FieldType::Memo:
+        if (const QString *text = heldString(value)) {
+            key.text = reinterpret_cast<const char16_t *>(text->constData());
+            key.size = text->size();
+            for (qsizetype i = 0; i < 4; ++i)
+                key.number = (key.number << 16) | (i < key.size ? key.text[i] : 0);
+        }
+        break;
     case FieldType::Word:
-    case FieldType::Integer: {
-        const int a = left.toInt();
-        const int b = right.toInt();
-        return a < b ? -1 : (a > b ? 1 : 0);
+    case FieldType::Integer:
+        key.number = orderedNumber(value.toInt());
+        break;
+    case FieldType::DateTime:
+        key.number = orderedNumber(value.toDateTime().toMSecsSinceEpoch());
+        break;
     }
-    case FieldType::DateTime: {
-        const QDateTime a = left.toDateTime();
-        const QDateTime b = right.toDateTime();
-        return a < b ? -1 : (b < a ? 1 : 0);
-    }
-    }
+    return key;
+}
+
+int compareSortKeys(const SortKey &left, const SortKey &right)
+{
+    if (left.null || right.null)
+        return int(right.null) - int(left.null);
+    if (left.number != right.number)
+        return left.number < right.number ? -1 : 1;
+    // Texts with the same first four code units (a shorter text is padded with zeros).
+    if (left.text && right.text)
+        return compareCodeUnits(left.text, left.size, right.text, right.size);
     return 0;
 }
 

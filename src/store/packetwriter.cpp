@@ -2,8 +2,10 @@
 #include "codepage.h"
 #include "commanderror.h"
 #include "datapacket.h"
+#include "fieldvalue.h"
 
 #include <QDateTime>
+#include <charconv>
 
 namespace pelu {
 
@@ -13,6 +15,11 @@ namespace {
 constexpr int InsertedRowState = 4;
 constexpr int ModifiedRowState = 8;
 
+int rowState(Table::RowChange change)
+{
+    return change == Table::RowChange::Inserted ? InsertedRowState : ModifiedRowState;
+}
+
 void appendCharacterReference(QByteArray &out, char32_t codePoint)
 {
     char digits[16];
@@ -20,12 +27,30 @@ void appendCharacterReference(QByteArray &out, char32_t codePoint)
     out.append(digits, length);
 }
 
+bool needsEscape(char16_t c)
+{
+    return c < 0x20 || c == u'<' || c == u'>' || c == u'&' || c == u'\'' || c == u'"' || c == u'\\';
+}
+
 // Attribute text in the code page, with entities for the XML specials and character references
 // for line breaks, tabs, backslashes, other controls and characters outside the code page.
 void appendAttributeText(QByteArray &out, QStringView text)
 {
     const CodePage &codePage = CodePage::windows1250();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Most texts are one byte per character: written in place until the first that is not.
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *direct = out.data() + start;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const unsigned char byte = c < 0x80 ? (needsEscape(c) ? 0 : (unsigned char)c) : codePage.encode(c);
+        if (byte == 0 || QChar::isSurrogate(c))
+            break;
+        direct[i] = char(byte);
+    }
+    out.resize(start + i);
+    for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         switch (c) {
         case u'<':
@@ -83,12 +108,18 @@ void appendValue(QByteArray &out, FieldType type, const QVariant &value)
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        appendAttributeText(out, value.toString());
+        if (const QString *text = heldString(value))
+            appendAttributeText(out, *text);
+        else
+            appendAttributeText(out, value.toString());
         break;
     case FieldType::Word:
-    case FieldType::Integer:
-        out.append(QByteArray::number(value.toInt()));
+    case FieldType::Integer: {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value.toInt()).ptr;
+        out.append(digits, end - digits);
         break;
+    }
     case FieldType::DateTime:
         appendDateTime(out, value.toDateTime());
         break;
@@ -132,32 +163,20 @@ QByteArray packetBytes(const Table &table)
         attributeNames.append(' ' + name + "=\"");
     }
 
-    QByteArray rows;
+    // The change log goes before the rows, so the rows' states are gathered first.
     QByteArray changeLog;
     int rowNumber = 0;
-    table.forEachStoredRow([&](const RowValues &row, Table::RowChange change) {
+    table.forEachStoredRow([&](const RowValues &, Table::RowChange change) {
         ++rowNumber;
-        rows.append("<ROW");
-        if (change != Table::RowChange::None) {
-            const int state = change == Table::RowChange::Inserted ? InsertedRowState : ModifiedRowState;
-            rows.append(" RowState=\"").append(QByteArray::number(state)).append('"');
-            if (!changeLog.isEmpty())
-                changeLog.append(' ');
-            changeLog.append(QByteArray::number(rowNumber)).append(" 0 ").append(QByteArray::number(state));
-        }
-        for (qsizetype field = 0; field < fields.size(); ++field) {
-            const QVariant &value = row[size_t(field)];
-            if (value.isNull())
-                continue;
-            rows.append(attributeNames.at(field));
-            appendValue(rows, fields.at(field).type, value);
-            rows.append('"');
-        }
-        rows.append("/>");
+        if (change == Table::RowChange::None)
+            return;
+        if (!changeLog.isEmpty())
+            changeLog.append(' ');
+        changeLog.append(QByteArray::number(rowNumber)).append(" 0 ").append(QByteArray::number(rowState(change)));
     });
 
     QByteArray out;
-    out.reserve(rows.size() + changeLog.size() + 1024);
+    out.reserve(qsizetype(rowNumber) * 64 * fields.size() / 4 + changeLog.size() + 4096);
     out.append("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     for (const FieldDef &field : fields)
         appendFieldDefinition(out, field);
@@ -166,7 +185,22 @@ QByteArray packetBytes(const Table &table)
         out.append("<PARAMS/>");
     else
         out.append("<PARAMS CHANGE_LOG=\"").append(changeLog).append("\"/>");
-    out.append("</METADATA><ROWDATA>").append(rows).append("</ROWDATA></DATAPACKET>\r\n");
+    out.append("</METADATA><ROWDATA>");
+    table.forEachStoredRow([&](const RowValues &row, Table::RowChange change) {
+        out.append("<ROW");
+        if (change != Table::RowChange::None)
+            out.append(" RowState=\"").append(QByteArray::number(rowState(change))).append('"');
+        for (qsizetype field = 0; field < fields.size(); ++field) {
+            const QVariant &value = row[size_t(field)];
+            if (value.isNull())
+                continue;
+            out.append(attributeNames.at(field));
+            appendValue(out, fields.at(field).type, value);
+            out.append('"');
+        }
+        out.append("/>");
+    });
+    out.append("</ROWDATA></DATAPACKET>\r\n");
     return out;
 }
 

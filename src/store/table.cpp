@@ -4,6 +4,7 @@
 #include "fieldvalue.h"
 #include "filterexpression.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace pelu {
@@ -128,8 +129,74 @@ struct Table::Impl
             if (!rows[id].empty())
                 order.push_back(int(id));
         }
-        if (!indexFields.empty())
-            std::sort(order.begin(), order.end(), lessById());
+        if (indexFields.empty())
+            return;
+        // Each key becomes one exact 64-bit number (null is 0): numbers by value, texts by the rank
+        // of their distinct value, so the sort only compares a small array.
+        const size_t width = indexFields.size();
+        std::vector<quint64> packed(rows.size() * width);
+        for (size_t k = 0; k < width; ++k)
+            packKeys(indexFields[k], packed, k, width);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const quint64 *left = &packed[size_t(a) * width];
+            const quint64 *right = &packed[size_t(b) * width];
+            for (size_t k = 0; k < width; ++k) {
+                if (left[k] != right[k])
+                    return left[k] < right[k];
+            }
+            return a < b;
+        });
+    }
+
+    void packKeys(int field, std::vector<quint64> &packed, size_t slot, size_t width) const
+    {
+        const FieldType type = fields.at(field).type;
+        if (type != FieldType::String && type != FieldType::Memo) {
+            for (int id : order)
+                packed[size_t(id) * width + slot] = sortKey(type, rows[size_t(id)][size_t(field)]).number;
+            return;
+        }
+        QHash<QStringView, quint32> distinctIndex;
+        std::vector<QStringView> distinct;
+        for (int id : order) {
+            const QString *text = heldString(rows[size_t(id)][size_t(field)]);
+            if (!text)
+                continue; // null: 0
+            auto entry = distinctIndex.constFind(QStringView(*text));
+            if (entry == distinctIndex.constEnd()) {
+                entry = distinctIndex.insert(QStringView(*text), quint32(distinct.size()));
+                distinct.push_back(*text);
+            }
+            packed[size_t(id) * width + slot] = *entry;
+        }
+        // The distinct texts sort by their first eight code units, packed, and by the rest when those tie.
+        struct Ranked
+        {
+            quint64 head[2];
+            quint32 index;
+        };
+        std::vector<Ranked> byText(distinct.size());
+        for (quint32 i = 0; i < byText.size(); ++i) {
+            const QStringView text = distinct[i];
+            Ranked &entry = byText[i];
+            entry.index = i;
+            for (qsizetype unit = 0; unit < 8; ++unit)
+                entry.head[unit / 4] = (entry.head[unit / 4] << 16) | (unit < text.size() ? text[unit].unicode() : 0);
+        }
+        std::sort(byText.begin(), byText.end(), [&](const Ranked &a, const Ranked &b) {
+            if (a.head[0] != b.head[0])
+                return a.head[0] < b.head[0];
+            if (a.head[1] != b.head[1])
+                return a.head[1] < b.head[1];
+            return QtPrivate::compareStrings(distinct[a.index], distinct[b.index], Qt::CaseSensitive) < 0;
+        });
+        std::vector<quint64> rank(distinct.size());
+        for (size_t position = 0; position < byText.size(); ++position)
+            rank[byText[position].index] = position + 1;
+        for (int id : order) {
+            if (heldString(rows[size_t(id)][size_t(field)]))
+                packed[size_t(id) * width + slot] = rank[packed[size_t(id) * width + slot]];
+        }
     }
 
     // Sorts and filters everything again; the given row stays current when the view shows it.
@@ -302,7 +369,8 @@ Table::State Table::state() const
 
 void Table::emptyDataSet()
 {
-    d->requireActive();
+    if (!isActive())
+        return;
     const int previous = d->currentRowId();
     d->clearRows();
     d->state = State::Browse;

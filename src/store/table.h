@@ -48,7 +48,7 @@ public:
     void close();
     bool isActive() const;
     State state() const;
-    // Removes every row and the change log; the table stays open.
+    // Removes every row and the change log; the table stays open. Nothing to do on a closed table.
     void emptyDataSet();
 
     // Rows in one step (data packet loading): appended after the existing rows, no change log entry.

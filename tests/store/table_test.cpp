@@ -146,11 +146,13 @@ TEST(TableIndex, RowsWithEqualKeysKeepTheOrderTheyWereAddedIn)
 TEST(TableIndex, TextsSortByCodeUnitsAndUnknownFieldsAreRefused)
 {
     auto table = openKeyTable();
-    for (const char *owner : {"ana", "Čeda", "Zoran", "Ana", "Đorđe", "Šaban"})
+    for (const char *owner :
+         {"ana", "Čeda", "Petar Petrović", "Zoran", "Petra", "Ana", "Đorđe", "Pet", "Šaban", "Petar", "Petar Pera"})
         appendKey(*table, "A", "1", 1, QString::fromUtf8(owner));
     table->setIndexFieldNames(QStringLiteral("Owner"));
-    EXPECT_EQ(viewColumn(*table, QStringLiteral("Owner")),
-              QString::fromUtf8("Ana Zoran ana Čeda Đorđe Šaban").split(u' '));
+    EXPECT_EQ(
+        viewColumn(*table, QStringLiteral("Owner")),
+        QString::fromUtf8("Ana,Pet,Petar,Petar Pera,Petar Petrović,Petra,Zoran,ana,Čeda,Đorđe,Šaban").split(u','));
     EXPECT_THROW(table->setIndexFieldNames(QStringLiteral("Owner; Vlasnik")), CommandError);
     EXPECT_EQ(table->indexFieldNames(), QStringLiteral("Owner"));
 }

@@ -1,0 +1,199 @@
+// The store with 200 configurations of 512 keys each: load and save against pugixml handling the
+// same file, the key list's filter change against its frame budget, and the load's peak memory.
+#include "benchreport.h"
+#include "configstore.h"
+#include "datapacket.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <pugixml.hpp>
+#include <string>
+
+namespace {
+
+constexpr int Configurations = 200;
+constexpr int KeysPerConfiguration = 512;
+constexpr const char *MeasureLoadArgument = "--measure-load-memory";
+
+QString configurationName(int number)
+{
+    return QStringLiteral("Konfiguracija %1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+QString keyId(QRandomGenerator &random)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(random.bounded(256), 2, 16, QLatin1Char('0'))
+        .arg(random.generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'))
+        .arg(random.bounded(256), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// Writes data/Database.xml and data/KeysDatabase.xml into the current folder.
+void writeStore()
+{
+    const QStringList firstNames =
+        QString::fromUtf8("Đorđe Šćepan Čedomir Žarko Ljiljana Ana Petar Milica").split(u' ');
+    const QStringList lastNames = QString::fromUtf8("Šćepanović Đurić Čolić Žižić O'Brien Petrović Kovač").split(u' ');
+    QRandomGenerator random(20240131);
+    pelu::Table store(QStringLiteral("cdsConfigs"), pelu::ConfigStore::storeRowFields());
+    store.createDataSet();
+    for (int number = 0; number < Configurations; ++number) {
+        store.append();
+        store.setValue(u"DeviceConfigID", configurationName(number));
+        store.setValue(u"DataType", QStringLiteral("Settings"));
+        store.setValue(u"Memo", QStringLiteral("Objekat %1\r\nUlaz \"B\", sprat %2\r\nNapomena: čuvar ima ključ")
+                                    .arg(number)
+                                    .arg(number % 7));
+        store.setValue(u"DeviceModel", QStringLiteral("PELU-20USB"));
+        store.setValue(u"MaxKeys", KeysPerConfiguration);
+        store.setValue(u"Mode", number % 3);
+        store.setValue(u"OnTime", 50);
+        store.setValue(u"MinOffTime", 20);
+        store.post();
+    }
+    for (int number = 0; number < Configurations; ++number) {
+        for (int key = 0; key < KeysPerConfiguration; ++key) {
+            store.append();
+            store.setValue(u"DeviceConfigID", configurationName(number));
+            store.setValue(u"DataType", QStringLiteral("Keys"));
+            store.setValue(u"KeyID", keyId(random));
+            store.setValue(u"Group", int(random.bounded(100)));
+            store.setValue(u"Owner", firstNames.at(random.bounded(firstNames.size())) + u' ' +
+                                         lastNames.at(random.bounded(lastNames.size())));
+            store.post();
+        }
+    }
+    store.mergeChangeLog();
+    QDir().mkpath(QStringLiteral("data"));
+    pelu::savePacketFile(store, QStringLiteral("data/Database.xml"));
+
+    pelu::Table keysRegister(QStringLiteral("cdsKeysDatabase"), pelu::ConfigStore::registerFields());
+    keysRegister.createDataSet();
+    keysRegister.mergeChangeLog();
+    pelu::savePacketFile(keysRegister, QStringLiteral("data/KeysDatabase.xml"));
+}
+
+QByteArray storeBytes()
+{
+    QFile file(QStringLiteral("data/Database.xml"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void BM_StoreLoad(benchmark::State &state)
+{
+    for (auto _ : state) {
+        pelu::ConfigStore store;
+        store.LoadStore();
+        benchmark::DoNotOptimize(store.cdsConfigKeys().recordCount());
+    }
+}
+
+void BM_PugixmlParse(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QByteArray bytes = storeBytes();
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(bytes.constData(), size_t(bytes.size())));
+    }
+}
+
+void BM_StoreSave(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    store.LoadStore();
+    for (auto _ : state)
+        store.SaveStore();
+}
+
+void BM_PugixmlSave(benchmark::State &state)
+{
+    const QByteArray bytes = storeBytes();
+    pugi::xml_document document;
+    document.load_buffer(bytes.constData(), size_t(bytes.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(document.save_file("data/PugixmlCopy.xml"));
+}
+
+// The main window's change of configuration: the key filter for another configuration.
+void BM_KeyFilterChange(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    store.LoadStore();
+    pelu::Table &keys = store.cdsConfigKeys();
+    keys.setFiltered(true);
+    int number = 0;
+    for (auto _ : state) {
+        keys.setFilter(QStringLiteral("DeviceConfigID = ") +
+                       pelu::quotedFilterValue(configurationName(number++ % Configurations)));
+        benchmark::DoNotOptimize(keys.recordCount());
+    }
+}
+
+long statusKilobytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// Run in a fresh process of this program, so that no memory freed earlier hides the load's peak:
+// prints the growth of the resident set from before the load to its highest point, in kilobytes.
+int measureLoadInThisProcess()
+{
+    const long before = statusKilobytes("VmRSS");
+    pelu::ConfigStore store;
+    store.LoadStore();
+    std::printf("%ld\n", statusKilobytes("VmHWM") - before);
+    return 0;
+}
+
+void reportLoadMemory()
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(MeasureLoadArgument)});
+    child.waitForFinished(-1);
+    const double peakMegabytes = child.readAllStandardOutput().trimmed().toDouble() / 1024;
+    const double fileMegabytes = double(QFileInfo(QStringLiteral("data/Database.xml")).size()) / (1024 * 1024);
+    char details[160];
+    std::snprintf(details, sizeof details, "peak_mb=%.1f file_mb=%.1f target_ratio=8", peakMegabytes, fileMegabytes);
+    pelu::bench::printFigure("store_load_peak_memory", peakMegabytes / fileMegabytes, details);
+}
+
+} // namespace
+
+BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyFilterChange)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], MeasureLoadArgument) == 0)
+        return measureLoadInThisProcess();
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    writeStore();
+    reportLoadMemory();
+    return pelu::bench::runAndReport(argc, argv,
+                                     {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
+                                      {"store_save", "BM_StoreSave", "BM_PugixmlSave"},
+                                      {"key_filter_change", "BM_KeyFilterChange", "", 16.0}});
+}
