@@ -1,5 +1,7 @@
 #include "instanceguard.h"
 
+#include "commanderror.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -21,18 +23,10 @@ QString programToken(const QString &programPath)
     return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
 }
 
-// The user's own runtime folder: another user's instance of the same program file neither blocks
-// nor receives this user's starts.
-QString runtimeFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QDir::tempPath() : folder;
-}
-
 } // namespace
 
-InstanceGuard::InstanceGuard(QString programPath, QObject *parent)
-    : QObject(parent), m_programPath(std::move(programPath))
+InstanceGuard::InstanceGuard(QString programPath, QString folder, QObject *parent)
+    : QObject(parent), m_programPath(std::move(programPath)), m_folder(std::move(folder))
 {
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
@@ -50,30 +44,38 @@ InstanceGuard::~InstanceGuard()
     ReleaseInstance();
 }
 
-QString InstanceGuard::lockFilePath(const QString &programPath, int place)
+// The user's own runtime folder: another user's instance of the same program file neither blocks
+// nor receives this user's starts.
+QString InstanceGuard::defaultFolder()
 {
-    return QDir(runtimeFolder())
-        .filePath(QStringLiteral("pelu-admin-%1-%2.lock").arg(programToken(programPath)).arg(place));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
-QString InstanceGuard::serverName(const QString &programPath)
+QString InstanceGuard::serverName(const QString &programPath, const QString &folder)
 {
-    return QDir(runtimeFolder()).filePath(QStringLiteral("pelu-admin-%1.socket").arg(programToken(programPath)));
+    return QDir(folder).filePath(QStringLiteral("pelu-admin-%1.socket").arg(programToken(programPath)));
+}
+
+QString InstanceGuard::lockFilePath(int place) const
+{
+    return QDir(m_folder).filePath(QStringLiteral("pelu-admin-%1-%2.lock").arg(programToken(m_programPath)).arg(place));
 }
 
 bool InstanceGuard::CheckPreviousInstance(int limit)
 {
     for (int place = 0; place < limit; ++place) {
-        auto lock = std::make_unique<QLockFile>(lockFilePath(m_programPath, place));
+        auto lock = std::make_unique<QLockFile>(lockFilePath(place));
         // Only a lock whose holder is gone counts as stale, however long the holder has been running.
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
-            m_heldLock = lock.get();
-            m_locks.push_back(std::move(lock));
+            m_lock = std::move(lock);
             if (place == 0)
                 listenForRaiseRequests();
             return false;
         }
+        if (lock->error() != QLockFile::LockFailedError)
+            throw CommandError(QStringLiteral("Cannot create the instance lock %1").arg(lockFilePath(place)));
     }
     m_counted = false;
     askRunningInstanceToRaise();
@@ -83,16 +85,13 @@ bool InstanceGuard::CheckPreviousInstance(int limit)
 void InstanceGuard::ReleaseInstance()
 {
     m_server.close();
-    if (m_heldLock)
-        m_heldLock->unlock();
-    m_heldLock = nullptr;
-    m_locks.clear();
+    m_lock.reset();
 }
 
 void InstanceGuard::listenForRaiseRequests()
 {
     // The lock is ours, so a socket left behind by a killed instance can be removed safely.
-    const QString name = serverName(m_programPath);
+    const QString name = serverName(m_programPath, m_folder);
     QLocalServer::removeServer(name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.listen(name);
@@ -101,7 +100,7 @@ void InstanceGuard::listenForRaiseRequests()
 void InstanceGuard::askRunningInstanceToRaise() const
 {
     QLocalSocket socket;
-    socket.connectToServer(serverName(m_programPath));
+    socket.connectToServer(serverName(m_programPath, m_folder));
     if (!socket.waitForConnected(kRequestTimeoutMs))
         return;
     socket.write(kRaiseRequest);

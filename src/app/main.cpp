@@ -1,5 +1,6 @@
 // The tool's entry: admit one instance per program file, create the main window (which loads the
 // store) and run until it closes (which saves the store).
+#include "commanderror.h"
 #include "driverselection.h"
 #include "instanceguard.h"
 #include "mainform.h"
@@ -17,7 +18,10 @@ int main(int argc, char **argv)
     pelu::installDialogs(&qtDialogs);
 
     pelu::InstanceGuard guard(QCoreApplication::applicationFilePath());
-    if (guard.CheckPreviousInstance(1)) {
+    bool refused = false;
+    if (!pelu::runGuarded([&] { refused = guard.CheckPreviousInstance(1); }))
+        return 1;
+    if (refused) {
         pelu::dialogs().beep();
         guard.ReleaseInstance();
         return 0;

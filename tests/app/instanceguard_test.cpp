@@ -1,3 +1,4 @@
+#include "commanderror.h"
 #include "instanceguard.h"
 
 #include <QDir>
@@ -127,18 +128,24 @@ TEST(InstanceGuard, PlacesFollowTheLimitAndComeBackWhenReleased)
 {
     const QTemporaryDir folder;
     const QString program = folder.filePath(QStringLiteral("tool"));
-    InstanceGuard first(program), second(program), third(program);
+    InstanceGuard first(program, folder.path()), second(program, folder.path()), third(program, folder.path());
     EXPECT_FALSE(first.CheckPreviousInstance(2));
     EXPECT_FALSE(second.CheckPreviousInstance(2));
     EXPECT_TRUE(third.CheckPreviousInstance(2));
     EXPECT_FALSE(third.isCounted());
     third.ReleaseInstance(); // a refused start gives nothing back
-    EXPECT_TRUE(InstanceGuard(program).CheckPreviousInstance(2));
+    EXPECT_TRUE(InstanceGuard(program, folder.path()).CheckPreviousInstance(2));
 
     first.ReleaseInstance();
-    InstanceGuard again(program);
+    InstanceGuard again(program, folder.path());
     EXPECT_FALSE(again.CheckPreviousInstance(2));
     EXPECT_TRUE(again.isCounted());
+}
+
+TEST(InstanceGuard, NoPlaceForTheLockEndsTheStartWithAnError)
+{
+    InstanceGuard guard(QStringLiteral("/usr/bin/tool"), QStringLiteral("/nonexistent/folder"));
+    EXPECT_THROW(guard.CheckPreviousInstance(1), CommandError);
 }
 
 } // namespace
