@@ -11,7 +11,7 @@ namespace {
 constexpr int kInterface = 0;
 // Answers are read in whole packets, so that a device sending more than expected cannot overflow.
 constexpr int kPacketSize = 64;
-constexpr int kMaxReadBytes = 2 * kPacketSize;
+constexpr int kMaxTransferBytes = 2 * kPacketSize;
 
 constexpr std::uint32_t kErrorFileNotFound = 2;
 constexpr std::uint32_t kErrorAccessDenied = 5;
@@ -205,9 +205,9 @@ bool LibusbDriver::write(Handle handle, const std::uint8_t *bytes, std::uint32_t
     const auto pipe = m_pipes.find(handle);
     if (pipe == m_pipes.end() || (pipe->second.endpoint & LIBUSB_ENDPOINT_IN))
         return fail(kErrorInvalidHandle);
-    if (count > static_cast<std::uint32_t>(kMaxReadBytes))
+    if (count > static_cast<std::uint32_t>(kMaxTransferBytes))
         return fail(kErrorInvalidParameter);
-    std::array<std::uint8_t, kMaxReadBytes> copy{}; // libusb takes a writable buffer
+    std::array<std::uint8_t, kMaxTransferBytes> copy{}; // libusb takes a writable buffer
     std::copy_n(bytes, count, copy.begin());
     int transferred = 0;
     const bool ok = transfer(pipe->second, copy.data(), static_cast<int>(count), &transferred, timeoutMs);
@@ -226,9 +226,9 @@ bool LibusbDriver::read(Handle handle, std::uint8_t *buffer, std::uint32_t expec
         return fail(kErrorInvalidHandle);
     if (expected == 0)
         return true;
-    if (expected > static_cast<std::uint32_t>(kMaxReadBytes))
+    if (expected > static_cast<std::uint32_t>(kMaxTransferBytes))
         return fail(kErrorInvalidParameter);
-    std::array<std::uint8_t, kMaxReadBytes> packets{};
+    std::array<std::uint8_t, kMaxTransferBytes> packets{};
     const int length = static_cast<int>((expected + kPacketSize - 1) / kPacketSize * kPacketSize);
     int transferred = 0;
     const bool ok = transfer(pipe->second, packets.data(), length, &transferred, timeoutMs);
