@@ -17,6 +17,11 @@ namespace {
 
 QVariant toNumber(const FieldDef &field, const QVariant &value, qint64 minimum, qint64 maximum)
 {
+    if (value.typeId() == QMetaType::Int) {
+        const int number = value.toInt();
+        if (number >= minimum && number <= maximum)
+            return value;
+    }
     qint64 number = 0;
     bool ok = false;
     switch (value.typeId()) {
@@ -75,11 +80,13 @@ QVariant toFieldValue(const FieldDef &field, const QVariant &value)
         return {};
     switch (field.type) {
     case FieldType::String: {
+        if (const QString *held = heldString(value); held && (field.size <= 0 || held->size() <= field.size))
+            return value;
         const QString text = value.toString();
         return field.size > 0 && text.size() > field.size ? text.left(field.size) : text;
     }
     case FieldType::Memo:
-        return value.toString();
+        return heldString(value) ? value : QVariant(value.toString());
     case FieldType::Word:
         return toNumber(field, value, 0, std::numeric_limits<quint16>::max());
     case FieldType::Integer:

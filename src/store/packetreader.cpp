@@ -205,6 +205,8 @@ public:
     {
         m_lastRaw.resize(size_t(fields.size()));
         m_lastText.resize(size_t(fields.size()));
+        for (const FieldDef &field : fields)
+            m_attributeNames.push_back(field.name.toUtf8());
     }
 
     // The packet's field list must be the table's: the same names with the same types and widths.
@@ -259,11 +261,14 @@ private:
         return -1;
     }
 
-    int fieldOfAttribute(const char *name) const
+    // Rows mostly list their attributes in field order, so the search starts after the last match.
+    int fieldOfAttribute(const char *name, int after) const
     {
-        for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_fields.at(i).name == QLatin1StringView(name))
-                return i;
+        const int count = int(m_attributeNames.size());
+        for (int step = 1; step <= count; ++step) {
+            const int field = (after + step) % count;
+            if (std::strcmp(m_attributeNames[size_t(field)].constData(), name) == 0)
+                return field;
         }
         return -1;
     }
@@ -272,10 +277,11 @@ private:
     {
         RowValues values(size_t(m_fields.size()));
         std::vector<bool> seen(size_t(m_fields.size()));
+        int field = -1;
         for (const pugi::xml_attribute &attribute : row.attributes()) {
             if (std::strcmp(attribute.name(), "RowState") == 0)
                 continue;
-            const int field = fieldOfAttribute(attribute.name());
+            field = fieldOfAttribute(attribute.name(), field);
             if (field < 0)
                 refuse(QStringLiteral("row %1 has a value for %2, which is no field of the packet")
                            .arg(rowNumber)
@@ -345,6 +351,7 @@ private:
 
     const QList<FieldDef> &m_fields;
     Encoding m_encoding;
+    std::vector<QByteArray> m_attributeNames;
     std::vector<QByteArray> m_lastRaw;
     std::vector<QString> m_lastText;
 };
