@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -74,6 +75,13 @@ QString memoForStore(const QString &shown)
     return QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
+void showAsContextMenu(QAbstractScrollArea *grid, QMenu *menu)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [grid, menu](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+}
+
 } // namespace
 
 TmainForm::TmainForm(QWidget *parent) : QMainWindow(parent), m_actions(this)
@@ -111,14 +119,12 @@ void TmainForm::buildControls()
 
     m_configList = new QTableView;
     m_configList->setObjectName(QStringLiteral("dbgrdConfSettings"));
-    m_configModel = new TableModel(settings, {{QStringLiteral("DeviceConfigID"), QStringLiteral("PELU konfiguracije")}},
-                                   m_configList);
-    m_configList->setModel(m_configModel);
+    m_configList->setModel(new TableModel(
+        settings, {{QStringLiteral("DeviceConfigID"), QStringLiteral("PELU konfiguracije")}}, m_configList));
     m_configList->horizontalHeader()->setStretchLastSection(true);
     m_configList->horizontalHeader()->setHighlightSections(false);
     m_configList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_configList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_configBinding = new TableViewBinding(m_configList, settings);
+    new TableViewBinding(m_configList, settings);
     connect(m_configList, &QTableView::clicked, this, &TmainForm::dbgrdConfSettingsCellClick);
     connect(&settings, &Table::currentChanged, this, &TmainForm::cdsConfigSettingsAfterScroll);
     connect(&settings, &Table::viewReset, this, &TmainForm::showDescription);
@@ -154,13 +160,11 @@ void TmainForm::buildControls()
     m_keyList->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_keyList->horizontalHeader()->setSectionsClickable(true);
     m_keyList->horizontalHeader()->setHighlightSections(false);
-    m_keyList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_keyBinding = new TableViewBinding(m_keyList, keys);
+    new TableViewBinding(m_keyList, keys);
     connect(m_keyList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { dbgrdKeysTitleClick(m_keyModel->columns().value(column).field); });
-    m_keyList->installEventFilter(this);
-
-    for (QWidget *watched : {static_cast<QWidget *>(m_configList), static_cast<QWidget *>(m_description)})
+    for (QWidget *watched : {static_cast<QWidget *>(m_configList), static_cast<QWidget *>(m_description),
+                             static_cast<QWidget *>(m_keyList)})
         watched->installEventFilter(this);
 
     auto *left = new QWidget;
@@ -232,7 +236,7 @@ void TmainForm::buildMenus()
     auto *popupSettings = new QMenu(this);
     popupSettings->setObjectName(QStringLiteral("PopupMenuSettings"));
     addItems(popupSettings, {"actConfigNew", "actConfigDelete", "actConfigCopyAs"});
-    m_configList->addActions(popupSettings->actions());
+    showAsContextMenu(m_configList, popupSettings);
 
     auto *popupKeys = new QMenu(this);
     popupKeys->setObjectName(QStringLiteral("PopupMenuKeys"));
@@ -242,9 +246,7 @@ void TmainForm::buildMenus()
         MainActions::mirror(m_actions["actKeysDeleteAll"], QStringLiteral("Izbrisi &sve (Delete All)"), this));
     popupKeys->addSeparator();
     popupKeys->addAction(MainActions::mirror(m_actions["actKeysEditOwner"], QStringLiteral("Izm&eni (Edit)"), this));
-    m_keyList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_keyList, &QWidget::customContextMenuRequested, this,
-            [this, popupKeys](const QPoint &at) { popupKeys->popup(m_keyList->viewport()->mapToGlobal(at)); });
+    showAsContextMenu(m_keyList, popupKeys);
 }
 
 void TmainForm::buildToolBar()

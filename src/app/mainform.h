@@ -17,7 +17,6 @@ class QTreeWidgetItem;
 namespace pelu {
 
 class TableModel;
-class TableViewBinding;
 class TAboutBox;
 class TfrmiButtonExplane;
 
@@ -93,10 +92,7 @@ private:
     QTableView *m_keyList = nullptr;
     QLineEdit *m_keyCounter = nullptr;
     QLabel *m_statusHint = nullptr;
-    TableModel *m_configModel = nullptr;
     TableModel *m_keyModel = nullptr;
-    TableViewBinding *m_configBinding = nullptr;
-    TableViewBinding *m_keyBinding = nullptr;
     TAboutBox *m_aboutBox = nullptr;
     TfrmiButtonExplane *m_keyIdExplanation = nullptr;
     bool m_descriptionEditing = false;

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -280,6 +282,70 @@ TEST_F(MainForm, ARaiseRequestRestoresAMinimisedWindow)
     form().bringToFront();
     EXPECT_FALSE(form().isMinimized());
     EXPECT_TRUE(form().isVisible());
+}
+
+// Item captions of a menu in order, a separator as "-"; a shortcut shown beside a caption is left out.
+QStringList itemCaptions(const QMenu *menu)
+{
+    QStringList captions;
+    for (const QAction *item : menu->actions())
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text().section('\t', 0, 0));
+    return captions;
+}
+
+TEST_F(MainForm, MenusListTheirCommandsInOrder)
+{
+    startMainForm();
+    const struct
+    {
+        const char *menu;
+        QStringList items;
+    } menus[] = {
+        {"&File", {"-", "&Uvezi", "&Izvezi", "-", "Izvestaj", "-", "Izlaz"}},
+        {"Konfiguracija", {"Nova", "Brisi", "Kopiraj kao", "-", "Izmeni opis"}},
+        {"Podesavanja", {"&Podesi"}},
+        {"Kljucevi",
+         {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "Baza kljuceva sa imenima vlasnika"}},
+        {"Uredjaj", {"Povezivanje"}},
+        {"&Pomoc", {"&O programu..."}},
+        {"PopupMenuSettings", {"Nova", "Brisi", "Kopiraj kao"}},
+        {"PopupMenuKeys",
+         {"Otkazi (Undo)", "-", "Iseci (Cut)", "Kopiraj (Copy)", "Nalepi (Paste)", "-", "&Izbrisi (Delete)",
+          "Izbrisi &sve (Delete All)", "-", "Izm&eni (Edit)"}},
+    };
+    QStringList titles;
+    for (const QAction *entry : form().menuBar()->actions())
+        titles << entry->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "Konfiguracija", "Podesavanja", "Kljucevi", "Uredjaj", "&Pomoc"}));
+    for (const auto &m : menus) {
+        const QMenu *menu = form().findChild<QMenu *>(m.menu);
+        for (const QAction *entry : form().menuBar()->actions())
+            if (entry->text() == m.menu)
+                menu = entry->menu();
+        ASSERT_NE(menu, nullptr) << m.menu;
+        EXPECT_EQ(itemCaptions(menu), m.items) << m.menu;
+    }
+}
+
+TEST_F(MainForm, AMirroredItemRunsAndFollowsItsCommand)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}});
+    form().show();
+    QMenu *settingsMenu = nullptr;
+    for (const QAction *entry : form().menuBar()->actions())
+        if (entry->text() == "Podesavanja")
+            settingsMenu = entry->menu();
+    ASSERT_NE(settingsMenu, nullptr);
+    QAction *item = settingsMenu->actions().value(0);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    QWidget *editor = openWindow("frmConfigForm");
+    ASSERT_NE(editor, nullptr);
+    editor->close();
+
+    form().action("actSettings")->setEnabled(false);
+    EXPECT_FALSE(item->isEnabled());
 }
 
 TEST_F(MainForm, ExitClosesTheWindow)
