@@ -2,6 +2,7 @@
 #include "mainformfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -12,9 +13,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace pelu::test {
@@ -346,6 +350,26 @@ TEST_F(MainForm, AMirroredItemRunsAndFollowsItsCommand)
 
     form().action("actSettings")->setEnabled(false);
     EXPECT_FALSE(item->isEnabled());
+}
+
+TEST_F(MainForm, HintsSplitIntoToolTipAndStatusBarText)
+{
+    startMainForm();
+    form().resize(1000, 600);
+    form().show();
+    QAction *connect = form().action("actConnect");
+    EXPECT_EQ(connect->toolTip(), "Povezivanje");
+    EXPECT_EQ(connect->statusTip(), "Povezivanje sa uredjajem (uredjaj mora biti povezan USB kablom na racunar)");
+    EXPECT_EQ(child<QToolButton>("tbtnDeleteAllOwners")->toolTip(), "Izbrisi sve");
+
+    QStatusTipEvent hover(connect->statusTip());
+    QApplication::sendEvent(&form(), &hover);
+    auto *hint = child<QLabel>("StatusPanel0");
+    EXPECT_EQ(hint->text(), connect->statusTip());
+    EXPECT_EQ(hint->width(), form().statusBar()->width() - 100);
+    auto *version = child<QLabel>("StatusPanel1");
+    EXPECT_EQ(version->text(), "   v1.02");
+    EXPECT_EQ(version->width(), 50);
 }
 
 TEST_F(MainForm, ExitClosesTheWindow)
