@@ -104,12 +104,15 @@ TEST_F(MainForm, TitleClicksSortTheKeyList)
         {0, "KeyID; Group; Owner", {"Cica", "Bora", "Ana"}},
         {1, "Group; Owner; KeyID", {"Bora", "Cica", "Ana"}},
     };
+    auto *grid = child<QTableView>("dbgrdKeys");
     for (const auto &click : clicks) {
         keys().last();
+        EXPECT_EQ(grid->currentIndex().row(), 2) << "the grid follows the table's current row";
         emit titles->sectionClicked(click.column);
         EXPECT_EQ(keys().indexFieldNames(), click.index);
         EXPECT_EQ(keyListColumn(2), click.owners);
         EXPECT_EQ(keys().recNo(), 0) << "the first row of the new order is current";
+        EXPECT_EQ(grid->currentIndex().row(), 0);
     }
 }
 
