@@ -54,7 +54,6 @@ TfrmConfigForm::TfrmConfigForm(MainWindow &mainWindow, QWidget *parent) : QWidge
 
     auto *ok = new QPushButton(QStringLiteral("Potvrdi"));
     ok->setObjectName(QStringLiteral("btnConfOK"));
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &TfrmConfigForm::btnConfOKClick);
     auto *cancel = new QPushButton(QStringLiteral("Odustani"));
     cancel->setObjectName(QStringLiteral("btnConfCancel"));
