@@ -12,8 +12,9 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("pelu-admin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("PELU-20USB"));
+    // The name every message box shows as its title. (A display name would be appended to every
+    // window caption.)
+    QApplication::setApplicationName(QStringLiteral("PELU-20USB"));
     pelu::QtDialogs qtDialogs;
     pelu::installDialogs(&qtDialogs);
 

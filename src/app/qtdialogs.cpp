@@ -46,14 +46,14 @@ QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode 
 
 void QtDialogs::message(Kind kind, const QString &text)
 {
-    QMessageBox box(iconOf(kind), QApplication::applicationDisplayName(), boxText(text), QMessageBox::Ok,
+    QMessageBox box(iconOf(kind), QApplication::applicationName(), boxText(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }
 
 bool QtDialogs::confirm(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), boxText(text),
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), boxText(text),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -67,7 +67,7 @@ QWidget *openWindow(const QString &objectName)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("PELU-20USB"));
+    QApplication::setApplicationName(QStringLiteral("PELU-20USB"));
     if (argc < 2) {
         std::fprintf(stderr, "usage: pelu-screenshots <output folder>\n");
         return 2;
