@@ -95,7 +95,8 @@ public:
     // Filter: "Field = 'text'" terms joined by " and ", a field may be written [Field], a quote
     // inside the text is doubled, a trailing "*" in the text makes it a prefix match. A null value
     // compares as the empty text; numbers compare by their decimal text. Throws CommandError for an
-    // expression it cannot parse or that names an unknown field.
+    // expression it cannot parse or that names an unknown field. A change of the filter that
+    // changes the view makes the first row current.
     void setFilter(const QString &expression);
     const QString &filter() const;
     void setFiltered(bool on);
@@ -103,7 +104,7 @@ public:
     void setCaseInsensitiveFilter(bool on);
 
     // Index: "Field1; Field2; ..." ascending and stable; empty means the order rows were added in.
-    // Nulls sort first, numbers by value, texts by their UTF-16 code units.
+    // Nulls sort first, numbers by value, texts by their UTF-16 code units. The current row stays current.
     void setIndexFieldNames(const QString &fieldNames);
     const QString &indexFieldNames() const;
 
