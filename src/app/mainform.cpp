@@ -75,6 +75,14 @@ QString memoForStore(const QString &shown)
     return QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
+// A menu opening over the window takes the focus only for its time: the control keeps it, as when
+// its own context menu offers Paste during a description edit.
+bool focusMovesToAnotherControl(const QEvent *focusOut)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(focusOut)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
+}
+
 void showAsContextMenu(QAbstractScrollArea *grid, QMenu *menu)
 {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -594,7 +602,7 @@ bool TmainForm::eventFilter(QObject *watched, QEvent *event)
         if (FormKeyDown(static_cast<QKeyEvent *>(event)->key(), watched))
             return true;
     }
-    if (watched == m_description && event->type() == QEvent::FocusOut)
+    if (watched == m_description && event->type() == QEvent::FocusOut && focusMovesToAnotherControl(event))
         DBMemoExit();
     if (watched == m_description->viewport() && event->type() == QEvent::MouseButtonDblClick && !m_descriptionEditing) {
         actConfigEditNoteExecute();

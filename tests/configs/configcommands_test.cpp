@@ -237,6 +237,13 @@ TEST_F(ConfigCommands, DescriptionEditIsStoredWhenLeftAndDroppedOnEscape)
     QTest::keyClicks(memo, " novi");
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, "red");
+    // A menu opening over the memo (its own context menu with Paste, or the menu bar) keeps the edit.
+    for (const Qt::FocusReason menuOpens : {Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
+        QFocusEvent menuTakesFocus(QEvent::FocusOut, menuOpens);
+        QApplication::sendEvent(memo, &menuTakesFocus);
+        EXPECT_EQ(settings().state(), Table::State::Edit);
+        EXPECT_FALSE(memo->isReadOnly());
+    }
     list->setFocus();
     EXPECT_EQ(settings().state(), Table::State::Browse);
     EXPECT_EQ(settings().value(u"Memo").toString(), "stari novi\r\nred");
