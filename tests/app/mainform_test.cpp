@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -332,6 +333,35 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         ASSERT_NE(menu, nullptr) << m.menu;
         EXPECT_EQ(itemCaptions(menu), m.items) << m.menu;
     }
+}
+
+TEST_F(MainForm, ToolbarButtonsRunTheirCommandsInOrderAroundTheCounter)
+{
+    startMainForm();
+    auto *bar = child<QToolBar>("ToolBar");
+    // Each entry: a button's name and the command it runs, a gap as "-", the counter as "counter".
+    QStringList entries;
+    for (QAction *entry : bar->actions()) {
+        QWidget *shown = bar->widgetForAction(entry);
+        if (entry->isSeparator())
+            entries << "-";
+        else if (auto *button = qobject_cast<QToolButton *>(shown))
+            entries << shown->objectName() + "=" + button->defaultAction()->objectName();
+        else
+            entries << "counter";
+    }
+    EXPECT_EQ(
+        entries,
+        (QStringList{"tbtnConfNew=actConfigNew", "tbtnConfDelete=actConfigDelete", "tbtnConfCopyAs=actConfigCopyAs",
+                     "tbtnConfEditNote=actConfigEditNote", "-", "tbtnConfig=actSettings", "tbtnAddOwner=actKeysAddNew",
+                     "tbtnEditOwner=actKeysEditOwner", "tbtnDeleteOwner=actKeysDeleteOne",
+                     "tbtnDeleteAllOwners=actKeysDeleteAllItem", "counter", "-", "tbtnConnect=actConnect"}));
+    auto *counter = child<QLineEdit>("ledtUkupnoVlasnika");
+    const QList<QLabel *> labels = counter->parentWidget()->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), "     U listi     ");
+    EXPECT_TRUE(counter->isReadOnly());
+    EXPECT_TRUE(counter->font().bold());
 }
 
 TEST_F(MainForm, AMirroredItemRunsAndFollowsItsCommand)
