@@ -115,16 +115,74 @@ QString resolveReferences(const QString &raw)
     return text;
 }
 
-QString decodeText(const char *raw, Encoding encoding)
+// Literal line breaks and tabs become blanks and "&" starts a reference: text without them is taken as it is.
+bool needsResolving(const char *raw, qsizetype size)
 {
-    const qsizetype size = qsizetype(std::strlen(raw));
-    bool plain = true;
-    for (qsizetype i = 0; i < size && plain; ++i)
-        plain = raw[i] != '&' && raw[i] != '\r' && raw[i] != '\n' && raw[i] != '\t';
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = raw[i];
+        if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\r' || c == '\n' || c == '\t'))
+            return true;
+    }
+    return false;
+}
+
+QString decodeText(const char *raw, qsizetype size, Encoding encoding)
+{
     QString text =
         encoding == Encoding::Utf8 ? QString::fromUtf8(raw, size) : CodePage::windows1250().decode(raw, size);
-    return plain ? text : resolveReferences(text);
+    return needsResolving(raw, size) ? resolveReferences(text) : text;
 }
+
+QString decodeText(const char *raw, Encoding encoding)
+{
+    return decodeText(raw, qsizetype(std::strlen(raw)), encoding);
+}
+
+// Texts repeat from row to row (names of configurations, row kinds, owners): each field keeps the
+// texts it decoded last in slots chosen by a hash of their bytes, and a repeat shares the string.
+// The bytes are those of the parsed document, which outlives the cache.
+class TextCache
+{
+public:
+    explicit TextCache(qsizetype fieldCount) : m_slots(size_t(fieldCount) * SlotsPerField) {}
+
+    // The text stays valid until the next call.
+    const QString &text(int field, const char *raw, Encoding encoding)
+    {
+        const qsizetype size = qsizetype(std::strlen(raw));
+        Slot &slot = m_slots[size_t(field) * SlotsPerField + (hashOf(raw, size) & (SlotsPerField - 1))];
+        if (slot.raw && slot.size == size && std::memcmp(slot.raw, raw, size_t(size)) == 0)
+            return slot.text;
+        slot.text = decodeText(raw, size, encoding);
+        slot.raw = raw;
+        slot.size = size;
+        return slot.text;
+    }
+
+private:
+    static constexpr size_t SlotsPerField = 256;
+
+    struct Slot
+    {
+        const char *raw = nullptr;
+        qsizetype size = 0;
+        QString text;
+    };
+
+    static size_t hashOf(const char *raw, qsizetype size)
+    {
+        quint64 hash = quint64(size);
+        for (qsizetype at = 0; at < size; at += 8) {
+            quint64 word = 0;
+            std::memcpy(&word, raw + at, size_t(std::min<qsizetype>(8, size - at)));
+            hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+            hash ^= hash >> 32;
+        }
+        return size_t(hash ^ (hash >> 29));
+    }
+
+    std::vector<Slot> m_slots;
+};
 
 // Numbers: decimal digits, an integer may carry a minus sign.
 bool parseNumber(QByteArrayView text, qint64 minimum, qint64 maximum, int &number)
@@ -201,10 +259,9 @@ FieldType packetFieldType(const pugi::xml_node &field, const QString &name)
 class RowReader
 {
 public:
-    RowReader(const QList<FieldDef> &fields, Encoding encoding) : m_fields(fields), m_encoding(encoding)
+    RowReader(const QList<FieldDef> &fields, Encoding encoding)
+        : m_fields(fields), m_encoding(encoding), m_texts(fields.size()), m_rowOfValue(size_t(fields.size()), 0)
     {
-        m_lastRaw.resize(size_t(fields.size()));
-        m_lastText.resize(size_t(fields.size()));
         for (const FieldDef &field : fields)
             m_attributeNames.push_back(field.name.toUtf8());
     }
@@ -276,7 +333,6 @@ private:
     RowValues readRow(const pugi::xml_node &row, size_t rowNumber)
     {
         RowValues values(size_t(m_fields.size()));
-        std::vector<bool> seen(size_t(m_fields.size()));
         int field = -1;
         for (const pugi::xml_attribute &attribute : row.attributes()) {
             if (std::strcmp(attribute.name(), "RowState") == 0)
@@ -286,9 +342,9 @@ private:
                 refuse(QStringLiteral("row %1 has a value for %2, which is no field of the packet")
                            .arg(rowNumber)
                            .arg(QString::fromUtf8(attribute.name())));
-            if (seen[size_t(field)])
+            if (m_rowOfValue[size_t(field)] == rowNumber)
                 refuse(QStringLiteral("row %1 has two values for %2").arg(rowNumber).arg(m_fields.at(field).name));
-            seen[size_t(field)] = true;
+            m_rowOfValue[size_t(field)] = rowNumber;
             try {
                 values[size_t(field)] = fieldValue(field, attribute.value());
             } catch (const CommandError &error) {
@@ -300,24 +356,11 @@ private:
         return values;
     }
 
-    // Text values repeat from row to row (names of configurations, row kinds); a repeated value
-    // shares the previous row's string.
-    QString textValue(int field, const char *raw)
-    {
-        QByteArray &lastRaw = m_lastRaw[size_t(field)];
-        QString &lastText = m_lastText[size_t(field)];
-        if (!lastRaw.isNull() && lastRaw == raw)
-            return lastText;
-        lastText = decodeText(raw, m_encoding);
-        lastRaw = raw;
-        return lastText;
-    }
-
     QVariant fieldValue(int field, const char *raw)
     {
         const FieldDef &definition = m_fields.at(field);
         if (definition.type == FieldType::String || definition.type == FieldType::Memo) {
-            const QString text = textValue(field, raw);
+            const QString &text = m_texts.text(field, raw, m_encoding);
             if (definition.type == FieldType::String && text.size() > definition.size)
                 refuse(QStringLiteral("the text is longer than %1 characters").arg(definition.size));
             return text;
@@ -352,8 +395,8 @@ private:
     const QList<FieldDef> &m_fields;
     Encoding m_encoding;
     std::vector<QByteArray> m_attributeNames;
-    std::vector<QByteArray> m_lastRaw;
-    std::vector<QString> m_lastText;
+    TextCache m_texts;
+    std::vector<size_t> m_rowOfValue; // the number of the row that gave the field its last value
 };
 
 int lineOfOffset(const QByteArray &bytes, ptrdiff_t offset)
