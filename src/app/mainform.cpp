@@ -360,8 +360,13 @@ void TmainForm::closeEvent(QCloseEvent *event)
     }
     DBMemoExit();
     m_undoList.clear();
+    const int currentConfiguration = m_store.cdsConfigSettings().recNo();
     if (m_store.isLoaded() && !runGuarded([this] { m_store.SaveStore(); })) {
-        event->ignore(); // the data stays in memory; the next close tries the save again
+        // The data stays in memory and the next close tries the save again. The save went through
+        // every row and took the key filter off: the window goes on with the configuration it showed.
+        m_store.cdsConfigSettings().moveTo(currentConfiguration);
+        ShowCurrentConfiguration();
+        event->ignore();
         return;
     }
     event->accept();

@@ -199,7 +199,8 @@ TEST_F(MainForm, AStoreThatFailsToLoadKeepsTheWindowDisabledAndIsNotOverwritten)
 TEST_F(MainForm, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSavesAgain)
 {
     startMainForm();
-    fillStore({{"Ulaz"}});
+    fillStore({{"Izlaz"}, {"Ulaz"}},
+              {{"Izlaz", "F6-000000598E16-01", 1, "Ana"}, {"Ulaz", "00-000000000000-00", 2, "Bora"}});
     form().show();
     // A folder where the store file should be makes its save fail.
     const QString storeFile = m_folder->file("data/Database.xml");
@@ -209,6 +210,11 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSavesAgain)
     EXPECT_FALSE(form().close());
     m_dialogs->expectMessages({{Dialogs::Kind::Error, "Cannot save DataBase file!"}});
     EXPECT_TRUE(form().isVisible());
+    // The window goes on showing, and its commands work on, the current configuration's keys alone.
+    EXPECT_EQ(keys().filter(), "DeviceConfigID = 'Izlaz'");
+    EXPECT_EQ(keys().recordCount(), 1);
+    EXPECT_EQ(keyListColumn(0), QStringList{"F6-000000598E16-01"});
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
 
     ASSERT_TRUE(QDir().rmdir(storeFile));
     EXPECT_TRUE(form().close());
