@@ -9,9 +9,9 @@ namespace pelu {
 namespace {
 
 constexpr int kInterface = 0;
-// Answers are read in whole packets, so that a device sending more than expected cannot overflow.
+// Every transfer fits one full-speed packet. Answers are read as a whole packet, so that a device
+// sending more than expected cannot overflow the buffer and is reported with what it sent.
 constexpr int kPacketSize = 64;
-constexpr int kMaxTransferBytes = 2 * kPacketSize;
 
 constexpr std::uint32_t kErrorFileNotFound = 2;
 constexpr std::uint32_t kErrorAccessDenied = 5;
@@ -205,9 +205,9 @@ bool LibusbDriver::write(Handle handle, const std::uint8_t *bytes, std::uint32_t
     const auto pipe = m_pipes.find(handle);
     if (pipe == m_pipes.end() || (pipe->second.endpoint & LIBUSB_ENDPOINT_IN))
         return fail(kErrorInvalidHandle);
-    if (count > static_cast<std::uint32_t>(kMaxTransferBytes))
+    if (count > static_cast<std::uint32_t>(kPacketSize))
         return fail(kErrorInvalidParameter);
-    std::array<std::uint8_t, kMaxTransferBytes> copy{}; // libusb takes a writable buffer
+    std::array<std::uint8_t, kPacketSize> copy{}; // libusb takes a writable buffer
     std::copy_n(bytes, count, copy.begin());
     int transferred = 0;
     const bool ok = transfer(pipe->second, copy.data(), static_cast<int>(count), &transferred, timeoutMs);
@@ -226,13 +226,10 @@ bool LibusbDriver::read(Handle handle, std::uint8_t *buffer, std::uint32_t expec
         return fail(kErrorInvalidHandle);
     if (expected == 0)
         return true;
-    if (expected > static_cast<std::uint32_t>(kMaxTransferBytes))
-        return fail(kErrorInvalidParameter);
-    std::array<std::uint8_t, kMaxTransferBytes> packets{};
-    const int length = static_cast<int>((expected + kPacketSize - 1) / kPacketSize * kPacketSize);
+    std::array<std::uint8_t, kPacketSize> packet{};
     int transferred = 0;
-    const bool ok = transfer(pipe->second, packets.data(), length, &transferred, timeoutMs);
-    std::copy_n(packets.begin(), std::min<std::uint32_t>(expected, transferred), buffer);
+    const bool ok = transfer(pipe->second, packet.data(), kPacketSize, &transferred, timeoutMs);
+    std::copy_n(packet.begin(), std::min<std::uint32_t>(expected, transferred), buffer);
     if (received)
         *received = static_cast<std::uint32_t>(transferred);
     return ok;
