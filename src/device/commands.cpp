@@ -60,15 +60,22 @@ bool Command(const CommandShape &shape, const Frame &request)
     return Send(shape, request, answer);
 }
 
-// The device's access state on pipes of its own, closed again on every path.
+// The routines that open the pipes themselves close them again when they end, on every path.
+struct PipesClosedAtEnd
+{
+    PipesClosedAtEnd() = default;
+    PipesClosedAtEnd(const PipesClosedAtEnd &) = delete;
+    PipesClosedAtEnd &operator=(const PipesClosedAtEnd &) = delete;
+    ~PipesClosedAtEnd() { ClosePipes(); }
+};
+
+// The device's access state, asked on pipes that the caller's PipesClosedAtEnd closes.
 std::optional<std::uint8_t> QueryAccessState()
 {
-    std::optional<std::uint8_t> state;
     Frame answer{};
     if (DevicePresent() && OpenPipes(0) && Query(kAccessState, answer))
-        state = answer[2];
-    ClosePipes();
-    return state;
+        return answer[2];
+    return std::nullopt;
 }
 
 bool ReadKeyTable(std::uint8_t part, std::uint16_t index, Frame &answer)
@@ -95,6 +102,7 @@ void setPasswordPromptHook(std::function<void()> hook)
 
 bool RequestAccess()
 {
+    const PipesClosedAtEnd pipes;
     const std::optional<std::uint8_t> state = QueryAccessState();
     if (!state)
         return false;
@@ -113,26 +121,26 @@ bool RequestAccess()
 
 bool AccessGranted()
 {
+    const PipesClosedAtEnd pipes;
     const std::optional<std::uint8_t> state = QueryAccessState();
     return state && *state >= AccessOpen;
 }
 
 bool LoginWithPassword(const QString &password)
 {
-    bool accepted = false;
+    const PipesClosedAtEnd pipes;
     Frame request = NewRequest(kLogin);
     PutCountedText(request, password);
     Frame answer{};
-    if (DevicePresent() && OpenPipes(0) && Send(kLogin, request, answer)) {
-        accepted = answer[2] != 0;
-        if (accepted)
-            dialogs().information(QStringLiteral("Autorizacija je uspesno izvrsena!\r\rPonovite postupak i "
-                                                 "nastavite sa administracijom uredjaja!"));
-        else
-            dialogs().warning(QStringLiteral("Netacna lozinka!"));
+    if (!DevicePresent() || !OpenPipes(0) || !Send(kLogin, request, answer))
+        return false;
+    if (answer[2] == 0) {
+        dialogs().warning(QStringLiteral("Netacna lozinka!"));
+        return false;
     }
-    ClosePipes();
-    return accepted;
+    dialogs().information(QStringLiteral("Autorizacija je uspesno izvrsena!\r\rPonovite postupak i "
+                                         "nastavite sa administracijom uredjaja!"));
+    return true;
 }
 
 bool ReadModel(QString &model)

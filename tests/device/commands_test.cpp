@@ -345,10 +345,14 @@ protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
     int prompts = 0;
+    int pipesOpenAtPrompt = 0;
 
     void SetUp() override
     {
-        setPasswordPromptHook([this] { ++prompts; });
+        setPasswordPromptHook([this] {
+            ++prompts;
+            pipesOpenAtPrompt = emulated.driver().openPipeCount();
+        });
     }
     void TearDown() override { setPasswordPromptHook({}); }
 
@@ -392,6 +396,7 @@ TEST_F(AccessTest, RequestAccessByState)
         expectPipesClosed();
     }
     EXPECT_EQ(emulated.takeFrames(), QList<QByteArray>(8, bytes({1, 2})));
+    EXPECT_EQ(pipesOpenAtPrompt, 2); // the prompt opens before the pipes close
 }
 
 TEST_F(AccessTest, NoDeviceShowsOnlyThatNoneIsAttached)
