@@ -195,3 +195,47 @@ TEST(TransportWithDriver, ErrorCodeIsShownUnsigned)
     dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, "Error Code :4294967289"}});
     installUsbDriver(previous);
 }
+
+// Which step failed and the system's error code decide the messages and whether the pipes stay open;
+// a failed step is never tried again.
+TEST(TransportWithDriver, FailedSendOrReceiveByErrorCode)
+{
+    using ::testing::_;
+    using ::testing::Return;
+    struct Case
+    {
+        bool sendFails;
+        std::uint32_t code;
+        QList<test::ScriptedDialogs::Message> messages;
+        bool pipesOpen;
+    };
+    const Case cases[] = {
+        {true, 6, {{Kind::Plain, "SndRcv: SendDelay Error!"}}, false},
+        {true, 121, {{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, "Error Code :121"}}, true},
+        {false, 6, {{Kind::Plain, "SndRcv: ReceiveDelay Error!"}}, false},
+        {false, 31, {{Kind::Plain, "SndRcv: ReceiveDelay Error!"}, {Kind::Plain, "Error Code :31"}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.sendFails ? "send" : "receive") << " fails with " << c.code);
+        test::ScriptedDialogs dialogs;
+        ::testing::StrictMock<MockDriver> driver;
+        UsbDriver *previous = installUsbDriver(&driver);
+        EXPECT_CALL(driver, open(0, _, _, 0)).WillOnce(Return(3));
+        EXPECT_CALL(driver, open(0, _, _, 1)).WillOnce(Return(4));
+        EXPECT_CALL(driver, write(3, _, 2, _, 100)).WillOnce(Return(!c.sendFails));
+        if (!c.sendFails)
+            EXPECT_CALL(driver, read(4, _, 4, _, 100)).WillOnce(Return(false));
+        EXPECT_CALL(driver, lastError()).WillOnce(Return(c.code));
+        EXPECT_CALL(driver, close(3));
+        EXPECT_CALL(driver, close(4));
+        ASSERT_TRUE(OpenPipes(0));
+
+        Frame answer{};
+        EXPECT_FALSE(exchangeVersion(answer));
+        dialogs.expectMessages(c.messages);
+        EXPECT_EQ(WritePipe() != UsbDriver::kInvalidHandle, c.pipesOpen);
+        EXPECT_EQ(ReadPipe() != UsbDriver::kInvalidHandle, c.pipesOpen);
+        ClosePipes();
+        installUsbDriver(previous);
+    }
+}
