@@ -5,6 +5,7 @@
 #include "cloneconfig.h"
 #include "commanderror.h"
 #include "configcommands.h"
+#include "descriptionmemo.h"
 #include "dialogs.h"
 #include "ibuttonexplane.h"
 #include "newconfig.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -38,7 +38,6 @@ namespace {
 
 // A name that no configuration bears: the key filter for an empty store.
 const QString kNoConfiguration = QStringLiteral("nemogu@aVarijant@");
-const QColor kDescriptionEditColour(176, 255, 208);
 
 const QString kActionsEnabledWithConfigurations[] = {
     QStringLiteral("actFileExport"),   QStringLiteral("actReport"),         QStringLiteral("actConfigDelete"),
@@ -59,28 +58,6 @@ QString keyIndexFor(const QString &fieldName)
     if (fieldName == QLatin1String("KeyID"))
         return QStringLiteral("KeyID; Group; Owner");
     return fieldName;
-}
-
-// A memo value as the text widget shows it: line breaks of any form become one.
-QString memoForDisplay(const QVariant &value)
-{
-    QString text = value.toString();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QString memoForStore(const QString &shown)
-{
-    return QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
-// A menu opening over the window takes the focus only for its time: the control keeps it, as when
-// its own context menu offers Paste during a description edit.
-bool focusMovesToAnotherControl(const QEvent *focusOut)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(focusOut)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
 }
 
 void showAsContextMenu(QAbstractScrollArea *grid, QMenu *menu)
@@ -135,14 +112,11 @@ void TmainForm::buildControls()
     new TableViewBinding(m_configList, settings);
     connect(m_configList, &QTableView::clicked, this, &TmainForm::dbgrdConfSettingsCellClick);
     connect(&settings, &Table::currentChanged, this, &TmainForm::cdsConfigSettingsAfterScroll);
-    connect(&settings, &Table::viewReset, this, &TmainForm::showDescription);
 
     auto *descriptionLabel = new QLabel(QStringLiteral("Opis konfiguracije:"));
-    m_description = new QPlainTextEdit;
-    m_description->setObjectName(QStringLiteral("DBMemo"));
-    m_description->setReadOnly(true);
-    m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_description->viewport()->installEventFilter(this);
+    m_description = new DescriptionMemo(settings);
+    connect(m_description, &DescriptionMemo::doubleClicked, this, &TmainForm::actConfigEditNoteExecute);
+    connect(m_description, &DescriptionMemo::left, this, &TmainForm::DBMemoExit);
 
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("TreeView"));
@@ -431,18 +405,7 @@ void TmainForm::cdsConfigSettingsAfterScroll()
 {
     if (m_store.cdsConfigSettings().state() != Table::State::Browse)
         return;
-    showDescription();
     ShowCurrentConfiguration();
-}
-
-void TmainForm::showDescription()
-{
-    Table &settings = m_store.cdsConfigSettings();
-    if (settings.state() != Table::State::Browse)
-        return;
-    const QString text = settings.isEmpty() ? QString() : memoForDisplay(settings.value(u"Memo"));
-    if (m_description->toPlainText() != text)
-        m_description->setPlainText(text);
 }
 
 void TmainForm::dbgrdKeysTitleClick(const QString &fieldName)
@@ -486,11 +449,7 @@ bool TmainForm::FormKeyDown(int key, const QObject *focused)
         }
     }
     if (key == Qt::Key_Escape && focused == m_description) {
-        Table &settings = m_store.cdsConfigSettings();
-        if (m_descriptionEditing && settings.state() == Table::State::Edit)
-            settings.cancel();
-        endDescriptionEdit();
-        showDescription();
+        m_description->discardEdit();
         return true;
     }
     return false;
@@ -498,38 +457,12 @@ bool TmainForm::FormKeyDown(int key, const QObject *focused)
 
 void TmainForm::DBMemoExit()
 {
-    Table &settings = m_store.cdsConfigSettings();
-    if (!m_descriptionEditing || settings.state() != Table::State::Edit)
-        return;
-    const QString shown = m_description->toPlainText();
-    runGuarded([&] {
-        if (shown != memoForDisplay(settings.value(u"Memo")))
-            settings.setValue(u"Memo", memoForStore(shown));
-        settings.post();
-    });
-    endDescriptionEdit();
-}
-
-void TmainForm::endDescriptionEdit()
-{
-    m_descriptionEditing = false;
-    m_description->setReadOnly(true);
-    m_description->setPalette(QPalette());
+    m_description->storeEdit();
 }
 
 void TmainForm::actConfigEditNoteExecute()
 {
-    Table &settings = m_store.cdsConfigSettings();
-    if (settings.isEmpty())
-        return;
-    m_description->setFocus();
-    if (settings.state() == Table::State::Browse)
-        settings.edit();
-    m_descriptionEditing = true;
-    m_description->setReadOnly(false);
-    QPalette editing = m_description->palette();
-    editing.setColor(QPalette::Base, kDescriptionEditColour);
-    m_description->setPalette(editing);
+    m_description->startEdit();
 }
 
 void TmainForm::actFileExitExecute()
@@ -606,12 +539,6 @@ bool TmainForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && (watched == m_configList || watched == m_description)) {
         if (FormKeyDown(static_cast<QKeyEvent *>(event)->key(), watched))
             return true;
-    }
-    if (watched == m_description && event->type() == QEvent::FocusOut && focusMovesToAnotherControl(event))
-        DBMemoExit();
-    if (watched == m_description->viewport() && event->type() == QEvent::MouseButtonDblClick && !m_descriptionEditing) {
-        actConfigEditNoteExecute();
-        return true;
     }
     if (watched == m_keyList && event->type() == QEvent::Resize)
         FormResize();

@@ -9,13 +9,13 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace pelu {
 
+class DescriptionMemo;
 class TableModel;
 class TAboutBox;
 class TfrmiButtonExplane;
@@ -76,8 +76,6 @@ private:
     void dbgrdConfSettingsCellClick();
     // The current configuration moved while the table is browsing.
     void cdsConfigSettingsAfterScroll();
-    void showDescription();
-    void endDescriptionEdit();
     void addTreeNode(int parentIndex, const QString &text);
 
     ConfigStore m_store;
@@ -86,7 +84,7 @@ private:
     QStringList m_undoList;
 
     QTableView *m_configList = nullptr;
-    QPlainTextEdit *m_description = nullptr;
+    DescriptionMemo *m_description = nullptr;
     QTreeWidget *m_tree = nullptr;
     QList<QTreeWidgetItem *> m_treeNodes; // by absolute index
     QTableView *m_keyList = nullptr;
@@ -95,7 +93,6 @@ private:
     TableModel *m_keyModel = nullptr;
     TAboutBox *m_aboutBox = nullptr;
     TfrmiButtonExplane *m_keyIdExplanation = nullptr;
-    bool m_descriptionEditing = false;
 };
 
 } // namespace pelu

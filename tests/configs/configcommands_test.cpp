@@ -232,7 +232,9 @@ TEST_F(ConfigCommands, DescriptionEditIsStoredWhenLeftAndDroppedOnEscape)
     EXPECT_EQ(memo->palette().color(QPalette::Base), normal);
     EXPECT_EQ(settings().state(), Table::State::Browse);
 
-    form().action("actConfigEditNote")->trigger();
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+    EXPECT_EQ(memo->palette().color(QPalette::Base), QColor(176, 255, 208));
+    EXPECT_EQ(settings().state(), Table::State::Edit);
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, " novi");
     QTest::keyClick(memo, Qt::Key_Return);
