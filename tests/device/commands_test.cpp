@@ -443,6 +443,12 @@ TEST_F(AccessTest, PasswordLogin)
     EXPECT_TRUE(RequestAccess());
     EXPECT_EQ(prompts, 1);
 
+    // Access queries and logins alike: 100 ms to send, 3 bytes back within 100 ms.
+    for (const auto &exchange : emulated.driver().traffic()) {
+        EXPECT_EQ(exchange.sendTimeoutMs, 100u);
+        EXPECT_EQ(exchange.expected, 3u);
+        EXPECT_EQ(exchange.receiveTimeoutMs, 100u);
+    }
     const QList<QByteArray> frames = emulated.takeFrames();
     ASSERT_EQ(frames.size(), 5);
     EXPECT_EQ(frames[1].size(), 34);
