@@ -1,6 +1,7 @@
 #include "codepage.h"
 #include "commanderror.h"
 #include "datapacket.h"
+#include "hashbytes.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -150,7 +151,7 @@ public:
     const QString &text(int field, const char *raw, Encoding encoding)
     {
         const qsizetype size = qsizetype(std::strlen(raw));
-        Slot &slot = m_slots[size_t(field) * SlotsPerField + (hashOf(raw, size) & (SlotsPerField - 1))];
+        Slot &slot = m_slots[size_t(field) * SlotsPerField + (hashBytes(raw, size_t(size)) & (SlotsPerField - 1))];
         if (slot.raw && slot.size == size && std::memcmp(slot.raw, raw, size_t(size)) == 0)
             return slot.text;
         slot.text = decodeText(raw, size, encoding);
@@ -168,18 +169,6 @@ private:
         qsizetype size = 0;
         QString text;
     };
-
-    static size_t hashOf(const char *raw, qsizetype size)
-    {
-        quint64 hash = quint64(size);
-        for (qsizetype at = 0; at < size; at += 8) {
-            quint64 word = 0;
-            std::memcpy(&word, raw + at, size_t(std::min<qsizetype>(8, size - at)));
-            hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-            hash ^= hash >> 32;
-        }
-        return size_t(hash ^ (hash >> 29));
-    }
 
     std::vector<Slot> m_slots;
 };

@@ -1,11 +1,12 @@
 #include "table.h"
 
 #include "commanderror.h"
+#include "distinctvalues.h"
 #include "fieldvalue.h"
 #include "filterexpression.h"
 
-#include <QHash>
 #include <algorithm>
+#include <numeric>
 
 namespace pelu {
 
@@ -121,6 +122,8 @@ struct Table::Impl
         return eraseSorted(view, rowId);
     }
 
+    // The live ids sorted by the index fields, ties by id: one stable counting sort by each field's
+    // rank of values, from the last index field to the first.
     void sortOrder()
     {
         order.clear();
@@ -131,72 +134,35 @@ struct Table::Impl
         }
         if (indexFields.empty())
             return;
-        // Each key becomes one exact 64-bit number (null is 0): numbers by value, texts by the rank
-        // of their distinct value, so the sort only compares a small array.
-        const size_t width = indexFields.size();
-        std::vector<quint64> packed(rows.size() * width);
-        for (size_t k = 0; k < width; ++k)
-            packKeys(indexFields[k], packed, k, width);
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const quint64 *left = &packed[size_t(a) * width];
-            const quint64 *right = &packed[size_t(b) * width];
-            for (size_t k = 0; k < width; ++k) {
-                if (left[k] != right[k])
-                    return left[k] < right[k];
-            }
-            return a < b;
-        });
+        std::vector<quint32> rank(rows.size());
+        std::vector<int> sorted(order.size());
+        std::vector<size_t> start;
+        for (auto field = indexFields.rbegin(); field != indexFields.rend(); ++field) {
+            const size_t rankCount = rankValues(*field, rank);
+            start.assign(rankCount + 1, 0);
+            for (int id : order)
+                ++start[rank[size_t(id)] + 1];
+            std::partial_sum(start.begin(), start.end(), start.begin());
+            for (int id : order)
+                sorted[start[rank[size_t(id)]]++] = id;
+            order.swap(sorted);
+        }
     }
 
-    void packKeys(int field, std::vector<quint64> &packed, size_t slot, size_t width) const
+    // Gives every live row the rank of its value of the field: 0 for null, then from 1 in index
+    // order, equal values alike. Returns the number of ranks. Rows are visited in the order of
+    // their ids, which is the order of their memory.
+    size_t rankValues(int field, std::vector<quint32> &rank) const
     {
-        const FieldType type = fields.at(field).type;
-        if (type != FieldType::String && type != FieldType::Memo) {
-            for (int id : order)
-                packed[size_t(id) * width + slot] = sortKey(type, rows[size_t(id)][size_t(field)]).number;
-            return;
+        DistinctValues distinct(fields.at(field).type, order.size());
+        for (size_t id = 0; id < rows.size(); ++id) {
+            if (!rows[id].empty())
+                rank[id] = distinct.numberOf(rows[id][size_t(field)]);
         }
-        QHash<QStringView, quint32> distinctIndex;
-        std::vector<QStringView> distinct;
-        for (int id : order) {
-            const QString *text = heldString(rows[size_t(id)][size_t(field)]);
-            if (!text)
-                continue; // null: 0
-            auto entry = distinctIndex.constFind(QStringView(*text));
-            if (entry == distinctIndex.constEnd()) {
-                entry = distinctIndex.insert(QStringView(*text), quint32(distinct.size()));
-                distinct.push_back(*text);
-            }
-            packed[size_t(id) * width + slot] = *entry;
-        }
-        // The distinct texts sort by their first eight code units, packed, and by the rest when those tie.
-        struct Ranked
-        {
-            quint64 head[2];
-            quint32 index;
-        };
-        std::vector<Ranked> byText(distinct.size());
-        for (quint32 i = 0; i < byText.size(); ++i) {
-            const QStringView text = distinct[i];
-            Ranked &entry = byText[i];
-            entry.index = i;
-            for (qsizetype unit = 0; unit < 8; ++unit)
-                entry.head[unit / 4] = (entry.head[unit / 4] << 16) | (unit < text.size() ? text[unit].unicode() : 0);
-        }
-        std::sort(byText.begin(), byText.end(), [&](const Ranked &a, const Ranked &b) {
-            if (a.head[0] != b.head[0])
-                return a.head[0] < b.head[0];
-            if (a.head[1] != b.head[1])
-                return a.head[1] < b.head[1];
-            return QtPrivate::compareStrings(distinct[a.index], distinct[b.index], Qt::CaseSensitive) < 0;
-        });
-        std::vector<quint64> rank(distinct.size());
-        for (size_t position = 0; position < byText.size(); ++position)
-            rank[byText[position].index] = position + 1;
-        for (int id : order) {
-            if (heldString(rows[size_t(id)][size_t(field)]))
-                packed[size_t(id) * width + slot] = rank[packed[size_t(id) * width + slot]];
-        }
+        const std::vector<quint32> rankOfNumber = distinct.ranks();
+        for (int id : order)
+            rank[size_t(id)] = rankOfNumber[rank[size_t(id)]];
+        return distinct.count() + 1;
     }
 
     // Sorts and filters everything again; the given row stays current when the view shows it.

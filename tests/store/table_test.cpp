@@ -157,6 +157,52 @@ TEST(TableIndex, TextsSortByCodeUnitsAndUnknownFieldsAreRefused)
     EXPECT_EQ(table->indexFieldNames(), QStringLiteral("Owner"));
 }
 
+// Many rows whose texts are separate copies that share long beginnings, with nulls and repeats at
+// every index level: the whole-table sort must equal a plain stable sort of the values.
+TEST(TableIndex, ALargeTableSortsLikeAStableSortOfItsValues)
+{
+    auto table = openKeyTable();
+    const QStringList owners =
+        QString::fromUtf8("Petar Petrović,Petar Petrovič,Petar Petrovići,Petar Pe,Petar Pet,Petar P,"
+                          "Ćirilo Ćirić,Ćirilo Ćirić Stariji,,Ana")
+            .split(u',');
+    std::mt19937 random(7);
+    for (int row = 0; row < 3000; ++row) {
+        const QVariant owner = random() % 10 ? QVariant(QString(owners.at(int(random() % owners.size())))) : QVariant();
+        const QVariant group = random() % 10 ? QVariant(int(random() % 3) * 32767) : QVariant();
+        appendKey(*table, QString::number(random() % 4), QStringLiteral("F6-0000123456%1-01").arg(random() % 40), group,
+                  owner);
+    }
+    for (const QString &index : {QStringLiteral("Group; Owner; KeyID"), QStringLiteral("Owner; KeyID"),
+                                 QStringLiteral("KeyID; Group; DeviceConfigID")}) {
+        table->setIndexFieldNames(index);
+        std::vector<RowValues> expected;
+        table->forEachStoredRow([&](const RowValues &row, Table::RowChange) { expected.push_back(row); });
+        std::vector<int> fields;
+        for (const QString &name : index.split(u';'))
+            fields.push_back(table->fieldIndex(name.trimmed()));
+        std::stable_sort(expected.begin(), expected.end(), [&](const RowValues &a, const RowValues &b) {
+            for (int field : fields) {
+                const QVariant &x = a[size_t(field)];
+                const QVariant &y = b[size_t(field)];
+                if (x.isNull() != y.isNull())
+                    return x.isNull();
+                const int order = x.isNull()   ? 0
+                                  : field == 2 ? x.toInt() - y.toInt()
+                                               : x.toString().compare(y.toString(), Qt::CaseSensitive);
+                if (order != 0)
+                    return order < 0;
+            }
+            return false;
+        });
+        for (int position = 0; position < table->recordCount(); ++position) {
+            for (int field = 0; field < 4; ++field)
+                ASSERT_EQ(table->valueAt(position, field), expected[size_t(position)][size_t(field)])
+                    << index.toStdString() << ", row " << position;
+        }
+    }
+}
+
 TEST(TableValues, NullStaysDistinctFromEmptyTextAndZero)
 {
     auto table = openKeyTable();
