@@ -1,6 +1,7 @@
 #include "descriptionmemo.h"
 
 #include "commanderror.h"
+#include "memotext.h"
 #include "table.h"
 
 #include <QFocusEvent>
@@ -10,20 +11,6 @@ namespace pelu {
 namespace {
 
 const QColor kEditColour(176, 255, 208);
-
-// A stored description as the memo shows it: line breaks of any form become one.
-QString shownText(const QVariant &stored)
-{
-    QString text = stored.toString();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QString storedText(const QString &shown)
-{
-    return QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
 
 } // namespace
 
@@ -40,7 +27,7 @@ void DescriptionMemo::showStored()
 {
     if (m_settings.state() != Table::State::Browse)
         return;
-    const QString text = m_settings.isEmpty() ? QString() : shownText(m_settings.value(u"Memo"));
+    const QString text = m_settings.isEmpty() ? QString() : memoTextForDisplay(m_settings.value(u"Memo").toString());
     if (toPlainText() != text)
         setPlainText(text);
 }
@@ -65,9 +52,9 @@ void DescriptionMemo::storeEdit()
         return;
     const QString shown = toPlainText();
     runGuarded([&] {
-        // An untouched text keeps its own line breaks (a copy's header has carriage returns alone).
-        if (shown != shownText(m_settings.value(u"Memo")))
-            m_settings.setValue(u"Memo", storedText(shown));
+        const QString stored = m_settings.value(u"Memo").toString();
+        if (shown != memoTextForDisplay(stored))
+            m_settings.setValue(u"Memo", memoTextForStore(shown, stored));
         m_settings.post();
     });
     endEdit();
