@@ -26,7 +26,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide && watched == parent())
+        // A window the system hid (minimised) is still open; only hiding it from code closes it.
+        if (event->type() == QEvent::Hide && !event->spontaneous() && watched == parent())
             release();
         return false;
     }

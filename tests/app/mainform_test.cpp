@@ -245,6 +245,11 @@ TEST_F(MainForm, ACommandWindowKeepsTheMainWindowUntilItClosesAndIsThenDestroyed
     EXPECT_FALSE(form().isEnabled());
     EXPECT_FALSE(form().close()) << "the main window stays while a command's window is open";
     EXPECT_TRUE(form().isVisible());
+    editor->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(form().isEnabled()) << "a minimised window is still open";
+    editor->showNormal();
+    QApplication::processEvents();
 
     editor->close();
     EXPECT_TRUE(form().isEnabled());
