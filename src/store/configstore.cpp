@@ -50,23 +50,32 @@ private:
 };
 
 // Appends one row to target for every row of source's view, in view order, copying the fields that
-// target has; extra values (such as the row kind) are set on every appended row.
+// target has; extra values (such as the row kind) are set on every appended row. The rows go in as
+// posted one by one, in one step.
 void copyRows(Table &source, Table &target, const QList<std::pair<QString, QVariant>> &extraValues = {})
 {
+    const qsizetype width = target.fields().size();
+    RowValues extraRow(static_cast<size_t>(width));
+    for (const auto &[name, value] : extraValues) {
+        const int field = target.fieldIndex(name);
+        if (field < 0)
+            throw CommandError(QStringLiteral("Field '%1' not found").arg(name));
+        extraRow[size_t(field)] = value;
+    }
     std::vector<std::pair<int, int>> copied; // (source field, target field)
-    for (int field = 0; field < target.fields().size(); ++field) {
+    for (int field = 0; field < width; ++field) {
         const int from = source.fieldIndex(target.fields().at(field).name);
         if (from >= 0)
             copied.emplace_back(from, field);
     }
+    std::vector<RowValues> rows;
+    rows.reserve(size_t(source.recordCount()));
     for (source.first(); !source.eof(); source.next()) {
-        target.append();
-        for (const auto &[name, value] : extraValues)
-            target.setValue(name, value);
+        RowValues &row = rows.emplace_back(extraRow);
         for (const auto &[from, to] : copied)
-            target.setValue(to, source.value(from));
-        target.post();
+            row[size_t(to)] = source.value(from);
     }
+    target.insertRows(std::move(rows));
 }
 
 // The working tables' fields are store row fields, with the same types and sizes.

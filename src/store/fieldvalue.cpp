@@ -17,11 +17,6 @@ namespace {
 
 QVariant toNumber(const FieldDef &field, const QVariant &value, qint64 minimum, qint64 maximum)
 {
-    if (value.typeId() == QMetaType::Int) {
-        const int number = value.toInt();
-        if (number >= minimum && number <= maximum)
-            return value;
-    }
     qint64 number = 0;
     bool ok = false;
     switch (value.typeId()) {
@@ -57,8 +52,6 @@ QVariant toNumber(const FieldDef &field, const QVariant &value, qint64 minimum, 
 
 QVariant toDateTime(const FieldDef &field, const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid())
-        return value;
     if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
         return QDateTime(value.toDate(), QTime(0, 0));
     if (value.typeId() == QMetaType::QString) {
@@ -74,19 +67,43 @@ QVariant toDateTime(const FieldDef &field, const QVariant &value)
 
 } // namespace
 
+bool isFieldValue(const FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid())
+        return true;
+    if (value.isNull())
+        return false;
+    switch (field.type) {
+    case FieldType::String: {
+        const QString *held = heldString(value);
+        return held && (field.size <= 0 || held->size() <= field.size);
+    }
+    case FieldType::Memo:
+        return heldString(value) != nullptr;
+    case FieldType::Word:
+        return value.typeId() == QMetaType::Int && value.toInt() >= 0 &&
+               value.toInt() <= std::numeric_limits<quint16>::max();
+    case FieldType::Integer:
+        return value.typeId() == QMetaType::Int;
+    case FieldType::DateTime:
+        return value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid();
+    }
+    return false;
+}
+
 QVariant toFieldValue(const FieldDef &field, const QVariant &value)
 {
+    if (isFieldValue(field, value))
+        return value;
     if (value.isNull())
         return {};
     switch (field.type) {
     case FieldType::String: {
-        if (const QString *held = heldString(value); held && (field.size <= 0 || held->size() <= field.size))
-            return value;
         const QString text = value.toString();
         return field.size > 0 && text.size() > field.size ? text.left(field.size) : text;
     }
     case FieldType::Memo:
-        return heldString(value) ? value : QVariant(value.toString());
+        return value.toString();
     case FieldType::Word:
         return toNumber(field, value, 0, std::numeric_limits<quint16>::max());
     case FieldType::Integer:

@@ -11,6 +11,9 @@ namespace pelu {
 // their range, String (cut to its width) and Memo to QString, DateTime to QDateTime. A null value
 // and an empty text for a number or a date-time give null. Throws CommandError when it does not convert.
 QVariant toFieldValue(const FieldDef &field, const QVariant &value);
+// True when toFieldValue would give the value back unchanged: no value at all, or one already of the
+// field's type and within its width or range.
+bool isFieldValue(const FieldDef &field, const QVariant &value);
 
 // A value taken apart once for ordering many comparisons (sorting a whole table): null, a number
 // (date-times in milliseconds), or a text with its first four code units packed into the number so

@@ -360,6 +360,52 @@ void Table::appendRows(std::vector<RowValues> rows)
     notify(true, previous);
 }
 
+void Table::insertRows(std::vector<RowValues> rows)
+{
+    if (rows.empty())
+        return;
+    d->requireActive();
+    post();
+    const size_t width = size_t(d->fields.size());
+    for (RowValues &row : rows) {
+        if (row.size() != width)
+            throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(d->name).arg(width));
+        for (size_t field = 0; field < width; ++field) {
+            if (!isFieldValue(d->fields.at(qsizetype(field)), row[field]))
+                row[field] = toFieldValue(d->fields.at(qsizetype(field)), row[field]);
+        }
+    }
+    const int previous = d->currentRowId();
+    const int former = d->position;
+    const int firstId = int(d->rows.size());
+    d->rows.reserve(d->rows.size() + rows.size());
+    d->log.reserve(d->log.size() + rows.size());
+    for (RowValues &row : rows) {
+        d->log.push_back({Impl::LogEntry::Kind::Insert, int(d->rows.size()), {}});
+        d->rows.push_back(std::move(row));
+    }
+    // New ids are the highest: without an index they go to the end, with one the order is sorted again,
+    // which places them as inserting each would.
+    if (d->indexFields.empty()) {
+        for (int id = firstId; id < int(d->rows.size()); ++id) {
+            d->order.push_back(id);
+            if (d->passes(id))
+                d->view.push_back(id);
+        }
+    } else {
+        d->sortOrder();
+        d->rebuildView();
+    }
+    // Each post makes its row current when the view shows it, and otherwise keeps the position.
+    int shown = -1;
+    for (int id = int(d->rows.size()) - 1; id >= firstId && shown < 0; --id) {
+        if (d->passes(id))
+            shown = d->viewPositionOf(id);
+    }
+    d->settle(shown, former);
+    notify(true, previous);
+}
+
 int Table::recordCount() const
 {
     return int(d->view.size());

@@ -54,6 +54,11 @@ public:
     // Rows in one step (data packet loading): appended after the existing rows, no change log entry.
     // Every row must have one value per field, already of the field's type.
     void appendRows(std::vector<RowValues> rows);
+    // Rows in one step as append, setValue of every field and post would add them one by one: the
+    // values are converted to the fields' types, each row is an insert in the change log, and the
+    // current row is where the last post would leave it. Throws CommandError before adding any row
+    // when a value does not convert. Views are told once. Nothing to do for no rows.
+    void insertRows(std::vector<RowValues> rows);
 
     // Navigation over the view.
     int recordCount() const;
