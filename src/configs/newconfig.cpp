@@ -19,8 +19,16 @@
 namespace pelu {
 
 namespace {
+
 constexpr int kDescriptionLength = 128;
+
+// The description as the store keeps it: a memo line break is a carriage return and a line feed.
+QString storedDescription(const QString &shown)
+{
+    return QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
+
+} // namespace
 
 TfrmNewConfig::TfrmNewConfig(MainWindow &mainWindow, QWidget *parent) : QWidget(parent), m_main(mainWindow)
 {
@@ -40,12 +48,15 @@ TfrmNewConfig::TfrmNewConfig(MainWindow &mainWindow, QWidget *parent) : QWidget(
     m_description->setObjectName(QStringLiteral("Memo1"));
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 5 + 12);
+    // The limit counts the characters the store keeps, a line break as two.
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_description->toPlainText();
-        if (text.size() > kDescriptionLength) {
-            m_description->setPlainText(text.left(kDescriptionLength));
-            m_description->moveCursor(QTextCursor::End);
-        }
+        QString text = m_description->toPlainText();
+        if (storedDescription(text).size() <= kDescriptionLength)
+            return;
+        while (storedDescription(text).size() > kDescriptionLength)
+            text.chop(1);
+        m_description->setPlainText(text);
+        m_description->moveCursor(QTextCursor::End);
     });
     layout->addWidget(m_description);
 
@@ -62,8 +73,7 @@ void TfrmNewConfig::bbtnNewOKClick()
         dialogs().warning(QStringLiteral("Morate dati naziv novoj kofiguraciji!"));
         return;
     }
-    // A memo line break is a carriage return and a line feed, as the store keeps descriptions.
-    const QString description = m_description->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QString description = storedDescription(m_description->toPlainText());
     if (!runGuarded([&] { NewConfiguration(m_main.store(), m_name->text(), description); }))
         return;
     m_main.ShowCurrentConfiguration();

@@ -107,6 +107,22 @@ TEST_F(ConfigCommands, ANewConfigurationNeedsAName)
     EXPECT_EQ(keyListColumn(2), QStringList{"Ana"});
 }
 
+TEST_F(ConfigCommands, TheNewWindowsFieldsTakeAtMost32And128Characters)
+{
+    startWith({});
+    QWidget *window = runWindowCommand("actConfigNew", "frmNewConfig");
+    typeName(window, QString(40, 'n'));
+    auto *description = window->findChild<QPlainTextEdit *>("Memo1");
+    QTest::keyClicks(description, QString(60, 'a'));
+    QTest::keyClick(description, Qt::Key_Return);
+    QTest::keyClicks(description, QString(70, 'b'));
+    click(window, "bbtnNewOK");
+    openWindow("frmConfigForm")->close();
+    EXPECT_EQ(settings().value(u"DeviceConfigID").toString(), QString(32, 'n'));
+    // The line break counts as the two characters the store keeps.
+    EXPECT_EQ(settings().value(u"Memo").toString(), QString(60, 'a') + "\r\n" + QString(66, 'b'));
+}
+
 TEST_F(ConfigCommands, EscapeOrOdustaniStoresNothing)
 {
     startWith({{"Ulaz"}});
