@@ -68,12 +68,13 @@ void copyRows(Table &source, Table &target, const QList<std::pair<QString, QVari
         if (from >= 0)
             copied.emplace_back(from, field);
     }
-    std::vector<RowValues> rows;
-    rows.reserve(size_t(source.recordCount()));
+    std::vector<QVariant> rows;
+    rows.reserve(size_t(source.recordCount()) * size_t(width));
     for (source.first(); !source.eof(); source.next()) {
-        RowValues &row = rows.emplace_back(extraRow);
+        const size_t row = rows.size();
+        rows.insert(rows.end(), extraRow.begin(), extraRow.end());
         for (const auto &[from, to] : copied)
-            row[size_t(to)] = source.value(from);
+            rows[row + size_t(to)] = source.value(from);
     }
     target.insertRows(std::move(rows));
 }

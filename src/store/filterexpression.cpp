@@ -145,10 +145,10 @@ FilterExpression FilterExpression::parse(const QString &expression, const QList<
     return result;
 }
 
-bool FilterExpression::matches(const RowValues &row, Qt::CaseSensitivity sensitivity) const
+bool FilterExpression::matches(const QVariant *row, Qt::CaseSensitivity sensitivity) const
 {
     for (const Term &term : m_terms) {
-        if (!termMatches(term, row[size_t(term.field)], sensitivity))
+        if (!termMatches(term, row[term.field], sensitivity))
             return false;
     }
     return true;

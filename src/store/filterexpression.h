@@ -26,7 +26,8 @@ public:
 
     bool isEmpty() const { return m_terms.empty(); }
     const std::vector<Term> &terms() const { return m_terms; }
-    bool matches(const RowValues &row, Qt::CaseSensitivity sensitivity) const;
+    // row: the values of one row in field order.
+    bool matches(const QVariant *row, Qt::CaseSensitivity sensitivity) const;
 
 private:
     std::vector<Term> m_terms;

@@ -284,17 +284,25 @@ public:
         }
     }
 
-    std::vector<RowValues> readRows(const pugi::xml_node &rowData)
+    // The values of every row one after the other, each row in field order.
+    std::vector<QVariant> readRows(const pugi::xml_node &rowData)
     {
-        std::vector<RowValues> rows;
+        const size_t width = size_t(m_fields.size());
+        size_t rowCount = 0;
+        for (const pugi::xml_node &row : rowData.children())
+            rowCount += row.type() == pugi::node_element ? 1 : 0;
+        std::vector<QVariant> cells;
+        cells.reserve(rowCount * width);
+        size_t rowNumber = 0;
         for (const pugi::xml_node &row : rowData.children()) {
             if (row.type() != pugi::node_element)
                 continue;
             if (std::strcmp(row.name(), "ROW") != 0)
                 refuse(QStringLiteral("ROWDATA holds an element %1").arg(QString::fromUtf8(row.name())));
-            rows.push_back(readRow(row, rows.size() + 1));
+            cells.resize(cells.size() + width);
+            readRow(row, ++rowNumber, cells.data() + cells.size() - width);
         }
-        return rows;
+        return cells;
     }
 
 private:
@@ -319,9 +327,8 @@ private:
         return -1;
     }
 
-    RowValues readRow(const pugi::xml_node &row, size_t rowNumber)
+    void readRow(const pugi::xml_node &row, size_t rowNumber, QVariant *values)
     {
-        RowValues values(size_t(m_fields.size()));
         int field = -1;
         for (const pugi::xml_attribute &attribute : row.attributes()) {
             if (std::strcmp(attribute.name(), "RowState") == 0)
@@ -335,14 +342,13 @@ private:
                 refuse(QStringLiteral("row %1 has two values for %2").arg(rowNumber).arg(m_fields.at(field).name));
             m_rowOfValue[size_t(field)] = rowNumber;
             try {
-                values[size_t(field)] = fieldValue(field, attribute.value());
+                values[field] = fieldValue(field, attribute.value());
             } catch (const CommandError &error) {
                 refuse(QStringLiteral("row %1, field %2: %3")
                            .arg(rowNumber)
                            .arg(m_fields.at(field).name, error.message()));
             }
         }
-        return values;
     }
 
     QVariant fieldValue(int field, const char *raw)
@@ -394,7 +400,7 @@ int lineOfOffset(const QByteArray &bytes, ptrdiff_t offset)
     return int(std::count(bytes.begin(), bytes.begin() + end, '\n')) + 1;
 }
 
-std::vector<RowValues> readPacket(const QList<FieldDef> &fields, QByteArray bytes)
+std::vector<QVariant> readPacket(const QList<FieldDef> &fields, QByteArray bytes)
 {
     const Encoding encoding = prepareEncoding(bytes);
     // pugixml parses in place: the document points into the bytes, which live as long as it does.
@@ -440,7 +446,7 @@ std::vector<RowValues> readPacket(const QList<FieldDef> &fields, QByteArray byte
 
 void loadPacket(Table &table, QByteArray bytes)
 {
-    std::vector<RowValues> rows;
+    std::vector<QVariant> rows;
     try {
         rows = readPacket(table.fields(), std::move(bytes));
     } catch (const std::bad_alloc &) {

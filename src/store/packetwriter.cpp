@@ -166,7 +166,7 @@ QByteArray packetBytes(const Table &table)
     // The change log goes before the rows, so the rows' states are gathered first.
     QByteArray changeLog;
     int rowNumber = 0;
-    table.forEachStoredRow([&](const RowValues &, Table::RowChange change) {
+    table.forEachStoredRow([&](RowView, Table::RowChange change) {
         ++rowNumber;
         if (change == Table::RowChange::None)
             return;
@@ -186,7 +186,7 @@ QByteArray packetBytes(const Table &table)
     else
         out.append("<PARAMS CHANGE_LOG=\"").append(changeLog).append("\"/>");
     out.append("</METADATA><ROWDATA>");
-    table.forEachStoredRow([&](const RowValues &row, Table::RowChange change) {
+    table.forEachStoredRow([&](RowView row, Table::RowChange change) {
         out.append("<ROW");
         if (change != Table::RowChange::None)
             out.append(" RowState=\"").append(QByteArray::number(rowState(change))).append('"');

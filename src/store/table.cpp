@@ -6,14 +6,16 @@
 #include "filterexpression.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace pelu {
 
-// Rows are stored once and never move: a row's id is its place in m_rows, and a deleted row keeps
-// its id with empty values (its values live in the change log until the log is merged), so undo
-// puts it back where it was. The index order is a permutation of the live ids, sorted by the index
-// fields and then by id; the view is the part of it that passes the filter, in the same order.
+// Rows are stored once and never move: a row's id is its place in the cells, one field after the
+// other and one row after the other, and a deleted row keeps its id with empty values (its values
+// live in the change log until the log is merged), so undo puts it back where it was. The index order is a permutation
+// of the live ids, sorted by the index fields and then by id; the view is the part of it that passes the filter, in the
+// same order.
 struct Table::Impl
 {
     struct LogEntry
@@ -28,7 +30,8 @@ struct Table::Impl
     QList<FieldDef> fields;
     State state = State::Inactive;
 
-    std::vector<RowValues> rows;
+    std::vector<QVariant> cells; // every row id's values in field order, row after row
+    std::vector<char> live;      // per row id: the row exists, it was not deleted
     std::vector<int> order;
     std::vector<int> view;
 
@@ -51,13 +54,40 @@ struct Table::Impl
     int disableDepth = 0;
 
     bool filterActive() const { return filtered && !filter.isEmpty(); }
-    bool passes(int rowId) const { return !filterActive() || filter.matches(rows[size_t(rowId)], sensitivity); }
+    size_t width() const { return size_t(fields.size()); }
+    size_t rowCount() const { return live.size(); }
+    bool isLive(int rowId) const { return rowId >= 0 && size_t(rowId) < live.size() && live[size_t(rowId)]; }
+    const QVariant *cellsOf(int rowId) const { return cells.data() + size_t(rowId) * width(); }
+    QVariant *cellsOf(int rowId) { return cells.data() + size_t(rowId) * width(); }
+    RowValues valuesOf(int rowId) const { return RowValues(cellsOf(rowId), cellsOf(rowId) + width()); }
+
+    // Stores the values at the row id: a new row at the end or the row that undo brings back.
+    void store(int rowId, RowValues values)
+    {
+        if (size_t(rowId) == rowCount()) {
+            cells.resize(cells.size() + width());
+            live.push_back(0);
+        }
+        std::move(values.begin(), values.end(), cellsOf(rowId));
+        live[size_t(rowId)] = 1;
+    }
+
+    // Takes the values out of a row, which then counts as deleted.
+    RowValues takeValues(int rowId)
+    {
+        RowValues values(std::make_move_iterator(cellsOf(rowId)), std::make_move_iterator(cellsOf(rowId) + width()));
+        std::fill(cellsOf(rowId), cellsOf(rowId) + width(), QVariant());
+        live[size_t(rowId)] = 0;
+        return values;
+    }
+
+    bool passes(int rowId) const { return !filterActive() || filter.matches(cellsOf(rowId), sensitivity); }
     int currentRowId() const { return position >= 0 && size_t(position) < view.size() ? view[size_t(position)] : -1; }
 
     bool less(int a, int b) const
     {
-        const RowValues &left = rows[size_t(a)];
-        const RowValues &right = rows[size_t(b)];
+        const QVariant *left = cellsOf(a);
+        const QVariant *right = cellsOf(b);
         for (int field : indexFields) {
             const int result = compareFieldValues(fields.at(field).type, left[size_t(field)], right[size_t(field)]);
             if (result != 0)
@@ -99,7 +129,7 @@ struct Table::Impl
 
     int viewPositionOf(int rowId) const
     {
-        if (rowId < 0 || size_t(rowId) >= rows.size() || rows[size_t(rowId)].empty())
+        if (!isLive(rowId))
             return -1;
         const size_t place = placeIn(view, rowId);
         return place < view.size() && view[place] == rowId ? int(place) : -1;
@@ -127,14 +157,14 @@ struct Table::Impl
     void sortOrder()
     {
         order.clear();
-        order.reserve(rows.size());
-        for (size_t id = 0; id < rows.size(); ++id) {
-            if (!rows[id].empty())
+        order.reserve(rowCount());
+        for (size_t id = 0; id < rowCount(); ++id) {
+            if (live[id])
                 order.push_back(int(id));
         }
         if (indexFields.empty())
             return;
-        std::vector<quint32> rank(rows.size());
+        std::vector<quint32> rank(rowCount());
         std::vector<int> sorted(order.size());
         std::vector<size_t> start;
         for (auto field = indexFields.rbegin(); field != indexFields.rend(); ++field) {
@@ -155,9 +185,9 @@ struct Table::Impl
     size_t rankValues(int field, std::vector<quint32> &rank) const
     {
         DistinctValues distinct(fields.at(field).type, order.size());
-        for (size_t id = 0; id < rows.size(); ++id) {
-            if (!rows[id].empty())
-                rank[id] = distinct.numberOf(rows[id][size_t(field)]);
+        for (size_t id = 0; id < rowCount(); ++id) {
+            if (live[id])
+                rank[id] = distinct.numberOf(cellsOf(int(id))[field]);
         }
         const std::vector<quint32> rankOfNumber = distinct.ranks();
         for (int id : order)
@@ -185,7 +215,7 @@ struct Table::Impl
         }
         view.clear();
         for (int id : order) {
-            if (filter.matches(rows[size_t(id)], sensitivity))
+            if (filter.matches(cellsOf(id), sensitivity))
                 view.push_back(id);
         }
     }
@@ -212,7 +242,8 @@ struct Table::Impl
 
     void clearRows()
     {
-        rows.clear();
+        cells.clear();
+        live.clear();
         order.clear();
         view.clear();
         log.clear();
@@ -220,6 +251,24 @@ struct Table::Impl
         editedRowId = -1;
         position = -1;
         eof = bof = true;
+    }
+
+    void requireWholeRows(const std::vector<QVariant> &values) const
+    {
+        if (values.size() % width() != 0)
+            throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(name).arg(width()));
+    }
+
+    // New rows after the existing ones; the values are whole rows.
+    void appendCells(std::vector<QVariant> values)
+    {
+        live.resize(live.size() + values.size() / width(), 1);
+        if (cells.empty()) {
+            cells = std::move(values);
+            return;
+        }
+        cells.reserve(cells.size() + values.size());
+        std::move(values.begin(), values.end(), std::back_inserter(cells));
     }
 
     int fieldIndex(QStringView fieldName) const
@@ -343,51 +392,41 @@ void Table::emptyDataSet()
     notify(true, previous);
 }
 
-void Table::appendRows(std::vector<RowValues> rows)
+void Table::appendRows(std::vector<QVariant> cells)
 {
     d->requireActive();
-    const size_t width = size_t(d->fields.size());
-    for (const RowValues &row : rows) {
-        if (row.size() != width)
-            throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(d->name).arg(width));
-    }
+    d->requireWholeRows(cells);
     post();
     const int previous = d->currentRowId();
-    d->rows.reserve(d->rows.size() + rows.size());
-    for (RowValues &row : rows)
-        d->rows.push_back(std::move(row));
+    d->appendCells(std::move(cells));
     d->resort(previous);
     notify(true, previous);
 }
 
-void Table::insertRows(std::vector<RowValues> rows)
+void Table::insertRows(std::vector<QVariant> cells)
 {
-    if (rows.empty())
+    if (cells.empty())
         return;
     d->requireActive();
     post();
-    const size_t width = size_t(d->fields.size());
-    for (RowValues &row : rows) {
-        if (row.size() != width)
-            throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(d->name).arg(width));
-        for (size_t field = 0; field < width; ++field) {
-            if (!isFieldValue(d->fields.at(qsizetype(field)), row[field]))
-                row[field] = toFieldValue(d->fields.at(qsizetype(field)), row[field]);
-        }
+    d->requireWholeRows(cells);
+    for (size_t at = 0; at < cells.size(); ++at) {
+        const FieldDef &field = d->fields.at(qsizetype(at % d->width()));
+        if (!isFieldValue(field, cells[at]))
+            cells[at] = toFieldValue(field, cells[at]);
     }
     const int previous = d->currentRowId();
     const int former = d->position;
-    const int firstId = int(d->rows.size());
-    d->rows.reserve(d->rows.size() + rows.size());
-    d->log.reserve(d->log.size() + rows.size());
-    for (RowValues &row : rows) {
-        d->log.push_back({Impl::LogEntry::Kind::Insert, int(d->rows.size()), {}});
-        d->rows.push_back(std::move(row));
-    }
+    const int firstId = int(d->rowCount());
+    d->appendCells(std::move(cells));
+    const int endId = int(d->rowCount());
+    d->log.reserve(d->log.size() + size_t(endId - firstId));
+    for (int id = firstId; id < endId; ++id)
+        d->log.push_back({Impl::LogEntry::Kind::Insert, id, {}});
     // New ids are the highest: without an index they go to the end, with one the order is sorted again,
     // which places them as inserting each would.
     if (d->indexFields.empty()) {
-        for (int id = firstId; id < int(d->rows.size()); ++id) {
+        for (int id = firstId; id < endId; ++id) {
             d->order.push_back(id);
             if (d->passes(id))
                 d->view.push_back(id);
@@ -398,7 +437,7 @@ void Table::insertRows(std::vector<RowValues> rows)
     }
     // Each post makes its row current when the view shows it, and otherwise keeps the position.
     int shown = -1;
-    for (int id = int(d->rows.size()) - 1; id >= firstId && shown < 0; --id) {
+    for (int id = endId - 1; id >= firstId && shown < 0; --id) {
         if (d->passes(id))
             shown = d->viewPositionOf(id);
     }
@@ -494,7 +533,7 @@ QVariant Table::value(int field) const
     if (d->editing())
         return d->buffer[size_t(field)];
     const int rowId = d->currentRowId();
-    return rowId < 0 ? QVariant() : d->rows[size_t(rowId)][size_t(field)];
+    return rowId < 0 ? QVariant() : d->cellsOf(rowId)[field];
 }
 
 void Table::setValue(QStringView fieldName, const QVariant &value)
@@ -514,12 +553,12 @@ QVariant Table::valueAt(int viewPosition, int field) const
 {
     if (viewPosition < 0 || size_t(viewPosition) >= d->view.size() || field < 0 || field >= d->fields.size())
         return {};
-    return d->rows[size_t(d->view[size_t(viewPosition)])][size_t(field)];
+    return d->cellsOf(d->view[size_t(viewPosition)])[field];
 }
 
-void Table::forEachStoredRow(const std::function<void(const RowValues &, RowChange)> &visit) const
+void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const
 {
-    std::vector<RowChange> changes(d->log.empty() ? 0 : d->rows.size(), RowChange::None);
+    std::vector<RowChange> changes(d->log.empty() ? 0 : d->rowCount(), RowChange::None);
     for (const Impl::LogEntry &entry : d->log) {
         RowChange &change = changes[size_t(entry.rowId)];
         if (entry.kind == Impl::LogEntry::Kind::Insert)
@@ -527,9 +566,9 @@ void Table::forEachStoredRow(const std::function<void(const RowValues &, RowChan
         else if (entry.kind == Impl::LogEntry::Kind::Edit && change == RowChange::None)
             change = RowChange::Modified;
     }
-    for (size_t id = 0; id < d->rows.size(); ++id) {
-        if (!d->rows[id].empty())
-            visit(d->rows[id], changes.empty() ? RowChange::None : changes[id]);
+    for (size_t id = 0; id < d->rowCount(); ++id) {
+        if (d->live[id])
+            visit(RowView(d->cellsOf(int(id)), d->width()), changes.empty() ? RowChange::None : changes[id]);
     }
 }
 
@@ -547,7 +586,7 @@ void Table::edit()
     d->requireActive();
     post();
     const int rowId = d->requireCurrentRow("edit");
-    d->buffer = d->rows[size_t(rowId)];
+    d->buffer = d->valuesOf(rowId);
     d->editedRowId = rowId;
     d->state = State::Edit;
 }
@@ -560,13 +599,13 @@ void Table::post()
     const int former = d->position;
     int rowId = d->editedRowId;
     if (d->state == State::Insert) {
-        rowId = int(d->rows.size());
-        d->rows.push_back(std::move(d->buffer));
+        rowId = int(d->rowCount());
+        d->store(rowId, std::move(d->buffer));
         d->log.push_back({Impl::LogEntry::Kind::Insert, rowId, {}});
     } else {
         d->unlink(rowId);
-        d->log.push_back({Impl::LogEntry::Kind::Edit, rowId, std::move(d->rows[size_t(rowId)])});
-        d->rows[size_t(rowId)] = std::move(d->buffer);
+        d->log.push_back({Impl::LogEntry::Kind::Edit, rowId, d->takeValues(rowId)});
+        d->store(rowId, std::move(d->buffer));
     }
     const int shown = d->link(rowId);
     d->leaveEditing();
@@ -586,8 +625,7 @@ void Table::remove()
     post();
     const int rowId = d->requireCurrentRow("delete");
     const int former = d->unlink(rowId);
-    d->log.push_back({Impl::LogEntry::Kind::Delete, rowId, std::move(d->rows[size_t(rowId)])});
-    d->rows[size_t(rowId)].clear();
+    d->log.push_back({Impl::LogEntry::Kind::Delete, rowId, d->takeValues(rowId)});
     d->settle(-1, former);
     notify(true, rowId);
 }
@@ -683,15 +721,15 @@ bool Table::undoLastChange(bool followChange)
     switch (entry.kind) {
     case Impl::LogEntry::Kind::Insert:
         d->unlink(rowId);
-        d->rows[size_t(rowId)].clear();
+        d->takeValues(rowId);
         break;
     case Impl::LogEntry::Kind::Delete:
-        d->rows[size_t(rowId)] = std::move(entry.values);
+        d->store(rowId, std::move(entry.values));
         shown = d->link(rowId);
         break;
     case Impl::LogEntry::Kind::Edit:
         d->unlink(rowId);
-        d->rows[size_t(rowId)] = std::move(entry.values);
+        d->store(rowId, std::move(entry.values));
         shown = d->link(rowId);
         break;
     }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace pelu {
@@ -22,6 +23,8 @@ struct FieldDef
 // One row's values in field order. A null QVariant is an empty field, distinct from an empty text
 // or a zero. Strings and memos hold QString, Word and Integer hold int, DateTime holds QDateTime.
 using RowValues = std::vector<QVariant>;
+// One stored row's values in field order, valid until the table changes.
+using RowView = std::span<const QVariant>;
 
 // The in-memory table the store is built on: named typed fields, a current row, a filtered and
 // ordered view, editing through a one-row buffer, a change log with undo, and suspension of view
@@ -51,14 +54,16 @@ public:
     // Removes every row and the change log; the table stays open. Nothing to do on a closed table.
     void emptyDataSet();
 
-    // Rows in one step (data packet loading): appended after the existing rows, no change log entry.
-    // Every row must have one value per field, already of the field's type.
-    void appendRows(std::vector<RowValues> rows);
-    // Rows in one step as append, setValue of every field and post would add them one by one: the
-    // values are converted to the fields' types, each row is an insert in the change log, and the
-    // current row is where the last post would leave it. Throws CommandError before adding any row
-    // when a value does not convert. Views are told once. Nothing to do for no rows.
-    void insertRows(std::vector<RowValues> rows);
+    // Rows in one step (data packet loading): the values of whole rows one after the other, each row
+    // in field order, every value already of its field's type. Appended after the existing rows, no
+    // change log entry.
+    void appendRows(std::vector<QVariant> cells);
+    // Rows in one step (values laid out as for appendRows) as append, setValue of every field and
+    // post would add them one by one: the values are converted to the fields' types, each row is an
+    // insert in the change log, and the current row is where the last post would leave it. Throws
+    // CommandError before adding any row when a value does not convert. Views are told once.
+    // Nothing to do for no rows.
+    void insertRows(std::vector<QVariant> cells);
 
     // Navigation over the view.
     int recordCount() const;
@@ -86,7 +91,7 @@ public:
     // Every stored row, in the order rows were added, whatever the filter and the index (for the
     // packet writer), with the kind of change the log holds for it.
     enum class RowChange { None, Inserted, Modified };
-    void forEachStoredRow(const std::function<void(const RowValues &, RowChange)> &visit) const;
+    void forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const;
 
     // Editing. append starts a new empty row (Insert), edit copies the current row (Edit); post
     // stores the buffer and logs the change, cancel drops it. remove deletes the current row; the

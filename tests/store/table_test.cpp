@@ -177,7 +177,7 @@ TEST(TableIndex, ALargeTableSortsLikeAStableSortOfItsValues)
                                  QStringLiteral("KeyID; Group; DeviceConfigID")}) {
         table->setIndexFieldNames(index);
         std::vector<RowValues> expected;
-        table->forEachStoredRow([&](const RowValues &row, Table::RowChange) { expected.push_back(row); });
+        table->forEachStoredRow([&](RowView row, Table::RowChange) { expected.emplace_back(row.begin(), row.end()); });
         std::vector<int> fields;
         for (const QString &name : index.split(u';'))
             fields.push_back(table->fieldIndex(name.trimmed()));
@@ -238,7 +238,10 @@ TEST(TableInsertRows, EqualsPostingEachRow)
                 tables[0]->setValue(field, row[size_t(field)]);
             tables[0]->post();
         }
-        tables[1]->insertRows(added);
+        std::vector<QVariant> cells;
+        for (const RowValues &row : added)
+            cells.insert(cells.end(), row.begin(), row.end());
+        tables[1]->insertRows(cells);
         const std::string what = std::string(c.index) + " / " + c.filter;
         for (int undo = 0; undo <= int(added.size()); ++undo) {
             EXPECT_EQ(viewColumn(*tables[1], "KeyID"), viewColumn(*tables[0], "KeyID")) << what << ", undo " << undo;
@@ -253,7 +256,7 @@ TEST(TableInsertRows, EqualsPostingEachRow)
         }
     }
     auto table = openKeyTable();
-    EXPECT_THROW(table->insertRows({{"A", "1", "many", "Ana"}}), CommandError);
+    EXPECT_THROW(table->insertRows({"A", "1", "many", "Ana"}), CommandError);
     EXPECT_EQ(table->recordCount(), 0);
     EXPECT_EQ(table->changeCount(), 0);
 }
@@ -530,7 +533,7 @@ TEST(TableConsistency, IncrementalViewEqualsAFreshSortAndFilter)
         }
 
         std::vector<RowValues> expected;
-        table->forEachStoredRow([&](const RowValues &row, Table::RowChange) { expected.push_back(row); });
+        table->forEachStoredRow([&](RowView row, Table::RowChange) { expected.emplace_back(row.begin(), row.end()); });
         const QStringList indexFields = table->indexFieldNames().split(u';', Qt::SkipEmptyParts);
         std::stable_sort(expected.begin(), expected.end(), [&](const RowValues &a, const RowValues &b) {
             for (const QString &name : indexFields) {
