@@ -1,5 +1,6 @@
 #include "childwindow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +10,7 @@ namespace pelu {
 namespace {
 
 const char *const kOpenChildren = "peluOpenChildWindows";
+const char *const kOpener = "peluOpener";
 
 // Lives as a child object of the opened window. When the window closes (it is hidden, then
 // destroyed later) it gives the opener back; the destruction covers a window deleted while shown.
@@ -19,6 +21,7 @@ public:
     {
         m_opener->setProperty(kOpenChildren, m_opener->property(kOpenChildren).toInt() + 1);
         m_opener->setEnabled(false);
+        window->setProperty(kOpener, QVariant::fromValue(static_cast<QObject *>(opener)));
         window->installEventFilter(this);
     }
     ~OpenerLink() override { release(); }
@@ -69,6 +72,19 @@ void showChildWindow(QWidget *window, QWidget *opener)
 bool hasOpenChildWindow(const QWidget *opener)
 {
     return opener->property(kOpenChildren).toInt() > 0;
+}
+
+void raiseChildWindows(const QWidget *opener)
+{
+    if (!hasOpenChildWindow(opener))
+        return;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->property(kOpener).value<QObject *>() == opener) {
+            window->raise();
+            window->activateWindow();
+            raiseChildWindows(window);
+        }
+    }
 }
 
 } // namespace pelu

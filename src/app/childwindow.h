@@ -14,4 +14,8 @@ void showChildWindow(QWidget *window, QWidget *opener);
 // True while a window shown by showChildWindow for this opener is open.
 bool hasOpenChildWindow(const QWidget *opener);
 
+// Brings the windows open for this opener, and those they opened, in front of it: the window that
+// can be used comes to the front, not the disabled opener.
+void raiseChildWindows(const QWidget *opener);
+
 } // namespace pelu

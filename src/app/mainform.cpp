@@ -521,6 +521,7 @@ void TmainForm::bringToFront()
     show();
     raise();
     activateWindow();
+    raiseChildWindows(this);
 }
 
 bool TmainForm::event(QEvent *event)

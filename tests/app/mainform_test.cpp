@@ -301,6 +301,15 @@ TEST_F(MainForm, ARaiseRequestRestoresAMinimisedWindow)
     form().bringToFront();
     EXPECT_FALSE(form().isMinimized());
     EXPECT_TRUE(form().isVisible());
+
+    // With a command's window open, that window comes to the front, not the disabled main window.
+    fillStore({{"Ulaz"}});
+    form().action("actSettings")->trigger();
+    QWidget *editor = openWindow("frmConfigForm");
+    ASSERT_NE(editor, nullptr);
+    QApplication::setActiveWindow(&form());
+    form().bringToFront();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
 }
 
 // Item captions of a menu in order, a separator as "-"; a shortcut shown beside a caption is left out.
