@@ -51,31 +51,30 @@ private:
 
 // Appends one row to target for every row of source's view, in view order, copying the fields that
 // target has; extra values (such as the row kind) are set on every appended row. The rows go in as
-// posted one by one, in one step.
+// posted one by one, in one step, and source is left at its end as walking it row by row would.
 void copyRows(Table &source, Table &target, const QList<std::pair<QString, QVariant>> &extraValues = {})
 {
     const qsizetype width = target.fields().size();
-    RowValues extraRow(static_cast<size_t>(width));
+    std::vector<int> copied; // per target field: the source field, or -1
+    for (const FieldDef &field : target.fields())
+        copied.push_back(source.fieldIndex(field.name));
+    std::vector<std::pair<int, QVariant>> extras;
     for (const auto &[name, value] : extraValues) {
         const int field = target.fieldIndex(name);
         if (field < 0)
             throw CommandError(QStringLiteral("Field '%1' not found").arg(name));
-        extraRow[size_t(field)] = value;
+        if (copied[size_t(field)] < 0) // a copied value takes the place of an extra one
+            extras.emplace_back(field, value);
     }
-    std::vector<std::pair<int, int>> copied; // (source field, target field)
-    for (int field = 0; field < width; ++field) {
-        const int from = source.fieldIndex(target.fields().at(field).name);
-        if (from >= 0)
-            copied.emplace_back(from, field);
+    source.first();
+    std::vector<QVariant> rows = source.viewValues(copied);
+    for (size_t row = 0; row < rows.size(); row += size_t(width)) {
+        for (const auto &[field, value] : extras)
+            rows[row + size_t(field)] = value;
     }
-    std::vector<QVariant> rows;
-    rows.reserve(size_t(source.recordCount()) * size_t(width));
-    for (source.first(); !source.eof(); source.next()) {
-        const size_t row = rows.size();
-        rows.insert(rows.end(), extraRow.begin(), extraRow.end());
-        for (const auto &[from, to] : copied)
-            rows[row + size_t(to)] = source.value(from);
-    }
+    if (source.recordCount() > 1)
+        source.last();
+    source.next();
     target.insertRows(std::move(rows));
 }
 

@@ -556,6 +556,22 @@ QVariant Table::valueAt(int viewPosition, int field) const
     return d->cellsOf(d->view[size_t(viewPosition)])[field];
 }
 
+std::vector<QVariant> Table::viewValues(const std::vector<int> &fields) const
+{
+    for (int field : fields) {
+        if (field >= d->fields.size())
+            d->requireFieldIndex(field);
+    }
+    std::vector<QVariant> values;
+    values.reserve(d->view.size() * fields.size());
+    for (int id : d->view) {
+        const QVariant *row = d->cellsOf(id);
+        for (int field : fields)
+            values.push_back(field < 0 ? QVariant() : row[field]);
+    }
+    return values;
+}
+
 void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const
 {
     std::vector<RowChange> changes(d->log.empty() ? 0 : d->rowCount(), RowChange::None);

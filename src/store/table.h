@@ -88,6 +88,10 @@ public:
     // Values of any view row without moving the current row (for grids and writers).
     QVariant valueAt(int viewPosition, int field) const;
 
+    // The values of every view row in view order, row after row, as many per row as fields has:
+    // for each the value of that field, or null where it is -1 (for copying rows into another table).
+    std::vector<QVariant> viewValues(const std::vector<int> &fields) const;
+
     // Every stored row, in the order rows were added, whatever the filter and the index (for the
     // packet writer), with the kind of change the log holds for it.
     enum class RowChange { None, Inserted, Modified };
