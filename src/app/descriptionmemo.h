@@ -21,7 +21,6 @@ public:
     void storeEdit();
     // Cancels a pending edit: the stored description comes back.
     void discardEdit();
-    bool isEditing() const { return m_editing; }
 
 signals:
     // A double-click while no edit is pending.

@@ -32,9 +32,4 @@ void RadioGroup::setItemIndex(int index)
         button->setChecked(true);
 }
 
-QAbstractButton *RadioGroup::item(int index) const
-{
-    return m_buttons->button(index);
-}
-
 } // namespace pelu

@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QStringList>
 
-class QAbstractButton;
 class QButtonGroup;
 
 namespace pelu {
@@ -18,7 +17,6 @@ public:
 
     int itemIndex() const;
     void setItemIndex(int index);
-    QAbstractButton *item(int index) const;
 
 signals:
     // The user chose an item (also when the index was set from code).
