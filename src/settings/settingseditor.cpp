@@ -113,24 +113,20 @@ void TfrmConfigForm::FormCreate()
         m_enableCancel->setChecked(!mode.isNull() && mode.toInt() == ModeImpulseCancel);
     }
     rgrpNacinRadaClick();
-    loadDuration(m_onTime, settings.value(u"OnTime"));
-    loadDuration(m_minOffTime, settings.value(u"MinOffTime"));
+    loadDuration(m_onTime, settings.value(u"OnTime"), LimitOnTime);
+    loadDuration(m_minOffTime, settings.value(u"MinOffTime"), LimitMinOffTime);
 }
 
-void TfrmConfigForm::loadDuration(const DurationFields &fields, const QVariant &stored)
+void TfrmConfigForm::loadDuration(const DurationFields &fields, const QVariant &stored, DurationLimit limit)
 {
     // An empty value (only an imported file can hold one) opens as the smallest allowed value.
     const Duration parts = SplitDuration(qBound<qint64>(0, stored.toLongLong(), qint64(MaxDuration)));
-    // In this order, each set running the group's limits as a typed change would.
     fields[3]->setValue(parts.seconds);
     fields[2]->setValue(parts.minutes);
     fields[1]->setValue(parts.hours);
     fields[0]->setValue(parts.days);
     fields[4]->setValue(parts.tenths);
-    if (&fields == &m_onTime)
-        sedtLT_DaysChange();
-    else
-        sedtLP_DaysChange();
+    limitGroup(fields, limit);
 }
 
 void TfrmConfigForm::rgrpNacinRadaClick()
@@ -150,22 +146,23 @@ void TfrmConfigForm::showDuration(const DurationFields &fields, const Duration &
         fields[i]->setValue(parts[i]);
 }
 
-void TfrmConfigForm::sedtLT_DaysChange()
+void TfrmConfigForm::limitGroup(const DurationFields &fields, DurationLimit limit)
 {
     if (m_limiting)
         return;
     m_limiting = true;
-    showDuration(m_onTime, LimitOnTime(durationOf(m_onTime)));
+    showDuration(fields, limit(durationOf(fields)));
     m_limiting = false;
+}
+
+void TfrmConfigForm::sedtLT_DaysChange()
+{
+    limitGroup(m_onTime, LimitOnTime);
 }
 
 void TfrmConfigForm::sedtLP_DaysChange()
 {
-    if (m_limiting)
-        return;
-    m_limiting = true;
-    showDuration(m_minOffTime, LimitMinOffTime(durationOf(m_minOffTime)));
-    m_limiting = false;
+    limitGroup(m_minOffTime, LimitMinOffTime);
 }
 
 void TfrmConfigForm::btnConfOKClick()

@@ -29,6 +29,7 @@ public:
 private:
     // The five fields of one time group, days first.
     using DurationFields = std::array<DurationPartSpin *, 5>;
+    using DurationLimit = Duration (*)(Duration);
 
     QGroupBox *buildDurationGroup(const QString &caption, const QString &note, const QString &prefix,
                                   DurationFields &fields);
@@ -38,7 +39,11 @@ private:
     void sedtLP_DaysChange();
     static Duration durationOf(const DurationFields &fields);
     static void showDuration(const DurationFields &fields, const Duration &duration);
-    void loadDuration(const DurationFields &fields, const QVariant &stored);
+    // Sets the fields from a stored value in the order seconds, minutes, hours, days, tenths, each
+    // set running the group's limits as a typed change would.
+    void loadDuration(const DurationFields &fields, const QVariant &stored, DurationLimit limit);
+    // The group's change handler: brings the fields within the group's limits.
+    void limitGroup(const DurationFields &fields, DurationLimit limit);
 
     MainWindow &m_main;
     RadioGroup *m_mode = nullptr;
