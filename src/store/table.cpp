@@ -152,8 +152,9 @@ struct Table::Impl
         return eraseSorted(view, rowId);
     }
 
-    // The live ids sorted by the index fields, ties by id: one stable counting sort by each field's
-    // rank of values, from the last index field to the first.
+    // The live ids sorted by the index fields, ties by id. The fields before the last sort by the
+    // rank of their values, with one stable counting sort each from the last of them to the first;
+    // the runs of rows that those leave equal then sort by the last field's values.
     void sortOrder()
     {
         order.clear();
@@ -164,11 +165,13 @@ struct Table::Impl
         }
         if (indexFields.empty())
             return;
-        std::vector<quint32> rank(rowCount());
+        const size_t leading = indexFields.size() - 1;
+        std::vector<std::vector<quint32>> ranks(leading, std::vector<quint32>(rowCount()));
         std::vector<int> sorted(order.size());
         std::vector<size_t> start;
-        for (auto field = indexFields.rbegin(); field != indexFields.rend(); ++field) {
-            const size_t rankCount = rankValues(*field, rank);
+        for (size_t k = leading; k-- > 0;) {
+            const std::vector<quint32> &rank = ranks[k];
+            const size_t rankCount = rankValues(indexFields[k], ranks[k]);
             start.assign(rankCount + 1, 0);
             for (int id : order)
                 ++start[rank[size_t(id)] + 1];
@@ -177,6 +180,39 @@ struct Table::Impl
                 sorted[start[rank[size_t(id)]]++] = id;
             order.swap(sorted);
         }
+        const std::vector<SortKey> keys = sortKeys(indexFields.back());
+        const auto byLastField = [&keys](int a, int b) {
+            const int result = compareSortKeys(keys[size_t(a)], keys[size_t(b)]);
+            return result != 0 ? result < 0 : a < b;
+        };
+        const auto sameLeadingRanks = [&ranks](int a, int b) {
+            return std::all_of(ranks.begin(), ranks.end(),
+                               [a, b](const std::vector<quint32> &rank) { return rank[size_t(a)] == rank[size_t(b)]; });
+        };
+        for (size_t runStart = 0; runStart < order.size();) {
+            size_t runEnd = runStart + 1;
+            while (runEnd < order.size() && sameLeadingRanks(order[runStart], order[runEnd]))
+                ++runEnd;
+            if (runEnd - runStart > 1)
+                std::sort(order.begin() + qsizetype(runStart), order.begin() + qsizetype(runEnd), byLastField);
+            runStart = runEnd;
+        }
+    }
+
+    // Every live row's sort key of the field (a text field's value that holds no text counts as null).
+    std::vector<SortKey> sortKeys(int field) const
+    {
+        const FieldType type = fields.at(field).type;
+        const bool text = type == FieldType::String || type == FieldType::Memo;
+        std::vector<SortKey> keys(rowCount());
+        for (size_t id = 0; id < rowCount(); ++id) {
+            if (!live[id])
+                continue;
+            keys[id] = sortKey(type, cellsOf(int(id))[field]);
+            if (text && !keys[id].text)
+                keys[id] = SortKey();
+        }
+        return keys;
     }
 
     // Gives every live row the rank of its value of the field: 0 for null, then from 1 in index
