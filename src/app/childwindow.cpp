@@ -42,8 +42,13 @@ private:
             return;
         const int stillOpen = m_opener->property(kOpenChildren).toInt() - 1;
         m_opener->setProperty(kOpenChildren, stillOpen);
-        if (stillOpen == 0)
+        if (stillOpen == 0) {
             m_opener->setEnabled(true);
+            // The keyboard goes back to the opener, unless the user is at another window of the tool.
+            const QWidget *active = QApplication::activeWindow();
+            if (!active || active == parent())
+                m_opener->activateWindow();
+        }
         m_opener = nullptr;
     }
 

@@ -251,8 +251,10 @@ TEST_F(MainForm, ACommandWindowKeepsTheMainWindowUntilItClosesAndIsThenDestroyed
     editor->showNormal();
     QApplication::processEvents();
 
+    QApplication::setActiveWindow(editor);
     editor->close();
     EXPECT_TRUE(form().isEnabled());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form())) << "the keyboard goes back to the main window";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.isNull());
 }
