@@ -267,6 +267,14 @@ TEST_F(ConfigCommands, DescriptionEditIsStoredWhenLeftAndDroppedOnEscape)
     EXPECT_EQ(settings().value(u"Memo").toString(), "stari novi\r\nred");
     EXPECT_EQ(memo->palette().color(QPalette::Base), normal);
     EXPECT_TRUE(memo->isReadOnly());
+
+    // A command's window opening takes the main window away from the memo: the edit is stored.
+    form().action("actConfigEditNote")->trigger();
+    QTest::keyClicks(memo, "!");
+    runWindowCommand("actSettings", "frmConfigForm");
+    EXPECT_EQ(settings().state(), Table::State::Browse);
+    EXPECT_TRUE(settings().value(u"Memo").toString().contains('!'));
+    EXPECT_TRUE(memo->isReadOnly());
 }
 
 } // namespace
