@@ -2,9 +2,11 @@
 
 #include "commanderror.h"
 #include "datapacket.h"
+#include "filterexpression.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <span>
 #include <utility>
 
 namespace pelu {
@@ -92,6 +94,51 @@ QList<FieldDef> storeFieldsNamed(std::initializer_list<const char *> names)
     return fields;
 }
 
+// The rows of one working table: the store row fields it takes and their values, row after row.
+struct SplitTarget
+{
+    explicit SplitTarget(const QList<FieldDef> &fields)
+    {
+        const QList<FieldDef> storeFields = ConfigStore::storeRowFields();
+        for (const FieldDef &field : fields) {
+            for (int from = 0; from < storeFields.size(); ++from) {
+                if (storeFields.at(from).name.compare(field.name, Qt::CaseInsensitive) == 0) {
+                    storeFieldOf.push_back(from);
+                    break;
+                }
+            }
+        }
+    }
+
+    void take(std::span<QVariant> row)
+    {
+        for (int from : storeFieldOf)
+            cells.push_back(std::move(row[size_t(from)]));
+    }
+
+    std::vector<int> storeFieldOf;
+    std::vector<QVariant> cells;
+};
+
+// Store rows by their kind: settings rows and key rows; rows of another kind are left out.
+struct StoreSplit
+{
+    void take(std::span<QVariant> row)
+    {
+        // A row is of one kind at most, so its values can move to the one table it belongs to.
+        if (settingsRows.matches(row.data(), Qt::CaseSensitive))
+            settings.take(row);
+        else if (keyRows.matches(row.data(), Qt::CaseSensitive))
+            keys.take(row);
+    }
+
+    FilterExpression settingsRows =
+        FilterExpression::parse(ConfigStore::settingsFilter(), ConfigStore::storeRowFields());
+    FilterExpression keyRows = FilterExpression::parse(ConfigStore::keysFilter(), ConfigStore::storeRowFields());
+    SplitTarget settings{ConfigStore::settingsFields()};
+    SplitTarget keys{ConfigStore::keyFields()};
+};
+
 void loadOrCreate(Table &table, const QString &filePath)
 {
     if (QFileInfo::exists(filePath)) {
@@ -126,7 +173,13 @@ void ConfigStore::LoadStore()
         throw CommandError(QStringLiteral("Cannot create DATA directory!"));
 
     ScratchTableClosing scratchClosing(m_configs);
-    loadOrCreate(m_configs, storeFilePath());
+    // The store's rows go straight to the working tables, as filtering the scratch table by the row
+    // kind and copying its view would put them there; nothing changes when a file is refused.
+    StoreSplit split;
+    if (QFileInfo::exists(storeFilePath()))
+        readPacketFile(storeRowFields(), storeFilePath(), [&split](std::span<QVariant> row) { split.take(row); });
+    else
+        loadOrCreate(m_configs, storeFilePath());
     loadOrCreate(m_keysDatabase, registerFilePath());
 
     {
@@ -134,9 +187,9 @@ void ConfigStore::LoadStore()
         ControlsSuspension keysSuspension(m_configKeys);
         m_configs.setFilter(settingsFilter());
         m_configs.setFiltered(true);
-        copyRows(m_configs, m_configSettings);
+        m_configSettings.insertRows(std::move(split.settings.cells));
         m_configs.setFilter(keysFilter());
-        copyRows(m_configs, m_configKeys);
+        m_configKeys.insertRows(std::move(split.keys.cells));
         m_configs.emptyDataSet();
         m_configs.close();
 

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <span>
 
 namespace pelu {
 
@@ -15,6 +17,12 @@ namespace pelu {
 // Throws CommandError with the reason (and the file's path) when the file is no packet of these fields.
 void loadPacketFile(Table &table, const QString &filePath);
 void loadPacket(Table &table, QByteArray bytes);
+
+// Takes each row of a packet in turn: its values in field order, which the visitor may move away.
+using PacketRowVisitor = std::function<void(std::span<QVariant> row)>;
+// Reads the rows of a packet file of these fields without a table (to split them between tables).
+// Throws as loadPacketFile, which may come after some rows were visited.
+void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit);
 
 QByteArray packetBytes(const Table &table);
 // Replaces the file atomically; throws CommandError with the reason when it cannot be written.

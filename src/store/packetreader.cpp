@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <pugixml.hpp>
 
@@ -284,25 +286,25 @@ public:
         }
     }
 
-    // The values of every row one after the other, each row in field order.
-    std::vector<QVariant> readRows(const pugi::xml_node &rowData)
+    // Gives the number of rows, then each row's values in turn.
+    void readRows(const pugi::xml_node &rowData, const std::function<void(size_t)> &begin,
+                  const PacketRowVisitor &visit)
     {
-        const size_t width = size_t(m_fields.size());
         size_t rowCount = 0;
         for (const pugi::xml_node &row : rowData.children())
             rowCount += row.type() == pugi::node_element ? 1 : 0;
-        std::vector<QVariant> cells;
-        cells.reserve(rowCount * width);
+        begin(rowCount);
+        std::vector<QVariant> values;
         size_t rowNumber = 0;
         for (const pugi::xml_node &row : rowData.children()) {
             if (row.type() != pugi::node_element)
                 continue;
             if (std::strcmp(row.name(), "ROW") != 0)
                 refuse(QStringLiteral("ROWDATA holds an element %1").arg(QString::fromUtf8(row.name())));
-            cells.resize(cells.size() + width);
-            readRow(row, ++rowNumber, cells.data() + cells.size() - width);
+            values.assign(size_t(m_fields.size()), QVariant());
+            readRow(row, ++rowNumber, values.data());
+            visit(values);
         }
-        return cells;
     }
 
 private:
@@ -400,7 +402,8 @@ int lineOfOffset(const QByteArray &bytes, ptrdiff_t offset)
     return int(std::count(bytes.begin(), bytes.begin() + end, '\n')) + 1;
 }
 
-std::vector<QVariant> readPacket(const QList<FieldDef> &fields, QByteArray bytes)
+void readPacket(const QList<FieldDef> &fields, QByteArray bytes, const std::function<void(size_t)> &begin,
+                const PacketRowVisitor &visit)
 {
     const Encoding encoding = prepareEncoding(bytes);
     // pugixml parses in place: the document points into the bytes, which live as long as it does.
@@ -439,36 +442,62 @@ std::vector<QVariant> readPacket(const QList<FieldDef> &fields, QByteArray bytes
 
     RowReader reader(fields, encoding);
     reader.checkFieldList(fieldList);
-    return reader.readRows(rowData);
+    reader.readRows(rowData, begin, visit);
+}
+
+// Reads the packet, a failure to get memory included.
+void readPacketRows(const QList<FieldDef> &fields, QByteArray bytes, const std::function<void(size_t)> &begin,
+                    const PacketRowVisitor &visit)
+{
+    try {
+        readPacket(fields, std::move(bytes), begin, visit);
+    } catch (const std::bad_alloc &) {
+        refuse(QStringLiteral("the packet is too large to read"));
+    }
+}
+
+// The bytes of a packet file for read, with the file's path in the reason of a failure.
+template <typename Read> void readPacketBytes(const QString &filePath, Read &&read)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("Cannot open %1: %2").arg(filePath, file.errorString()));
+    try {
+        read(file.readAll());
+    } catch (const CommandError &error) {
+        refuse(QStringLiteral("Cannot read %1 as a data packet: %2").arg(filePath, error.message()));
+    }
 }
 
 } // namespace
 
 void loadPacket(Table &table, QByteArray bytes)
 {
-    std::vector<QVariant> rows;
-    try {
-        rows = readPacket(table.fields(), std::move(bytes));
-    } catch (const std::bad_alloc &) {
-        refuse(QStringLiteral("the packet is too large to read"));
-    }
+    const size_t width = size_t(table.fields().size());
+    std::vector<QVariant> cells;
+    readPacketRows(
+        table.fields(), std::move(bytes), [&](size_t rowCount) { cells.reserve(rowCount * width); },
+        [&](std::span<QVariant> row) {
+            cells.insert(cells.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
+        });
     if (table.isActive())
         table.emptyDataSet();
     else
         table.createDataSet();
-    table.appendRows(std::move(rows));
+    table.appendRows(std::move(cells));
 }
 
 void loadPacketFile(Table &table, const QString &filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("Cannot open %1: %2").arg(filePath, file.errorString()));
-    try {
-        loadPacket(table, file.readAll());
-    } catch (const CommandError &error) {
-        refuse(QStringLiteral("Cannot read %1 as a data packet: %2").arg(filePath, error.message()));
-    }
+    readPacketBytes(filePath, [&](QByteArray bytes) { loadPacket(table, std::move(bytes)); });
+}
+
+void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit)
+{
+    readPacketBytes(filePath, [&](QByteArray bytes) {
+        readPacketRows(
+            fields, std::move(bytes), [](size_t) {}, visit);
+    });
 }
 
 } // namespace pelu
