@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -218,13 +220,19 @@ TEST_F(ConfigCommands, ACopyTakesSettingsAndKeysUnderTheNewNameWithAHeader)
 
 TEST(CopyHeader, FourLinesEndedByCarriageReturnsAndAnEmptyLine)
 {
-    const QString header = CopyHeader("Ulaz", QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)));
+    const QDateTime when(QDate(2024, 1, 31), QTime(12, 34, 56));
+    const QString header = CopyHeader("Ulaz", when);
     EXPECT_FALSE(header.contains('\n'));
     const QStringList lines = header.split('\r');
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], kRule);
     EXPECT_EQ(lines[1], "> Nastala kopiranjem konfiguracije: Ulaz");
-    EXPECT_TRUE(lines[2].startsWith("> Vreme kopiranja: ") && lines[2].contains("12:34:56")) << lines[2].toStdString();
+    // The system's short date, then its long time without the time zone.
+    const QString date = QLocale::system().toString(when.date(), QLocale::ShortFormat);
+    EXPECT_TRUE(lines[2].startsWith("> Vreme kopiranja: " + date + " ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains(QRegularExpression("12\\D34\\D56"))) << lines[2].toStdString();
+    const QString zone = when.timeZoneAbbreviation();
+    EXPECT_TRUE(zone.isEmpty() || !lines[2].contains(zone)) << lines[2].toStdString();
     EXPECT_EQ(lines[3], kRule);
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "");
