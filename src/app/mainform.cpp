@@ -15,7 +15,6 @@
 #include "tableviewbinding.h"
 #include "usbdriver.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
