@@ -51,33 +51,27 @@ private:
     Table &m_table;
 };
 
-// Appends one row to target for every row of source's view, in view order, copying the fields that
-// target has; extra values (such as the row kind) are set on every appended row. The rows go in as
-// posted one by one, in one step, and source is left at its end as walking it row by row would.
-void copyRows(Table &source, Table &target, const QList<std::pair<QString, QVariant>> &extraValues = {})
+// Appends to rows one row of target's fields for every row of source's view, in view order: the
+// fields that source has are copied, extra values (such as the row kind) fill others, the rest are
+// null. Leaves source at its end, as walking it row by row would.
+void appendCopies(Table &source, const Table &target, const QList<std::pair<QString, QVariant>> &extraValues,
+                  std::vector<QVariant> &rows)
 {
-    const qsizetype width = target.fields().size();
     std::vector<int> copied; // per target field: the source field, or -1
     for (const FieldDef &field : target.fields())
         copied.push_back(source.fieldIndex(field.name));
-    std::vector<std::pair<int, QVariant>> extras;
+    RowValues fill(copied.size());
     for (const auto &[name, value] : extraValues) {
         const int field = target.fieldIndex(name);
         if (field < 0)
             throw CommandError(QStringLiteral("Field '%1' not found").arg(name));
-        if (copied[size_t(field)] < 0) // a copied value takes the place of an extra one
-            extras.emplace_back(field, value);
+        fill[size_t(field)] = value; // a copied value takes the place of an extra one
     }
     source.first();
-    std::vector<QVariant> rows = source.viewValues(copied);
-    for (size_t row = 0; row < rows.size(); row += size_t(width)) {
-        for (const auto &[field, value] : extras)
-            rows[row + size_t(field)] = value;
-    }
+    source.appendViewValues(copied, fill, rows);
     if (source.recordCount() > 1)
         source.last();
     source.next();
-    target.insertRows(std::move(rows));
 }
 
 // The working tables' fields are store row fields, with the same types and sizes.
@@ -219,8 +213,13 @@ void ConfigStore::SaveStore()
         table->setFiltered(false);
         table->setFilter(QString());
     }
-    copyRows(m_configSettings, m_configs, {{DataTypeField, QStringLiteral("Settings")}});
-    copyRows(m_configKeys, m_configs, {{DataTypeField, QStringLiteral("Keys")}});
+    // Both kinds of rows go in at once as if posted one by one, the settings rows first.
+    std::vector<QVariant> rows;
+    rows.reserve(size_t(m_configSettings.recordCount() + m_configKeys.recordCount()) *
+                 size_t(m_configs.fields().size()));
+    appendCopies(m_configSettings, m_configs, {{DataTypeField, QStringLiteral("Settings")}}, rows);
+    appendCopies(m_configKeys, m_configs, {{DataTypeField, QStringLiteral("Keys")}}, rows);
+    m_configs.insertRows(std::move(rows));
 
     m_configs.mergeChangeLog();
     try {

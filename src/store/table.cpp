@@ -592,20 +592,20 @@ QVariant Table::valueAt(int viewPosition, int field) const
     return d->cellsOf(d->view[size_t(viewPosition)])[field];
 }
 
-std::vector<QVariant> Table::viewValues(const std::vector<int> &fields) const
+void Table::appendViewValues(const std::vector<int> &fields, const RowValues &fill, std::vector<QVariant> &values) const
 {
+    if (fill.size() != fields.size())
+        throw CommandError(QStringLiteral("A fill row for %1 needs %2 values").arg(d->name).arg(fields.size()));
     for (int field : fields) {
-        if (field >= d->fields.size())
+        if (field >= 0)
             d->requireFieldIndex(field);
     }
-    std::vector<QVariant> values;
-    values.reserve(d->view.size() * fields.size());
+    values.reserve(values.size() + d->view.size() * fields.size());
     for (int id : d->view) {
         const QVariant *row = d->cellsOf(id);
-        for (int field : fields)
-            values.push_back(field < 0 ? QVariant() : row[field]);
+        for (size_t column = 0; column < fields.size(); ++column)
+            values.push_back(fields[column] < 0 ? fill[column] : row[fields[column]]);
     }
-    return values;
 }
 
 void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const

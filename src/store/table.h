@@ -88,9 +88,10 @@ public:
     // Values of any view row without moving the current row (for grids and writers).
     QVariant valueAt(int viewPosition, int field) const;
 
-    // The values of every view row in view order, row after row, as many per row as fields has:
-    // for each the value of that field, or null where it is -1 (for copying rows into another table).
-    std::vector<QVariant> viewValues(const std::vector<int> &fields) const;
+    // Appends to values the values of every view row in view order, row after row, one for each
+    // entry of fields: the value of that field, or where the entry is -1 the same entry of fill
+    // (for copying rows into another table).
+    void appendViewValues(const std::vector<int> &fields, const RowValues &fill, std::vector<QVariant> &values) const;
 
     // Every stored row, in the order rows were added, whatever the filter and the index (for the
     // packet writer), with the kind of change the log holds for it.
