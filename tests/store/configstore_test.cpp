@@ -97,8 +97,9 @@ TEST(ConfigStoreStart, AFirstStartLeavesTwoEmptyPacketsBehind)
 
 TEST_F(StoreFolder, LoadSplitsSortsAndSaveWritesSettingsThenKeysInTheKeyListOrder)
 {
-    writeFile(storeFile(), storePacket({"b|Settings", "b|Keys|K3|2|Ana", "a|Settings", "a|Keys|K1|1|Zoran",
-                                        "a|Keys|K2|1|Ana", "x|Other|K9|1|Nobody", "orphan|Keys|K4|0|Niko"}));
+    writeFile(storeFile(),
+              storePacket({"b|Settings", "b|Keys|K3|2|Ana", "a|Settings", "a|Keys|K1|1|Zoran", "a|Keys|K2|1|Ana",
+                           "x|Other|K9|1|Nobody", "a|keys|K8|1|Nobody", "orphan|Keys|K4|0|Niko"}));
     ConfigStore store;
     store.LoadStore();
     Table &settings = store.cdsConfigSettings();
@@ -107,6 +108,7 @@ TEST_F(StoreFolder, LoadSplitsSortsAndSaveWritesSettingsThenKeysInTheKeyListOrde
     EXPECT_EQ(settings.recNo(), 0);
     EXPECT_EQ(settings.value(u"MaxKeys").toInt(), 512);
     EXPECT_EQ(viewColumn(keys, "KeyID"), (QStringList{"K4", "K2", "K1", "K3"}));
+    EXPECT_EQ(keys.value(u"KeyID").toString(), QStringLiteral("K4")); // the last key row read stays current
     EXPECT_EQ(keys.indexFieldNames(), QStringLiteral("Group; Owner; KeyID"));
 
     keys.setFilter("DeviceConfigID = 'a'");
