@@ -294,14 +294,18 @@ public:
         for (const pugi::xml_node &row : rowData.children())
             rowCount += row.type() == pugi::node_element ? 1 : 0;
         begin(rowCount);
-        std::vector<QVariant> values;
+        std::vector<QVariant> values(size_t(m_fields.size()));
         size_t rowNumber = 0;
         for (const pugi::xml_node &row : rowData.children()) {
             if (row.type() != pugi::node_element)
                 continue;
             if (std::strcmp(row.name(), "ROW") != 0)
                 refuse(QStringLiteral("ROWDATA holds an element %1").arg(QString::fromUtf8(row.name())));
-            values.assign(size_t(m_fields.size()), QVariant());
+            // Every field starts null; the visitor usually took the previous row's values already.
+            for (QVariant &value : values) {
+                if (value.isValid())
+                    value = QVariant();
+            }
             readRow(row, ++rowNumber, values.data());
             visit(values);
         }
