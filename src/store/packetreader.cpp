@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <pugixml.hpp>
 
 namespace pelu {
@@ -347,12 +348,20 @@ private:
             if (m_rowOfValue[size_t(field)] == rowNumber)
                 refuse(QStringLiteral("row %1 has two values for %2").arg(rowNumber).arg(m_fields.at(field).name));
             m_rowOfValue[size_t(field)] = rowNumber;
+            // The cell holds a null value: the field's value is made in its place, without a
+            // temporary to copy from, and a null value is put back when reading it fails.
+            QVariant *cell = values + field;
+            std::destroy_at(cell);
             try {
-                values[field] = fieldValue(field, attribute.value());
+                std::construct_at(cell, fieldValue(field, attribute.value()));
             } catch (const CommandError &error) {
+                std::construct_at(cell);
                 refuse(QStringLiteral("row %1, field %2: %3")
                            .arg(rowNumber)
                            .arg(m_fields.at(field).name, error.message()));
+            } catch (...) {
+                std::construct_at(cell);
+                throw;
             }
         }
     }
