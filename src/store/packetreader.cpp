@@ -349,11 +349,11 @@ private:
                 refuse(QStringLiteral("row %1 has two values for %2").arg(rowNumber).arg(m_fields.at(field).name));
             m_rowOfValue[size_t(field)] = rowNumber;
             // The cell holds a null value: the field's value is made in its place, without a
-            // temporary to copy from, and a null value is put back when reading it fails.
+            // temporary to copy from, and a null value is put back when making it fails.
             QVariant *cell = values + field;
             std::destroy_at(cell);
             try {
-                std::construct_at(cell, fieldValue(field, attribute.value()));
+                makeFieldValue(cell, field, attribute.value());
             } catch (const CommandError &error) {
                 std::construct_at(cell);
                 refuse(QStringLiteral("row %1, field %2: %3")
@@ -366,14 +366,16 @@ private:
         }
     }
 
-    QVariant fieldValue(int field, const char *raw)
+    // Makes the field's value in the cell, which holds no value (its old one is destroyed).
+    void makeFieldValue(QVariant *cell, int field, const char *raw)
     {
         const FieldDef &definition = m_fields.at(field);
         if (definition.type == FieldType::String || definition.type == FieldType::Memo) {
             const QString &text = m_texts.text(field, raw, m_encoding);
             if (definition.type == FieldType::String && text.size() > definition.size)
                 refuse(QStringLiteral("the text is longer than %1 characters").arg(definition.size));
-            return text;
+            std::construct_at(cell, text);
+            return;
         }
         // Numbers and date-times are plain ASCII; references in them are resolved all the same.
         const QByteArray resolved = std::strchr(raw, '&') ? decodeText(raw, m_encoding).toLatin1() : QByteArray();
@@ -383,14 +385,18 @@ private:
         case FieldType::Word:
             if (!parseNumber(text, 0, std::numeric_limits<quint16>::max(), number))
                 break;
-            return number;
+            std::construct_at(cell, number);
+            return;
         case FieldType::Integer:
             if (!parseNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), number))
                 break;
-            return number;
+            std::construct_at(cell, number);
+            return;
         case FieldType::DateTime:
-            if (const QDateTime moment = parseDateTime(text); moment.isValid())
-                return moment;
+            if (const QDateTime moment = parseDateTime(text); moment.isValid()) {
+                std::construct_at(cell, moment);
+                return;
+            }
             break;
         default:
             break;
