@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <span>
 #include <utility>
 
@@ -204,11 +205,17 @@ void ConfigStore::SaveStore()
     m_configs.createDataSet();
     ScratchTableClosing scratchClosing(m_configs);
 
-    if (!m_updatesSuspended) {
-        m_configSettings.disableControls();
-        m_configKeys.disableControls();
-        m_updatesSuspended = true;
-    }
+    // Updates stay suspended after a save, as the run ends; a failed save gives them back, since the
+    // window stays open on the data in memory.
+    m_configSettings.disableControls();
+    m_configKeys.disableControls();
+    bool saved = false;
+    const auto resumeUnlessSaved = qScopeGuard([&] {
+        if (saved)
+            return;
+        m_configSettings.enableControls();
+        m_configKeys.enableControls();
+    });
     for (Table *table : {&m_configSettings, &m_configKeys}) {
         table->setFiltered(false);
         table->setFilter(QString());
@@ -233,6 +240,7 @@ void ConfigStore::SaveStore()
     } catch (const CommandError &) {
         throw CommandError(QStringLiteral("Cannot save KeysDataBase file!"));
     }
+    saved = true;
 }
 
 QString ConfigStore::storeFilePath() const

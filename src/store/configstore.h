@@ -53,7 +53,6 @@ private:
     Table m_configs;
     QString m_workingFolder;
     bool m_loaded = false;
-    bool m_updatesSuspended = false; // by the first save, for the rest of the run
 };
 
 } // namespace pelu

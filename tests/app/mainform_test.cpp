@@ -215,6 +215,12 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSavesAgain)
     EXPECT_EQ(keys().recordCount(), 1);
     EXPECT_EQ(keyListColumn(0), QStringList{"F6-000000598E16-01"});
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
+    // The panes still follow the configuration list.
+    auto *list = child<QTableView>("dbgrdConfSettings");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(keyListColumn(0), QStringList{"00-000000000000-00"});
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
 
     ASSERT_TRUE(QDir().rmdir(storeFile));
     EXPECT_TRUE(form().close());
