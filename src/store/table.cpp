@@ -249,9 +249,14 @@ struct Table::Impl
             view = order;
             return;
         }
+        // Rows are tested in the order of their memory, then taken in index order: walking the
+        // index order through the values would miss the cache on almost every row.
+        std::vector<char> passes(rowCount(), 0);
+        for (size_t id = 0; id < rowCount(); ++id)
+            passes[id] = live[id] && filter.matches(cellsOf(int(id)), sensitivity);
         view.clear();
         for (int id : order) {
-            if (filter.matches(cellsOf(id), sensitivity))
+            if (passes[size_t(id)])
                 view.push_back(id);
         }
     }
