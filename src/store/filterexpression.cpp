@@ -133,8 +133,6 @@ bool termMatches(const FilterExpression::Term &term, const QVariant &value, Qt::
     const QString &text = held ? *held : converted;
     if (term.prefix)
         return term.text.isEmpty() || text.startsWith(term.text, sensitivity);
-    if (sensitivity == Qt::CaseSensitive)
-        return text == term.text; // a plain comparison of the code units, much quicker than compare()
     return text.size() == term.text.size() && text.compare(term.text, sensitivity) == 0;
 }
 
