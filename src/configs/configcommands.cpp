@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "settingsvalues.h"
+#include "tableguards.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -33,38 +34,6 @@ void copyFields(const Table &from, Table &to, const QStringList &fields)
         to.setValue(field, from.value(field));
 }
 
-// The scratch table is open only inside one command, and left empty and closed on every path.
-class ScratchTable
-{
-public:
-    explicit ScratchTable(Table &table) : m_table(table)
-    {
-        m_table.close();
-        m_table.setFields(ConfigStore::storeRowFields());
-        m_table.createDataSet();
-    }
-    ~ScratchTable()
-    {
-        m_table.emptyDataSet();
-        m_table.close();
-    }
-    Table &operator*() { return m_table; }
-
-private:
-    Table &m_table;
-};
-
-// Suspends a table's view updates for one step.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(Table &table) : m_table(table) { m_table.disableControls(); }
-    ~ControlsDisabled() { m_table.enableControls(); }
-
-private:
-    Table &m_table;
-};
-
 } // namespace
 
 QString CopyHeader(const QString &copiedName, const QDateTime &when)
@@ -95,8 +64,11 @@ void CopyCurrentConfiguration(ConfigStore &store, const QString &newName, const 
     Table &keys = store.cdsConfigKeys();
     if (settings.isEmpty())
         return;
-    ScratchTable scratch(store.cdsConfigs());
-    Table &staged = *scratch;
+    // The copy is staged in the scratch table, left empty and closed on every path.
+    Table &staged = store.cdsConfigs();
+    staged.close();
+    staged.createDataSet();
+    TableClosing stagedClosing(staged);
 
     staged.append();
     staged.setValue(u"DataType", QStringLiteral("Settings"));
@@ -121,7 +93,7 @@ void CopyCurrentConfiguration(ConfigStore &store, const QString &newName, const 
     settings.post();
 
     staged.setFilter(ConfigStore::keysFilter());
-    ControlsDisabled quiet(keys);
+    ControlsSuspension quiet(keys);
     for (staged.first(); !staged.eof(); staged.next()) {
         keys.append();
         copyFields(staged, keys, kKeyFields);
@@ -137,7 +109,7 @@ void DeleteCurrentConfiguration(ConfigStore &store)
     if (settings.isEmpty())
         return;
     {
-        ControlsDisabled quiet(keys);
+        ControlsSuspension quiet(keys);
         for (keys.first(); !keys.isEmpty(); keys.first())
             keys.remove();
     }

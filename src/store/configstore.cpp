@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "datapacket.h"
 #include "filterexpression.h"
+#include "tableguards.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,32 +26,6 @@ FieldDef numberField(const char *name, FieldType type)
 {
     return {QString::fromLatin1(name), type, 0};
 }
-
-// Closes the scratch table on every way out, so that the next user can create it again.
-class ScratchTableClosing
-{
-public:
-    explicit ScratchTableClosing(Table &table) : m_table(table) {}
-    ~ScratchTableClosing() { m_table.close(); }
-    ScratchTableClosing(const ScratchTableClosing &) = delete;
-    ScratchTableClosing &operator=(const ScratchTableClosing &) = delete;
-
-private:
-    Table &m_table;
-};
-
-// Grids of the target table stay still while rows are copied in; they reset once at the end.
-class ControlsSuspension
-{
-public:
-    explicit ControlsSuspension(Table &table) : m_table(table) { m_table.disableControls(); }
-    ~ControlsSuspension() { m_table.enableControls(); }
-    ControlsSuspension(const ControlsSuspension &) = delete;
-    ControlsSuspension &operator=(const ControlsSuspension &) = delete;
-
-private:
-    Table &m_table;
-};
 
 // Appends to rows one row of target's fields for every row of source's view, in view order: the
 // fields that source has are copied, extra values (such as the row kind) fill others, the rest are
@@ -167,7 +142,7 @@ void ConfigStore::LoadStore()
     if (!QFileInfo(dataFolder).isDir() && !QDir().mkdir(dataFolder))
         throw CommandError(QStringLiteral("Cannot create DATA directory!"));
 
-    ScratchTableClosing scratchClosing(m_configs);
+    TableClosing scratchClosing(m_configs);
     // The store's rows go straight to the working tables, as filtering the scratch table by the row
     // kind and copying its view would put them there; nothing changes when a file is refused.
     StoreSplit split;
@@ -203,7 +178,7 @@ void ConfigStore::SaveStore()
     // A command that left the scratch table open must not keep the store from being saved.
     m_configs.close();
     m_configs.createDataSet();
-    ScratchTableClosing scratchClosing(m_configs);
+    TableClosing scratchClosing(m_configs);
 
     // Updates stay suspended after a save, as the run ends; a failed save gives them back, since the
     // window stays open on the data in memory.
