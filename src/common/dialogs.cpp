@@ -1,13 +1,8 @@
 #include "dialogs.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "programwide.h"
 
 namespace pelu {
-
-namespace {
-Dialogs *g_dialogs = nullptr;
-}
 
 QString Dialogs::withClosingFullStop(const QString &text)
 {
@@ -18,18 +13,12 @@ QString Dialogs::withClosingFullStop(const QString &text)
 
 Dialogs &dialogs()
 {
-    if (!g_dialogs) {
-        std::fputs("pelu: no Dialogs implementation installed\n", stderr);
-        std::abort();
-    }
-    return *g_dialogs;
+    return ProgramWide<Dialogs>::current("Dialogs implementation");
 }
 
 Dialogs *installDialogs(Dialogs *implementation)
 {
-    Dialogs *previous = g_dialogs;
-    g_dialogs = implementation;
-    return previous;
+    return ProgramWide<Dialogs>::install(implementation);
 }
 
 } // namespace pelu

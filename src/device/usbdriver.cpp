@@ -1,28 +1,17 @@
 #include "usbdriver.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "programwide.h"
 
 namespace pelu {
 
-namespace {
-UsbDriver *g_driver = nullptr;
-}
-
 UsbDriver &usbDriver()
 {
-    if (!g_driver) {
-        std::fputs("pelu: no USB driver installed\n", stderr);
-        std::abort();
-    }
-    return *g_driver;
+    return ProgramWide<UsbDriver>::current("USB driver");
 }
 
 UsbDriver *installUsbDriver(UsbDriver *driver)
 {
-    UsbDriver *previous = g_driver;
-    g_driver = driver;
-    return previous;
+    return ProgramWide<UsbDriver>::install(driver);
 }
 
 } // namespace pelu
