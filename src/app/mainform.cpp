@@ -81,6 +81,7 @@ TmainForm::TmainForm(QWidget *parent) : QMainWindow(parent), m_actions(this)
     buildStatusBar();
     for (QAction *action : m_actions.all())
         addAction(action);
+    m_windowOpener.setFactory(WindowId::SettingsEditor, [this] { return new TfrmConfigForm(*this); });
 
     FormCreate();
 
@@ -481,7 +482,7 @@ void TmainForm::showKeyIdExplanation()
 
 void TmainForm::actSettingsExecute()
 {
-    showChildWindow(new TfrmConfigForm(*this), this);
+    m_windowOpener.open(WindowId::SettingsEditor, this);
 }
 
 void TmainForm::actConfigNewExecute()

@@ -3,6 +3,7 @@
 #include "configstore.h"
 #include "mainactions.h"
 #include "mainwindow.h"
+#include "windowopener.h"
 
 #include <QMainWindow>
 
@@ -34,6 +35,7 @@ public:
     // MainWindow
     QWidget *window() override { return this; }
     ConfigStore &store() override { return m_store; }
+    WindowOpener &windowOpener() override { return m_windowOpener; }
     void CreateTree() override;
     void ShowCurrentConfiguration() override;
     void showKeyIdExplanation() override;
@@ -80,6 +82,7 @@ private:
 
     ConfigStore m_store;
     MainActions m_actions;
+    WindowOpener m_windowOpener;
     KeyClipboard m_keyClipboard;
     QStringList m_undoList;
 

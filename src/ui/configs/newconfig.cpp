@@ -1,6 +1,5 @@
 #include "newconfig.h"
 
-#include "childwindow.h"
 #include "commanderror.h"
 #include "configcommands.h"
 #include "configstore.h"
@@ -8,7 +7,7 @@
 #include "dialogs.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
-#include "settingseditor.h"
+#include "windowopener.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +77,7 @@ void TfrmNewConfig::bbtnNewOKClick()
         return;
     m_main.ShowCurrentConfiguration();
     // The editor takes the disabled main window over; it enables it again when it closes.
-    showChildWindow(new TfrmConfigForm(m_main), m_main.window());
+    m_main.windowOpener().open(WindowId::SettingsEditor, m_main.window());
     close();
 }
 

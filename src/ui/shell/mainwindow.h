@@ -9,6 +9,7 @@ class QWidget;
 namespace pelu {
 
 class ConfigStore;
+class WindowOpener;
 
 // The one key the key list's cut and copy hold for a paste.
 struct KeyClipboard
@@ -28,6 +29,8 @@ public:
 
     virtual QWidget *window() = 0;
     virtual ConfigStore &store() = 0;
+    // Opens the windows of other subsystems.
+    virtual WindowOpener &windowOpener() = 0;
     // Rebuilds the summary tree, the command states and the key counter.
     virtual void CreateTree() = 0;
     // Brings the key list and the summary to the current configuration, then runs CreateTree.
