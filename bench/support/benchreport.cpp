@@ -1,7 +1,6 @@
 #include "benchreport.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -47,7 +46,8 @@ int runAndReport(int argc, char **argv, const std::vector<Figure> &figures)
     for (const Figure &f : figures) {
         const auto ours = reporter.millisecondsByName.find(f.ours);
         const auto peer = reporter.millisecondsByName.find(f.peer);
-        if (ours == reporter.millisecondsByName.end() || (!f.peer.empty() && peer == reporter.millisecondsByName.end())) {
+        if (ours == reporter.millisecondsByName.end() ||
+            (!f.peer.empty() && peer == reporter.millisecondsByName.end())) {
             std::fprintf(stderr, "figure %s: benchmark not run\n", f.name.c_str());
             ++missing;
             continue;

@@ -1,7 +1,6 @@
 #include "scripteddialogs.h"
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 
 namespace pelu::test {
@@ -37,7 +36,10 @@ ScriptedDialogs::~ScriptedDialogs()
         ADD_FAILURE() << m_fileAnswers.size() << " queued file name(s) were never asked for";
 }
 
-void ScriptedDialogs::message(Kind kind, const QString &text) { m_messages.append({kind, text}); }
+void ScriptedDialogs::message(Kind kind, const QString &text)
+{
+    m_messages.append({kind, text});
+}
 
 bool ScriptedDialogs::confirm(const QString &text)
 {
@@ -51,7 +53,10 @@ bool ScriptedDialogs::confirm(const QString &text)
     return yes;
 }
 
-void ScriptedDialogs::beep() { ++m_beeps; }
+void ScriptedDialogs::beep()
+{
+    ++m_beeps;
+}
 
 QString ScriptedDialogs::saveFileName(const FileDialogRequest &request)
 {
@@ -77,10 +82,22 @@ QString ScriptedDialogs::openFileName(const FileDialogRequest &request)
     return name;
 }
 
-QList<ScriptedDialogs::Message> ScriptedDialogs::takeMessages() { return std::exchange(m_messages, {}); }
-QStringList ScriptedDialogs::takeQuestions() { return std::exchange(m_questions, {}); }
-QList<FileDialogRequest> ScriptedDialogs::takeFileRequests() { return std::exchange(m_fileRequests, {}); }
-int ScriptedDialogs::takeBeeps() { return std::exchange(m_beeps, 0); }
+QList<ScriptedDialogs::Message> ScriptedDialogs::takeMessages()
+{
+    return std::exchange(m_messages, {});
+}
+QStringList ScriptedDialogs::takeQuestions()
+{
+    return std::exchange(m_questions, {});
+}
+QList<FileDialogRequest> ScriptedDialogs::takeFileRequests()
+{
+    return std::exchange(m_fileRequests, {});
+}
+int ScriptedDialogs::takeBeeps()
+{
+    return std::exchange(m_beeps, 0);
+}
 
 void ScriptedDialogs::expectMessages(const QList<Message> &expected)
 {

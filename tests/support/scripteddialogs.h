@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QStringList>
-
 #include <deque>
 #include <iosfwd>
 
@@ -22,7 +21,7 @@ public:
         bool operator==(const Message &other) const = default;
     };
 
-    ScriptedDialogs();  // installs itself
+    ScriptedDialogs();           // installs itself
     ~ScriptedDialogs() override; // restores the previous implementation; fails on untaken messages
 
     void message(Kind kind, const QString &text) override;

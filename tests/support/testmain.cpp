@@ -1,7 +1,6 @@
 // The main of every test executable: a QApplication (widgets need one, the offscreen platform
 // keeps it headless) and GoogleTest.
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
