@@ -4,6 +4,7 @@
 #include "benchreport.h"
 #include "configstore.h"
 #include "dialogs.h"
+#include "emulateddriver.h"
 #include "mainform.h"
 
 #include <QApplication>
@@ -84,7 +85,9 @@ void showAndPaint(pelu::TmainForm &form)
 
 void BM_ChangeConfiguration(benchmark::State &state)
 {
-    pelu::TmainForm form;
+    pelu::emulator::EmulatedDriver driver;
+    pelu::DeviceLink link(driver);
+    pelu::TmainForm form(link);
     showAndPaint(form);
     pelu::Table &settings = form.store().cdsConfigSettings();
     auto *keyGrid = form.findChild<QTableView *>(QStringLiteral("dbgrdKeys"));
@@ -100,8 +103,10 @@ void BM_ChangeConfiguration(benchmark::State &state)
 
 void BM_StartToMainWindowShown(benchmark::State &state)
 {
+    pelu::emulator::EmulatedDriver driver;
+    pelu::DeviceLink link(driver);
     for (auto _ : state) {
-        pelu::TmainForm form;
+        pelu::TmainForm form(link);
         showAndPaint(form);
         benchmark::DoNotOptimize(form.store().cdsConfigKeys().recordCount());
         state.PauseTiming();

@@ -5,7 +5,6 @@
 #include "dialogs.h"
 #include "emulateddriver.h"
 #include "keytableframes.h"
-#include "transport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,28 +24,28 @@ public:
     QString openFileName(const FileDialogRequest &) override { return {}; }
 };
 
-// An emulated device with a full key table, its pipes open, for the life of one benchmark.
+// An emulated device with a full key table and a link over it, its pipes open, for the life of one
+// benchmark.
 class OpenDevice
 {
 public:
     OpenDevice()
     {
         installDialogs(&m_dialogs);
-        installUsbDriver(&m_driver);
         for (int slot = 0; slot < kKeyTableSlots; ++slot) {
             emulator::DeviceSlot &entry = m_driver.device().state().keyTable[slot];
             entry.key = {0x01, static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(slot >> 8), 0, 0, 0, 0, 0};
             entry.owner = QByteArray("Vlasnik kljuca ") + QByteArray::number(slot);
             entry.group = static_cast<std::uint8_t>(slot % 100);
         }
-        OpenPipes(0);
+        m_link.OpenPipes(0);
     }
     ~OpenDevice()
     {
-        ClosePipes();
-        installUsbDriver(nullptr);
+        m_link.ClosePipes();
         installDialogs(nullptr);
     }
+    DeviceLink &link() { return m_link; }
     void check(benchmark::State &state)
     {
         m_driver.clearTraffic();
@@ -57,6 +56,7 @@ public:
 private:
     CountingDialogs m_dialogs;
     emulator::EmulatedDriver m_driver;
+    DeviceLink m_link{m_driver};
 };
 
 void BM_Exchange(benchmark::State &state)
@@ -64,7 +64,7 @@ void BM_Exchange(benchmark::State &state)
     OpenDevice device;
     QString version;
     for (auto _ : state) {
-        ReadVersion(version);
+        ReadVersion(device.link(), version);
         benchmark::DoNotOptimize(version);
         device.check(state);
     }
@@ -78,9 +78,9 @@ void BM_KeyTableRead(benchmark::State &state)
     for (auto _ : state) {
         for (std::uint16_t block = 0; block < kKeyTableBlocks; ++block) {
             DeviceKeyBlock records;
-            ReadKeyBlock(block, records);
+            ReadKeyBlock(device.link(), block, records);
             for (std::uint16_t pair = 0; pair < 4; ++pair)
-                ReadOwnerBlock(static_cast<std::uint16_t>(block * 4 + pair), records);
+                ReadOwnerBlock(device.link(), static_cast<std::uint16_t>(block * 4 + pair), records);
             benchmark::DoNotOptimize(records);
         }
         device.check(state);
@@ -100,7 +100,7 @@ void BM_KeyTableWrite(benchmark::State &state)
         for (std::uint16_t block = 0; block < kKeyTableBlocks; ++block) {
             const auto frames = KeyTableBlockFrames(block, records);
             for (const Frame &frame : *frames)
-                SendKeyTableFrame(frame);
+                SendKeyTableFrame(device.link(), frame);
         }
         device.check(state);
     }

@@ -5,7 +5,6 @@
 #include "emulateddriver.h"
 #include "keyatreader.h"
 #include "keytableframes.h"
-#include "transport.h"
 
 #include <cstdlib>
 
@@ -40,7 +39,7 @@ void checkText(bool ok, const QString &text, int maxLength)
     require(ok ? text.size() <= maxLength : text == QStringLiteral("sentinel"));
 }
 
-void runRoutine(int routine)
+void runRoutine(DeviceLink &link, int routine)
 {
     QString text = QStringLiteral("sentinel");
     int a = -1, b = -1, c = -1;
@@ -49,47 +48,48 @@ void runRoutine(int routine)
         record = {QStringLiteral("k"), 200, QStringLiteral("o")};
     switch (routine) {
     case 0:
-        RequestAccess();
+        RequestAccess(link);
         break;
     case 1:
-        AccessGranted();
+        AccessGranted(link);
         break;
     case 2:
-        LoginWithPassword(QStringLiteral("tajna"));
+        LoginWithPassword(link, QStringLiteral("tajna"));
         break;
     case 3:
-        checkText(ReadModel(text), text, 31);
+        checkText(ReadModel(link, text), text, 31);
         break;
     case 4:
-        CheckModel(QStringLiteral("PELU-20USB"));
+        CheckModel(link, QStringLiteral("PELU-20USB"));
         break;
     case 5: {
-        const bool ok = ReadVersion(text);
+        const bool ok = ReadVersion(link, text);
         require(ok ? text.size() >= 3 && text.size() <= 7 : text == QStringLiteral("sentinel"));
         break;
     }
     case 6:
-        require(ReadMaxKeys(a) ? a >= 0 && a <= 0xFFFF : a == -1);
+        require(ReadMaxKeys(link, a) ? a >= 0 && a <= 0xFFFF : a == -1);
         break;
     case 7:
-        checkText(ReadIdentification(text), text, 31);
+        checkText(ReadIdentification(link, text), text, 31);
         break;
     case 8: {
-        const bool ok = ReadMasters(text);
+        const bool ok = ReadMasters(link, text);
         require(ok ? text.size() == 48 : text == QStringLiteral("sentinel"));
         break;
     }
     case 9:
-        require(ReadSettings(a, b, c) ? a <= 255 && b <= 0xFFFFFF && c <= 0xFFFFFF : a == -1 && b == -1 && c == -1);
+        require(ReadSettings(link, a, b, c) ? a <= 255 && b <= 0xFFFFFF && c <= 0xFFFFFF
+                                            : a == -1 && b == -1 && c == -1);
         break;
     case 10: {
-        const bool ok = ReadKeyBlock(7, block);
+        const bool ok = ReadKeyBlock(link, 7, block);
         for (const DeviceKeyRecord &record : block)
             require(ok ? isKeyText(record.KeyID) : record.KeyID == QStringLiteral("k"));
         break;
     }
     case 11: {
-        const bool ok = ReadOwnerBlock(6, block); // records 4 and 5 of its block
+        const bool ok = ReadOwnerBlock(link, 6, block); // records 4 and 5 of its block
         for (int i = 0; i < kSlotsPerBlock; ++i) {
             const bool written = ok && (i == 4 || i == 5);
             require(written ? block[i].Owner.size() <= kMaxOwnerLength && block[i].Group <= kMaxGroup
@@ -100,21 +100,21 @@ void runRoutine(int routine)
     case 12: {
         KeyAtReader result{true, {}};
         result.key.fill(0x5A);
-        if (!ReadKeyAtReader(result))
+        if (!ReadKeyAtReader(link, result))
             require(result.present && result.key[0] == 0x5A && result.key[7] == 0x5A);
         break;
     }
     case 13:
-        SendKeyTableFrame(KeyTableKeysFrame(SecondKeys, 3, {}));
+        SendKeyTableFrame(link, KeyTableKeysFrame(SecondKeys, 3, {}));
         break;
     case 14:
-        SendKeyTableFrame(KeyTableOwnerFrame(SecondOwner, 9, QStringLiteral("x"), 1));
+        SendKeyTableFrame(link, KeyTableOwnerFrame(SecondOwner, 9, QStringLiteral("x"), 1));
         break;
     default:
-        WriteMasters(kEmptySlotKey.toString(), kEmptySlotKey.toString(), kEmptySlotKey.toString());
-        WriteSettings(1, 2, 3);
-        WriteIdentification(QStringLiteral("id"));
-        WritePassword(QString());
+        WriteMasters(link, kEmptySlotKey.toString(), kEmptySlotKey.toString(), kEmptySlotKey.toString());
+        WriteSettings(link, 1, 2, 3);
+        WriteIdentification(link, QStringLiteral("id"));
+        WritePassword(link, QString());
         break;
     }
 }
@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static SilentDialogs dialogs;
     static emulator::EmulatedDriver driver;
-    static const bool installed = (installDialogs(&dialogs), installUsbDriver(&driver), true);
+    static DeviceLink link(driver);
+    static const bool installed = (installDialogs(&dialogs), true);
     (void)installed;
     if (size == 0)
         return 0;
@@ -136,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     driver.faultAnswer(emulator::AnswerFault::replacedBy(answer));
     const int routine = data[0] % kRoutines;
     const bool ownPipes = routine <= 2;
-    if (ownPipes || OpenPipes(0))
-        runRoutine(routine);
-    ClosePipes();
+    if (ownPipes || link.OpenPipes(0))
+        runRoutine(link, routine);
+    link.ClosePipes();
     driver.clearTraffic();
     return 0;
 }

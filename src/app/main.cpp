@@ -1,6 +1,7 @@
 // The tool's entry: admit one instance per program file, create the main window (which loads the
 // store) and run until it closes (which saves the store).
 #include "commanderror.h"
+#include "devicelink.h"
 #include "driverselection.h"
 #include "instanceguard.h"
 #include "mainform.h"
@@ -30,9 +31,9 @@ int main(int argc, char **argv)
 
     // PELU_DEVICE=emulator[:STATEFILE] attaches the emulated device; otherwise real devices are used.
     const std::unique_ptr<pelu::UsbDriver> driver = pelu::createUsbDriver(qEnvironmentVariable("PELU_DEVICE"));
-    pelu::installUsbDriver(driver.get());
+    pelu::DeviceLink link(*driver);
 
-    pelu::TmainForm mainForm;
+    pelu::TmainForm mainForm(link);
     QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainForm, &pelu::TmainForm::bringToFront);
     mainForm.show();
     const int exitCode = QApplication::exec();

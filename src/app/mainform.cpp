@@ -13,7 +13,6 @@
 #include "settingsvalues.h"
 #include "tablemodel.h"
 #include "tableviewbinding.h"
-#include "usbdriver.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -68,7 +67,7 @@ void showAsContextMenu(QAbstractScrollArea *grid, QMenu *menu)
 
 } // namespace
 
-TmainForm::TmainForm(QWidget *parent) : QMainWindow(parent), m_actions(this)
+TmainForm::TmainForm(DeviceLink &link, QWidget *parent) : QMainWindow(parent), m_link(link), m_actions(this)
 {
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(QStringLiteral("PELU-20USB CONFIG MENAGMENT"));
@@ -508,7 +507,7 @@ void TmainForm::actConfigDeleteExecute()
 
 void TmainForm::actConnectExecute()
 {
-    if (usbDriver().deviceCount(kDeviceSelector) == 0) {
+    if (m_link.driver().deviceCount(kDeviceSelector) == 0) {
         dialogs().beep();
         dialogs().error(QStringLiteral("Uredjaj nije prikljucen na racunar!"));
     }

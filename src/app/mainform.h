@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configstore.h"
+#include "devicelink.h"
 #include "mainactions.h"
 #include "mainwindow.h"
 #include "windowopener.h"
@@ -23,18 +24,20 @@ class TfrmiButtonExplane;
 
 // The tool's home for the whole run: the configuration list, the description and summary tree of
 // the current configuration, its key list and counter, and every command as an action. It owns the
-// store: its creation loads it and its close saves it.
+// store: its creation loads it and its close saves it. It talks to the device over the link it is
+// given (not owned).
 class TmainForm : public QMainWindow, public MainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TmainForm(QWidget *parent = nullptr);
+    explicit TmainForm(DeviceLink &link, QWidget *parent = nullptr);
     ~TmainForm() override;
 
     // MainWindow
     QWidget *window() override { return this; }
     ConfigStore &store() override { return m_store; }
+    DeviceLink &deviceLink() override { return m_link; }
     WindowOpener &windowOpener() override { return m_windowOpener; }
     void CreateTree() override;
     void ShowCurrentConfiguration() override;
@@ -80,6 +83,7 @@ private:
     void cdsConfigSettingsAfterScroll();
     void addTreeNode(int parentIndex, const QString &text);
 
+    DeviceLink &m_link;
     ConfigStore m_store;
     MainActions m_actions;
     WindowOpener m_windowOpener;

@@ -1,4 +1,3 @@
-#include "emulateddevice.h"
 #include "mainformfixture.h"
 
 #include <QAction>
@@ -231,8 +230,7 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSavesAgain)
 
 TEST_F(MainForm, ConnectWithoutADeviceBeepsAndSaysSo)
 {
-    EmulatedDevice device;
-    device.driver().unplug();
+    m_device.driver().unplug();
     startMainForm();
     form().action("actConnect")->trigger();
     EXPECT_EQ(m_dialogs->takeBeeps(), 1);

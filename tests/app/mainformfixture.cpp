@@ -28,7 +28,7 @@ void MainFormTest::TearDown()
 
 TmainForm &MainFormTest::startMainForm()
 {
-    m_form = std::make_unique<TmainForm>();
+    m_form = std::make_unique<TmainForm>(m_device.link());
     return *m_form;
 }
 

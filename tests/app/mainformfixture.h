@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulateddevice.h"
 #include "mainform.h"
 #include "scripteddialogs.h"
 #include "workingfolder.h"
@@ -30,8 +31,8 @@ struct KeyRow
     QString owner;
 };
 
-// A main window started in a fresh working folder, with messages scripted. Windows that a test
-// leaves open are closed when it ends.
+// A main window started in a fresh working folder, with messages scripted and an emulated device
+// behind its device link. Windows that a test leaves open are closed when it ends.
 class MainFormTest : public ::testing::Test
 {
 protected:
@@ -63,6 +64,7 @@ protected:
 
     std::unique_ptr<WorkingFolder> m_folder;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
+    EmulatedDevice m_device;
     std::unique_ptr<TmainForm> m_form;
 };
 

@@ -1,6 +1,7 @@
 // Saves pictures of the main window and of the windows it opens, filled with a sample store, so
 // that they can be looked at as a user sees them: pelu-screenshots <output folder>.
 #include "aboutbox.h"
+#include "emulateddriver.h"
 #include "ibuttonexplane.h"
 #include "mainform.h"
 #include "qtdialogs.h"
@@ -79,7 +80,9 @@ int main(int argc, char **argv)
     QTemporaryDir workingFolder;
     QDir::setCurrent(workingFolder.path());
 
-    pelu::TmainForm form;
+    pelu::emulator::EmulatedDriver driver;
+    pelu::DeviceLink link(driver);
+    pelu::TmainForm form(link);
     pelu::Table &settings = form.store().cdsConfigSettings();
     addConfiguration(settings, "Glavni ulaz", 2, 30, 20, "Ulazna vrata zgrade.\r\nKljucevi stanara i domara.");
     addConfiguration(settings, "Garaza", 1, 655, 10, "Rampa garaze");

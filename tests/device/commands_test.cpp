@@ -2,7 +2,6 @@
 #include "emulateddevice.h"
 #include "keyid.h"
 #include "scripteddialogs.h"
-#include "transport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -36,13 +35,9 @@ class CommandsTest : public ::testing::Test
 protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
+    DeviceLink &link = emulated.link();
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(OpenPipes(0));
-        setPasswordPromptHook({});
-    }
-    void TearDown() override { setPasswordPromptHook({}); }
+    void SetUp() override { ASSERT_TRUE(link.OpenPipes(0)); }
 
     void replaceNextAnswer(const QByteArray &bytes) { emulated.driver().faultAnswer(AnswerFault::replacedBy(bytes)); }
 };
@@ -65,25 +60,27 @@ TEST_F(CommandsTest, FramesLengthsAndTimeouts)
         std::uint32_t receiveTimeoutMs;
     };
     const Case cases[] = {
-        {"ReadModel", [&] { return ReadModel(text); }, bytes({4, 2}), 2, 34, 100},
-        {"ReadVersion", [&] { return ReadVersion(text); }, bytes({5, 2}), 2, 4, 100},
-        {"ReadMaxKeys", [&] { return ReadMaxKeys(a); }, bytes({6, 2}), 2, 4, 100},
-        {"ReadIdentification", [&] { return ReadIdentification(text); }, bytes({8, 2}), 2, 34, 100},
-        {"WriteIdentification", [&] { return WriteIdentification("Ulaz B"); },
+        {"ReadModel", [&] { return ReadModel(link, text); }, bytes({4, 2}), 2, 34, 100},
+        {"ReadVersion", [&] { return ReadVersion(link, text); }, bytes({5, 2}), 2, 4, 100},
+        {"ReadMaxKeys", [&] { return ReadMaxKeys(link, a); }, bytes({6, 2}), 2, 4, 100},
+        {"ReadIdentification", [&] { return ReadIdentification(link, text); }, bytes({8, 2}), 2, 34, 100},
+        {"WriteIdentification", [&] { return WriteIdentification(link, "Ulaz B"); },
          bytes({9, 34, 6, 'U', 'l', 'a', 'z', ' ', 'B'}), 34, 2, 200},
-        {"ReadMasters", [&] { return ReadMasters(text); }, bytes({10, 2}), 2, 26, 100},
-        {"WriteMasters", [&] { return WriteMasters("F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "00-000000000000-00"); },
+        {"ReadMasters", [&] { return ReadMasters(link, text); }, bytes({10, 2}), 2, 26, 100},
+        {"WriteMasters",
+         [&] { return WriteMasters(link, "F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "00-000000000000-00"); },
          bytes({11,   26,   0x01, 0x16, 0x8E, 0x59, 0, 0, 0, 0xF6, 0xFF, 0xFF, 0xFF,
                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0, 0, 0, 0,    0,    0,    0}),
          26, 2, 300},
-        {"WritePassword", [&] { return WritePassword("tajna"); }, bytes({12, 34, 5, 't', 'a', 'j', 'n', 'a'}), 34, 2,
-         200},
-        {"WritePassword empty", [&] { return WritePassword(""); }, bytes({12, 34, 0}), 34, 2, 200},
-        {"ReadSettings", [&] { return ReadSettings(a, b, c); }, bytes({15, 2}), 2, 9, 100},
-        {"WriteSettings", [&] { return WriteSettings(0x102, 0x1ABCDEF, 25); },
+        {"WritePassword", [&] { return WritePassword(link, "tajna"); }, bytes({12, 34, 5, 't', 'a', 'j', 'n', 'a'}), 34,
+         2, 200},
+        {"WritePassword empty", [&] { return WritePassword(link, ""); }, bytes({12, 34, 0}), 34, 2, 200},
+        {"ReadSettings", [&] { return ReadSettings(link, a, b, c); }, bytes({15, 2}), 2, 9, 100},
+        {"WriteSettings", [&] { return WriteSettings(link, 0x102, 0x1ABCDEF, 25); },
          bytes({16, 9, 0x02, 0xEF, 0xCD, 0xAB, 25, 0, 0}), 9, 2, 100},
-        {"ReadKeyBlock", [&] { return ReadKeyBlock(63, block); }, bytes({17, 5, 0, 63, 0}), 5, 64, 100},
-        {"ReadOwnerBlock", [&] { return ReadOwnerBlock(0x1FF, block); }, bytes({17, 5, 1, 0xFF, 0x01}), 5, 64, 100},
+        {"ReadKeyBlock", [&] { return ReadKeyBlock(link, 63, block); }, bytes({17, 5, 0, 63, 0}), 5, 64, 100},
+        {"ReadOwnerBlock", [&] { return ReadOwnerBlock(link, 0x1FF, block); }, bytes({17, 5, 1, 0xFF, 0x01}), 5, 64,
+         100},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,18 +109,18 @@ TEST_F(CommandsTest, WrongEchoFailsAndLeavesResultsUntouched)
         int echo;
     };
     const Case cases[] = {
-        {"ReadModel", [&] { return ReadModel(text); }, 255},
-        {"ReadVersion", [&] { return ReadVersion(text); }, 255},
-        {"ReadMaxKeys", [&] { return ReadMaxKeys(a); }, 0},
-        {"ReadIdentification", [&] { return ReadIdentification(text); }, 9},
-        {"WriteIdentification", [&] { return WriteIdentification("x"); }, 8},
-        {"ReadMasters", [&] { return ReadMasters(text); }, 11},
-        {"WriteMasters", [&] { return WriteMasters("FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"); },
-         10},
-        {"WritePassword", [&] { return WritePassword("x"); }, 255},
-        {"ReadSettings", [&] { return ReadSettings(a, b, c); }, 16},
-        {"WriteSettings", [&] { return WriteSettings(1, 2, 3); }, 15},
-        {"CheckModel", [&] { return CheckModel("PELU-20USB"); }, 5},
+        {"ReadModel", [&] { return ReadModel(link, text); }, 255},
+        {"ReadVersion", [&] { return ReadVersion(link, text); }, 255},
+        {"ReadMaxKeys", [&] { return ReadMaxKeys(link, a); }, 0},
+        {"ReadIdentification", [&] { return ReadIdentification(link, text); }, 9},
+        {"WriteIdentification", [&] { return WriteIdentification(link, "x"); }, 8},
+        {"ReadMasters", [&] { return ReadMasters(link, text); }, 11},
+        {"WriteMasters",
+         [&] { return WriteMasters(link, "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"); }, 10},
+        {"WritePassword", [&] { return WritePassword(link, "x"); }, 255},
+        {"ReadSettings", [&] { return ReadSettings(link, a, b, c); }, 16},
+        {"WriteSettings", [&] { return WriteSettings(link, 1, 2, 3); }, 15},
+        {"CheckModel", [&] { return CheckModel(link, "PELU-20USB"); }, 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +138,7 @@ TEST_F(CommandsTest, ShortAnswerFailsWithTheTransportMessageOnly)
 {
     QString version = "unchanged";
     emulated.driver().faultAnswer(AnswerFault::shorter(1));
-    EXPECT_FALSE(ReadVersion(version));
+    EXPECT_FALSE(ReadVersion(link, version));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: Incorrect Receive Length Error!"}});
     EXPECT_EQ(version, "unchanged");
 }
@@ -157,7 +154,7 @@ TEST_F(CommandsTest, VersionText)
         emulated.state().versionMinor = static_cast<std::uint8_t>(c.minor);
         emulated.state().versionMajor = static_cast<std::uint8_t>(c.major);
         QString version;
-        EXPECT_TRUE(ReadVersion(version));
+        EXPECT_TRUE(ReadVersion(link, version));
         EXPECT_EQ(version, c.text);
     }
 }
@@ -166,14 +163,14 @@ TEST_F(CommandsTest, CapacityIsLittleEndian)
 {
     emulated.state().capacity = 0x1234;
     int capacity = 0;
-    EXPECT_TRUE(ReadMaxKeys(capacity));
+    EXPECT_TRUE(ReadMaxKeys(link, capacity));
     EXPECT_EQ(capacity, 0x1234);
 }
 
 TEST_F(CommandsTest, CountedTexts)
 {
     QString text = "unchanged";
-    EXPECT_TRUE(ReadIdentification(text));
+    EXPECT_TRUE(ReadIdentification(link, text));
     EXPECT_EQ(text, ""); // the device has none
 
     struct Case
@@ -188,14 +185,14 @@ TEST_F(CommandsTest, CountedTexts)
         {QString(40, u'y'), QString(31, u'y')}, // the frame holds 31 characters
     };
     for (const Case &c : cases) {
-        EXPECT_TRUE(WriteIdentification(c.written));
-        EXPECT_TRUE(ReadIdentification(text));
+        EXPECT_TRUE(WriteIdentification(link, c.written));
+        EXPECT_TRUE(ReadIdentification(link, text));
         EXPECT_EQ(text, c.read);
     }
     // The code page on the wire: one byte per letter.
     EXPECT_EQ(emulated.state().identification.size(), 31);
 
-    EXPECT_TRUE(ReadModel(text));
+    EXPECT_TRUE(ReadModel(link, text));
     EXPECT_EQ(text, "PELU-20USB");
 }
 
@@ -206,17 +203,17 @@ TEST_F(CommandsTest, LengthByteBeyondTheFrameReadsOnly31Characters)
         bad.replace(3, 31, QByteArray(31, 'z'));
         replaceNextAnswer(bad);
         QString text;
-        EXPECT_TRUE(code == 4 ? ReadModel(text) : ReadIdentification(text));
+        EXPECT_TRUE(code == 4 ? ReadModel(link, text) : ReadIdentification(link, text));
         EXPECT_EQ(text, QString(31, u'z'));
     }
 }
 
 TEST_F(CommandsTest, ModelCheck)
 {
-    EXPECT_TRUE(CheckModel("PELU-20USB"));
+    EXPECT_TRUE(CheckModel(link, "PELU-20USB"));
     dialogs.expectNoMessages();
 
-    EXPECT_FALSE(CheckModel("pelu-20usb"));
+    EXPECT_FALSE(CheckModel(link, "pelu-20usb"));
     const QString spaces(22, u' ');
     dialogs.expectMessages(
         {{Kind::Error, "Paznja! Program ocekuje komunikaciju sa uredjajem: \r\r" + spaces +
@@ -225,7 +222,7 @@ TEST_F(CommandsTest, ModelCheck)
                            spaces + "PELU-20USB\r\r\r\rKomunikacija sa uredjajem je obustavljena!!!\r"}});
 
     emulated.driver().faultAnswer(AnswerFault::stalled());
-    EXPECT_FALSE(CheckModel("PELU-20USB"));
+    EXPECT_FALSE(CheckModel(link, "PELU-20USB"));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: ReceiveDelay Error!"}, {Kind::Plain, "Error Code :121"}});
 }
 
@@ -237,12 +234,12 @@ TEST_F(CommandsTest, MastersTextRunsFromMaster3ToMaster1)
     masters[2] = emulator::kNoKey;
     emulated.device().putKeyAtReader(kExampleKey); // master 1 at the reader opens access
     QString text;
-    EXPECT_TRUE(ReadMasters(text));
+    EXPECT_TRUE(ReadMasters(link, text));
     EXPECT_EQ(text, "FFFFFFFFFFFFFFFF"
                     "8776655443322110"
                     "F6000000598E1601");
 
-    EXPECT_TRUE(WriteMasters("FF-FFFFFFFFFFFF-FF", "F6-000000598E16-01", "87-765544332211-10"));
+    EXPECT_TRUE(WriteMasters(link, "FF-FFFFFFFFFFFF-FF", "F6-000000598E16-01", "87-765544332211-10"));
     EXPECT_EQ(masters[0], emulator::kNoKey);
     EXPECT_EQ(masters[1], kExampleKey);
     EXPECT_EQ(masters[2], (KeyBytes{0x10, 0x11, 0x22, 0x33, 0x44, 0x55, 0x76, 0x87}));
@@ -250,15 +247,15 @@ TEST_F(CommandsTest, MastersTextRunsFromMaster3ToMaster1)
 
 TEST_F(CommandsTest, WriteMastersSendsNothingForATextThatIsNoKey)
 {
-    EXPECT_FALSE(WriteMasters("F6-000000598E16-01", "not a key", "FF-FFFFFFFFFFFF-FF"));
+    EXPECT_FALSE(WriteMasters(link, "F6-000000598E16-01", "not a key", "FF-FFFFFFFFFFFF-FF"));
     EXPECT_TRUE(emulated.takeFrames().isEmpty());
 }
 
 TEST_F(CommandsTest, SettingsGoAsLowBitsAndComeBack)
 {
-    EXPECT_TRUE(WriteSettings(0x101, 0x1FFFFFE, 0x000203));
+    EXPECT_TRUE(WriteSettings(link, 0x101, 0x1FFFFFE, 0x000203));
     int mode = 0, onTime = 0, pause = 0;
-    EXPECT_TRUE(ReadSettings(mode, onTime, pause));
+    EXPECT_TRUE(ReadSettings(link, mode, onTime, pause));
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(onTime, 0xFFFFFE);
     EXPECT_EQ(pause, 0x000203);
@@ -272,7 +269,7 @@ TEST_F(CommandsTest, KeyBlockFillsOnlyTheKeys)
     DeviceKeyBlock block;
     for (DeviceKeyRecord &record : block)
         record = {"old", 42, "Owner"};
-    EXPECT_TRUE(ReadKeyBlock(1, block));
+    EXPECT_TRUE(ReadKeyBlock(link, 1, block));
     EXPECT_EQ(block[0], (DeviceKeyRecord{"F6-000000598E16-01", 42, "Owner"}));
     for (int i = 1; i < 7; ++i)
         EXPECT_EQ(block[i].KeyID, "FF-FFFFFFFFFFFF-FF");
@@ -290,7 +287,7 @@ TEST_F(CommandsTest, OwnerBlockFillsTwoRecordsOfItsBlock)
     DeviceKeyBlock block;
     for (DeviceKeyRecord &record : block)
         record = {"key", 1, "old"};
-    EXPECT_TRUE(ReadOwnerBlock(5, block));
+    EXPECT_TRUE(ReadOwnerBlock(link, 5, block));
     for (int i : {0, 1, 4, 5, 6, 7})
         EXPECT_EQ(block[i], (DeviceKeyRecord{"key", 1, "old"})) << i;
     EXPECT_EQ(block[2], (DeviceKeyRecord{"key", 99, QString::fromUtf8("Šarić")}));
@@ -320,7 +317,7 @@ TEST_F(CommandsTest, OwnerEntriesOutOfRange)
         entries[63] = 0;
         replaceNextAnswer(entries);
         DeviceKeyBlock block;
-        EXPECT_TRUE(ReadOwnerBlock(0, block));
+        EXPECT_TRUE(ReadOwnerBlock(link, 0, block));
         EXPECT_EQ(block[0].Owner, c.owner) << "length " << c.length;
         EXPECT_EQ(block[0].Group, c.readGroup) << "group " << c.group;
         EXPECT_EQ(block[1].Owner, "");
@@ -333,7 +330,7 @@ TEST_F(CommandsTest, KeyTableReadHasNoEchoCheck)
     keys[0] = static_cast<char>(255);
     replaceNextAnswer(keys);
     DeviceKeyBlock block;
-    EXPECT_TRUE(ReadKeyBlock(0, block));
+    EXPECT_TRUE(ReadKeyBlock(link, 0, block));
     EXPECT_EQ(block[0].KeyID, "11-111111111111-FF");
     dialogs.expectNoMessages();
 }
@@ -344,23 +341,23 @@ class AccessTest : public ::testing::Test
 protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
+    DeviceLink &link = emulated.link();
     int prompts = 0;
     int pipesOpenAtPrompt = 0;
 
     void SetUp() override
     {
-        setPasswordPromptHook([this] {
+        link.setPasswordPrompt([this] {
             ++prompts;
             pipesOpenAtPrompt = emulated.driver().openPipeCount();
         });
     }
-    void TearDown() override { setPasswordPromptHook({}); }
 
     void expectPipesClosed()
     {
         EXPECT_EQ(emulated.driver().openPipeCount(), 0);
-        EXPECT_EQ(WritePipe(), UsbDriver::kInvalidHandle);
-        EXPECT_EQ(ReadPipe(), UsbDriver::kInvalidHandle);
+        EXPECT_EQ(link.WritePipe(), UsbDriver::kInvalidHandle);
+        EXPECT_EQ(link.ReadPipe(), UsbDriver::kInvalidHandle);
     }
 };
 
@@ -385,13 +382,13 @@ TEST_F(AccessTest, RequestAccessByState)
         SCOPED_TRACE(c.state);
         prompts = 0;
         emulated.driver().faultAnswer(AnswerFault::replacedBy(answer(3, {1, 3, c.state})));
-        EXPECT_EQ(RequestAccess(), c.granted);
+        EXPECT_EQ(RequestAccess(link), c.granted);
         EXPECT_EQ(prompts, c.prompts);
         dialogs.expectMessages(c.messages);
         expectPipesClosed();
 
         emulated.driver().faultAnswer(AnswerFault::replacedBy(answer(3, {1, 3, c.state})));
-        EXPECT_EQ(AccessGranted(), c.granted);
+        EXPECT_EQ(AccessGranted(link), c.granted);
         dialogs.expectNoMessages();
         expectPipesClosed();
     }
@@ -402,11 +399,11 @@ TEST_F(AccessTest, RequestAccessByState)
 TEST_F(AccessTest, NoDeviceShowsOnlyThatNoneIsAttached)
 {
     emulated.driver().unplug();
-    EXPECT_FALSE(RequestAccess());
+    EXPECT_FALSE(RequestAccess(link));
     dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
-    EXPECT_FALSE(AccessGranted());
+    EXPECT_FALSE(AccessGranted(link));
     dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
-    EXPECT_FALSE(LoginWithPassword("tajna"));
+    EXPECT_FALSE(LoginWithPassword(link, "tajna"));
     dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
     EXPECT_EQ(prompts, 0);
     expectPipesClosed();
@@ -415,12 +412,12 @@ TEST_F(AccessTest, NoDeviceShowsOnlyThatNoneIsAttached)
 TEST_F(AccessTest, FailuresOnTheWayCloseThePipes)
 {
     emulated.driver().faultAnswer(AnswerFault::wrongEcho(7));
-    EXPECT_FALSE(RequestAccess());
+    EXPECT_FALSE(RequestAccess(link));
     dialogs.expectMessages({{Kind::Error, "Error: Wrong ID 7"}});
     expectPipesClosed();
 
     emulated.driver().faultAnswer(AnswerFault::stalled());
-    EXPECT_FALSE(LoginWithPassword("tajna"));
+    EXPECT_FALSE(LoginWithPassword(link, "tajna"));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: ReceiveDelay Error!"}, {Kind::Plain, "Error Code :121"}});
     expectPipesClosed();
 }
@@ -428,19 +425,19 @@ TEST_F(AccessTest, FailuresOnTheWayCloseThePipes)
 TEST_F(AccessTest, PasswordLogin)
 {
     emulated.state().setPassword("tajna");
-    EXPECT_FALSE(RequestAccess());
+    EXPECT_FALSE(RequestAccess(link));
     EXPECT_EQ(prompts, 1);
 
-    EXPECT_FALSE(LoginWithPassword("Tajna"));
+    EXPECT_FALSE(LoginWithPassword(link, "Tajna"));
     dialogs.expectMessages({{Kind::Warning, "Netacna lozinka!"}});
     expectPipesClosed();
-    EXPECT_FALSE(AccessGranted());
+    EXPECT_FALSE(AccessGranted(link));
 
-    EXPECT_TRUE(LoginWithPassword("tajna"));
+    EXPECT_TRUE(LoginWithPassword(link, "tajna"));
     dialogs.expectMessages({{Kind::Information, "Autorizacija je uspesno izvrsena!\r\rPonovite postupak i nastavite "
                                                 "sa administracijom uredjaja!"}});
     expectPipesClosed();
-    EXPECT_TRUE(RequestAccess());
+    EXPECT_TRUE(RequestAccess(link));
     EXPECT_EQ(prompts, 1);
 
     // Access queries and logins alike: 100 ms to send, 3 bytes back within 100 ms.
@@ -458,6 +455,6 @@ TEST_F(AccessTest, PasswordLogin)
 TEST_F(AccessTest, AnyNonZeroVerdictAcceptsTheLogin)
 {
     emulated.driver().faultAnswer(AnswerFault::replacedBy(answer(3, {2, 3, 9})));
-    EXPECT_TRUE(LoginWithPassword(""));
+    EXPECT_TRUE(LoginWithPassword(link, ""));
     EXPECT_EQ(dialogs.takeMessages().size(), 1);
 }

@@ -3,7 +3,6 @@
 #include "keytableframes.h"
 #include "scripteddialogs.h"
 #include "statefile.h"
-#include "transport.h"
 #include "workingfolder.h"
 
 #include <QFile>
@@ -23,12 +22,12 @@ class EmulatorTest : public ::testing::Test
 protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
+    DeviceLink &link = emulated.link();
     std::int64_t now = 1000;
 
     void SetUp() override
     {
         emulated.device().setClock([this] { return now; });
-        setPasswordPromptHook({});
     }
 };
 
@@ -62,98 +61,98 @@ TEST_F(EmulatorTest, AccessStateFollowsPasswordMastersAndTheKeyAtTheReader)
         if (c.reader != Nothing)
             emulated.device().putKeyAtReader(c.reader == Master ? kMasterKey : kOtherKey);
         EXPECT_EQ(emulated.device().accessState(), c.state);
-        EXPECT_EQ(AccessGranted(), c.state == 2);
+        EXPECT_EQ(AccessGranted(link), c.state == 2);
     }
 }
 
 TEST_F(EmulatorTest, OpenedAccessLastsUntilIdleOrPowerLoss)
 {
     emulated.state().setPassword("tajna");
-    ASSERT_TRUE(LoginWithPassword("tajna"));
+    ASSERT_TRUE(LoginWithPassword(link, "tajna"));
     dialogs.takeMessages();
     now += emulator::DeviceModel::kAccessIdleMs;
-    EXPECT_TRUE(AccessGranted()); // each frame starts the idle time again
+    EXPECT_TRUE(AccessGranted(link)); // each frame starts the idle time again
     now += emulator::DeviceModel::kAccessIdleMs + 1;
-    EXPECT_FALSE(AccessGranted());
+    EXPECT_FALSE(AccessGranted(link));
 
-    ASSERT_TRUE(LoginWithPassword("tajna"));
+    ASSERT_TRUE(LoginWithPassword(link, "tajna"));
     dialogs.takeMessages();
     emulated.driver().unplug();
     emulated.driver().plugIn();
-    EXPECT_FALSE(AccessGranted());
+    EXPECT_FALSE(AccessGranted(link));
 
     // A master key that opened access keeps it open after it is taken away.
     emulated.state().masters[0] = kMasterKey;
     emulated.device().putKeyAtReader(kMasterKey);
-    EXPECT_TRUE(AccessGranted());
+    EXPECT_TRUE(AccessGranted(link));
     emulated.device().takeKeyFromReader();
-    EXPECT_TRUE(AccessGranted());
+    EXPECT_TRUE(AccessGranted(link));
 }
 
 TEST_F(EmulatorTest, GuardedCommandsAreRefusedWithoutAccess)
 {
     emulated.state().setPassword("tajna");
     emulated.state().mode = 1;
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     QString model;
-    EXPECT_TRUE(ReadModel(model)); // identifying the device needs no access
+    EXPECT_TRUE(ReadModel(link, model)); // identifying the device needs no access
 
     int mode = -1, onTime = -1, pause = -1;
-    EXPECT_FALSE(ReadSettings(mode, onTime, pause));
+    EXPECT_FALSE(ReadSettings(link, mode, onTime, pause));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: Incorrect Receive Length Error!"}});
-    EXPECT_FALSE(WriteSettings(2, 3, 4));
+    EXPECT_FALSE(WriteSettings(link, 2, 3, 4));
     dialogs.expectMessages({{Kind::Error, "Error: Wrong ID 0"}});
     EXPECT_EQ(emulated.state().mode, 1);
 
     const Frame first = KeyTableKeysFrame(FirstKeys, 0, {kMasterKey, kMasterKey, kMasterKey, kMasterKey});
-    EXPECT_TRUE(SendKeyTableFrame(first)); // not answered, so not refused visibly
-    EXPECT_FALSE(SendKeyTableFrame(KeyTableKeysFrame(SecondKeys, 0, {})));
+    EXPECT_TRUE(SendKeyTableFrame(link, first)); // not answered, so not refused visibly
+    EXPECT_FALSE(SendKeyTableFrame(link, KeyTableKeysFrame(SecondKeys, 0, {})));
     EXPECT_EQ(emulated.state().keyTable[0].key, emulator::kNoKey);
     dialogs.expectNoMessages();
 }
 
 TEST_F(EmulatorTest, PasswordChangeAndRemoval)
 {
-    ASSERT_TRUE(OpenPipes(0));
-    EXPECT_TRUE(WritePassword("nova"));
+    ASSERT_TRUE(link.OpenPipes(0));
+    EXPECT_TRUE(WritePassword(link, "nova"));
     EXPECT_TRUE(emulated.state().hasPassword());
     EXPECT_NE(emulated.state().passwordHash, "nova");
     emulated.device().powerDown();
     EXPECT_EQ(emulated.device().accessState(), 0);
 
-    ASSERT_TRUE(LoginWithPassword("nova"));
+    ASSERT_TRUE(LoginWithPassword(link, "nova"));
     dialogs.takeMessages();
-    ASSERT_TRUE(OpenPipes(0));
-    EXPECT_TRUE(WritePassword(""));
+    ASSERT_TRUE(link.OpenPipes(0));
+    EXPECT_TRUE(WritePassword(link, ""));
     emulated.device().powerDown();
     EXPECT_EQ(emulated.device().accessState(), 2);
 }
 
 TEST_F(EmulatorTest, UnplugAfterFramesStopsAKeyTableWrite)
 {
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     emulated.driver().unplugAfterFrames(3);
     const auto frames = KeyTableBlockFrames(0, {});
     ASSERT_TRUE(frames.has_value());
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(SendKeyTableFrame((*frames)[i]));
-    EXPECT_FALSE(SendKeyTableFrame((*frames)[3]));
+        EXPECT_TRUE(SendKeyTableFrame(link, (*frames)[i]));
+    EXPECT_FALSE(SendKeyTableFrame(link, (*frames)[3]));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}});
-    EXPECT_EQ(WritePipe(), UsbDriver::kInvalidHandle);
-    EXPECT_FALSE(DevicePresent());
+    EXPECT_EQ(link.WritePipe(), UsbDriver::kInvalidHandle);
+    EXPECT_FALSE(link.DevicePresent());
     dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
 }
 
 TEST_F(EmulatorTest, FaultHitsTheFrameItWasAimedAt)
 {
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     emulated.driver().faultAnswer(AnswerFault::wrongEcho(99), 2);
     QString text;
-    EXPECT_TRUE(ReadModel(text));
-    EXPECT_TRUE(ReadVersion(text));
-    EXPECT_FALSE(ReadIdentification(text));
+    EXPECT_TRUE(ReadModel(link, text));
+    EXPECT_TRUE(ReadVersion(link, text));
+    EXPECT_FALSE(ReadIdentification(link, text));
     dialogs.expectMessages({{Kind::Error, "Error: Wrong ID 99"}});
-    EXPECT_TRUE(ReadIdentification(text));
+    EXPECT_TRUE(ReadIdentification(link, text));
 }
 
 TEST(EmulatorStateFile, DeviceKeepsItsMemoryBetweenRuns)
@@ -163,18 +162,19 @@ TEST(EmulatorStateFile, DeviceKeepsItsMemoryBetweenRuns)
     const QString path = "device.json";
     {
         test::EmulatedDevice emulated(path);
-        ASSERT_TRUE(OpenPipes(0));
-        ASSERT_TRUE(WriteIdentification(QString::fromUtf8("Kapija Čukarica")));
-        ASSERT_TRUE(WriteSettings(1, 50, 20));
+        DeviceLink &link = emulated.link();
+        ASSERT_TRUE(link.OpenPipes(0));
+        ASSERT_TRUE(WriteIdentification(link, QString::fromUtf8("Kapija Čukarica")));
+        ASSERT_TRUE(WriteSettings(link, 1, 50, 20));
         DeviceKeyBlock records;
         records[2] = {"F6-000000598E16-01", 7, QString::fromUtf8("Đurđa")};
         const auto frames = KeyTableBlockFrames(3, records);
         ASSERT_TRUE(frames.has_value());
         for (const Frame &frame : *frames)
-            ASSERT_TRUE(SendKeyTableFrame(frame));
-        ASSERT_TRUE(WriteMasters("F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"));
-        ASSERT_TRUE(WritePassword("tajna"));
-        ClosePipes(); // the last pipe closing writes the file
+            ASSERT_TRUE(SendKeyTableFrame(link, frame));
+        ASSERT_TRUE(WriteMasters(link, "F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"));
+        ASSERT_TRUE(WritePassword(link, "tajna"));
+        link.ClosePipes(); // the last pipe closing writes the file
         EXPECT_TRUE(QFile::exists(path));
     }
     QFile file(path);

@@ -32,8 +32,9 @@ class KeyTableTest : public ::testing::Test
 protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
+    DeviceLink &link = emulated.link();
 
-    void SetUp() override { ASSERT_TRUE(OpenPipes(0)); }
+    void SetUp() override { ASSERT_TRUE(link.OpenPipes(0)); }
 };
 
 } // namespace
@@ -133,7 +134,7 @@ TEST_F(KeyTableTest, WholeTableWriteReachesTheDevice)
             KeyTableBlockFrames(static_cast<std::uint16_t>(block), block == 5 ? records : DeviceKeyBlock{});
         ASSERT_TRUE(frames.has_value());
         for (const Frame &frame : *frames)
-            ASSERT_TRUE(SendKeyTableFrame(frame));
+            ASSERT_TRUE(SendKeyTableFrame(link, frame));
     }
     dialogs.expectNoMessages();
     const auto &traffic = emulated.driver().traffic();
@@ -155,27 +156,27 @@ TEST_F(KeyTableTest, RefusedOrWrongAnswersAreNotAccepted)
     const Frame second = KeyTableKeysFrame(SecondKeys, 5, {});
     const Frame secondOwner = KeyTableOwnerFrame(SecondOwner, 21, "x", 1);
     emulated.device().refuseKeyTableFrame(SecondKeys, 5);
-    EXPECT_FALSE(SendKeyTableFrame(second));
+    EXPECT_FALSE(SendKeyTableFrame(link, second));
     emulated.device().refuseKeyTableFrame(SecondOwner, 21);
-    EXPECT_FALSE(SendKeyTableFrame(secondOwner));
+    EXPECT_FALSE(SendKeyTableFrame(link, secondOwner));
     dialogs.expectNoMessages();
-    EXPECT_TRUE(SendKeyTableFrame(secondOwner)); // a refusal is for one frame
+    EXPECT_TRUE(SendKeyTableFrame(link, secondOwner)); // a refusal is for one frame
 
     emulated.driver().faultAnswer(AnswerFault::wrongEcho(17));
-    EXPECT_FALSE(SendKeyTableFrame(second));
+    EXPECT_FALSE(SendKeyTableFrame(link, second));
     emulated.driver().faultAnswer(AnswerFault::stalled());
-    EXPECT_FALSE(SendKeyTableFrame(second));
+    EXPECT_FALSE(SendKeyTableFrame(link, second));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: ReceiveDelay Error!"}, {Kind::Plain, "Error Code :121"}});
 }
 
 TEST_F(KeyTableTest, KeyAtReader)
 {
     KeyAtReader result{true, kExampleKey};
-    EXPECT_TRUE(ReadKeyAtReader(result));
+    EXPECT_TRUE(ReadKeyAtReader(link, result));
     EXPECT_FALSE(result.present);
 
     emulated.device().putKeyAtReader(kExampleKey);
-    EXPECT_TRUE(ReadKeyAtReader(result));
+    EXPECT_TRUE(ReadKeyAtReader(link, result));
     EXPECT_TRUE(result.present);
     EXPECT_EQ(KeyIdFromBytes(result.key), "F6-000000598E16-01");
     EXPECT_EQ(emulated.driver().traffic().last().frame, QByteArray("\x03\x02", 2));
@@ -183,7 +184,7 @@ TEST_F(KeyTableTest, KeyAtReader)
 
     emulated.driver().faultAnswer(AnswerFault::wrongEcho(4));
     const KeyAtReader before = result;
-    EXPECT_FALSE(ReadKeyAtReader(result));
+    EXPECT_FALSE(ReadKeyAtReader(link, result));
     EXPECT_EQ(dialogs.takeBeeps(), 1);
     dialogs.expectMessages({{Kind::Plain, "Error: Wrong ID 4"}});
     EXPECT_EQ(result.key, before.key);

@@ -1,18 +1,8 @@
 #include "emulateddevice.h"
 
-#include "transport.h"
-
 namespace pelu::test {
 
-EmulatedDevice::EmulatedDevice(const QString &stateFile) : m_driver(stateFile), m_previous(installUsbDriver(&m_driver))
-{
-}
-
-EmulatedDevice::~EmulatedDevice()
-{
-    ClosePipes();
-    installUsbDriver(m_previous);
-}
+EmulatedDevice::EmulatedDevice(const QString &stateFile) : m_driver(stateFile), m_link(m_driver) {}
 
 QList<QByteArray> EmulatedDevice::takeFrames()
 {

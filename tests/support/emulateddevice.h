@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicelink.h"
 #include "emulateddriver.h"
 
 #include <QByteArray>
@@ -7,16 +8,16 @@
 
 namespace pelu::test {
 
-// Installs an emulated device as the program's USB driver for the life of a test; at the end it
-// closes the program's pipes and puts the previous driver back.
+// An emulated device and a device link over it, for the life of a test; the link closes its pipes
+// when the test ends.
 class EmulatedDevice
 {
 public:
     explicit EmulatedDevice(const QString &stateFile = {});
-    ~EmulatedDevice();
     EmulatedDevice(const EmulatedDevice &) = delete;
     EmulatedDevice &operator=(const EmulatedDevice &) = delete;
 
+    DeviceLink &link() { return m_link; }
     emulator::EmulatedDriver &driver() { return m_driver; }
     emulator::DeviceModel &device() { return m_driver.device(); }
     emulator::DeviceState &state() { return m_driver.device().state(); }
@@ -26,7 +27,7 @@ public:
 
 private:
     emulator::EmulatedDriver m_driver;
-    UsbDriver *m_previous = nullptr;
+    DeviceLink m_link;
 };
 
 } // namespace pelu::test

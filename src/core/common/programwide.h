@@ -6,7 +6,7 @@
 
 namespace pelu {
 
-// The one program-wide implementation of a seam (the message boxes, the USB driver): installed at
+// The one program-wide implementation of a seam (the message boxes): installed at
 // start, or by a test. Using a seam before anything was installed is a programming error.
 template <typename Seam> class ProgramWide
 {

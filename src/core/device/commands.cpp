@@ -29,61 +29,63 @@ constexpr CommandShape kReadKeyTable{17, 5, 64, 100, 100};
 constexpr int kMastersAt = 2;
 constexpr int kMasterCount = 3;
 
-std::function<void()> g_passwordPrompt;
-
 // Exchange and echo check.
-bool Send(const CommandShape &shape, const Frame &request, Frame &answer)
+bool Send(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer)
 {
-    return Exchange(shape, request, answer) && EchoMatches(shape, answer);
+    return Exchange(link, shape, request, answer) && EchoMatches(shape, answer);
 }
 
 // A command without fields of its own.
-bool Query(const CommandShape &shape, Frame &answer)
+bool Query(DeviceLink &link, const CommandShape &shape, Frame &answer)
 {
-    return Send(shape, NewRequest(shape), answer);
+    return Send(link, shape, NewRequest(shape), answer);
 }
 
 // A query whose answer is a counted text.
-bool QueryText(const CommandShape &shape, QString &text)
+bool QueryText(DeviceLink &link, const CommandShape &shape, QString &text)
 {
     Frame answer{};
-    if (!Query(shape, answer))
+    if (!Query(link, shape, answer))
         return false;
     text = CountedText(answer);
     return true;
 }
 
 // A request whose only answer is the echo.
-bool Command(const CommandShape &shape, const Frame &request)
+bool Command(DeviceLink &link, const CommandShape &shape, const Frame &request)
 {
     Frame answer{};
-    return Send(shape, request, answer);
+    return Send(link, shape, request, answer);
 }
 
 // The routines that open the pipes themselves close them again when they end, on every path.
-struct PipesClosedAtEnd
+class PipesClosedAtEnd
 {
-    PipesClosedAtEnd() = default;
+public:
+    explicit PipesClosedAtEnd(DeviceLink &link) : m_link(link) {}
     PipesClosedAtEnd(const PipesClosedAtEnd &) = delete;
     PipesClosedAtEnd &operator=(const PipesClosedAtEnd &) = delete;
-    ~PipesClosedAtEnd() { ClosePipes(); }
+    ~PipesClosedAtEnd() { m_link.ClosePipes(); }
+
+private:
+    DeviceLink &m_link;
 };
 
 // The device's access state, asked on pipes that the caller's PipesClosedAtEnd closes.
-std::optional<std::uint8_t> QueryAccessState()
+std::optional<std::uint8_t> QueryAccessState(DeviceLink &link)
 {
     Frame answer{};
-    if (DevicePresent() && OpenPipes(0) && Query(kAccessState, answer))
+    if (link.DevicePresent() && link.OpenPipes(0) && Query(link, kAccessState, answer))
         return answer[2];
     return std::nullopt;
 }
 
-bool ReadKeyTable(std::uint8_t part, std::uint16_t index, Frame &answer)
+bool ReadKeyTable(DeviceLink &link, std::uint8_t part, std::uint16_t index, Frame &answer)
 {
     Frame request = NewRequest(kReadKeyTable);
     request[2] = part;
     PutNumber(request, 3, index, 2);
-    return Exchange(kReadKeyTable, request, answer);
+    return Exchange(link, kReadKeyTable, request, answer);
 }
 
 KeyBytes KeyBytesAt(const Frame &frame, int at)
@@ -95,20 +97,14 @@ KeyBytes KeyBytesAt(const Frame &frame, int at)
 
 } // namespace
 
-void setPasswordPromptHook(std::function<void()> hook)
+bool RequestAccess(DeviceLink &link)
 {
-    g_passwordPrompt = std::move(hook);
-}
-
-bool RequestAccess()
-{
-    const PipesClosedAtEnd pipes;
-    const std::optional<std::uint8_t> state = QueryAccessState();
+    const PipesClosedAtEnd pipes(link);
+    const std::optional<std::uint8_t> state = QueryAccessState(link);
     if (!state)
         return false;
     if (*state == AccessWantsPassword) {
-        if (g_passwordPrompt)
-            g_passwordPrompt();
+        link.showPasswordPrompt();
         return false;
     }
     if (*state == AccessWantsMasterKey) {
@@ -119,20 +115,20 @@ bool RequestAccess()
     return true;
 }
 
-bool AccessGranted()
+bool AccessGranted(DeviceLink &link)
 {
-    const PipesClosedAtEnd pipes;
-    const std::optional<std::uint8_t> state = QueryAccessState();
+    const PipesClosedAtEnd pipes(link);
+    const std::optional<std::uint8_t> state = QueryAccessState(link);
     return state && *state >= AccessOpen;
 }
 
-bool LoginWithPassword(const QString &password)
+bool LoginWithPassword(DeviceLink &link, const QString &password)
 {
-    const PipesClosedAtEnd pipes;
+    const PipesClosedAtEnd pipes(link);
     Frame request = NewRequest(kLogin);
     PutCountedText(request, password);
     Frame answer{};
-    if (!DevicePresent() || !OpenPipes(0) || !Send(kLogin, request, answer))
+    if (!link.DevicePresent() || !link.OpenPipes(0) || !Send(link, kLogin, request, answer))
         return false;
     if (answer[2] == 0) {
         dialogs().warning(QStringLiteral("Netacna lozinka!"));
@@ -143,15 +139,15 @@ bool LoginWithPassword(const QString &password)
     return true;
 }
 
-bool ReadModel(QString &model)
+bool ReadModel(DeviceLink &link, QString &model)
 {
-    return QueryText(kModel, model);
+    return QueryText(link, kModel, model);
 }
 
-bool CheckModel(const QString &expectedModel)
+bool CheckModel(DeviceLink &link, const QString &expectedModel)
 {
     QString model;
-    if (!ReadModel(model))
+    if (!ReadModel(link, model))
         return false;
     if (model == expectedModel)
         return true;
@@ -162,40 +158,40 @@ bool CheckModel(const QString &expectedModel)
     return false;
 }
 
-bool ReadVersion(QString &version)
+bool ReadVersion(DeviceLink &link, QString &version)
 {
     Frame answer{};
-    if (!Query(kVersion, answer))
+    if (!Query(link, kVersion, answer))
         return false;
     version = QString::number(answer[3]) + u'.' + QString::number(answer[2]);
     return true;
 }
 
-bool ReadMaxKeys(int &capacity)
+bool ReadMaxKeys(DeviceLink &link, int &capacity)
 {
     Frame answer{};
-    if (!Query(kMaxKeys, answer))
+    if (!Query(link, kMaxKeys, answer))
         return false;
     capacity = static_cast<int>(NumberAt(answer, 2, 2));
     return true;
 }
 
-bool ReadIdentification(QString &identification)
+bool ReadIdentification(DeviceLink &link, QString &identification)
 {
-    return QueryText(kReadIdentification, identification);
+    return QueryText(link, kReadIdentification, identification);
 }
 
-bool WriteIdentification(const QString &identification)
+bool WriteIdentification(DeviceLink &link, const QString &identification)
 {
     Frame request = NewRequest(kWriteIdentification);
     PutCountedText(request, identification);
-    return Command(kWriteIdentification, request);
+    return Command(link, kWriteIdentification, request);
 }
 
-bool ReadMasters(QString &masters)
+bool ReadMasters(DeviceLink &link, QString &masters)
 {
     Frame answer{};
-    if (!Query(kReadMasters, answer))
+    if (!Query(link, kReadMasters, answer))
         return false;
     QString text;
     for (int master = kMasterCount - 1; master >= 0; --master)
@@ -204,7 +200,7 @@ bool ReadMasters(QString &masters)
     return true;
 }
 
-bool WriteMasters(const QString &master1, const QString &master2, const QString &master3)
+bool WriteMasters(DeviceLink &link, const QString &master1, const QString &master2, const QString &master3)
 {
     Frame request = NewRequest(kWriteMasters);
     const QString *texts[kMasterCount] = {&master1, &master2, &master3};
@@ -214,20 +210,20 @@ bool WriteMasters(const QString &master1, const QString &master2, const QString 
             return false; // the caller validates; a text that is no key identifier is never sent
         std::copy(bytes->begin(), bytes->end(), request.begin() + kMastersAt + 8 * master);
     }
-    return Command(kWriteMasters, request);
+    return Command(link, kWriteMasters, request);
 }
 
-bool WritePassword(const QString &password)
+bool WritePassword(DeviceLink &link, const QString &password)
 {
     Frame request = NewRequest(kWritePassword);
     PutCountedText(request, password);
-    return Command(kWritePassword, request);
+    return Command(link, kWritePassword, request);
 }
 
-bool ReadSettings(int &mode, int &onTime, int &minOffTime)
+bool ReadSettings(DeviceLink &link, int &mode, int &onTime, int &minOffTime)
 {
     Frame answer{};
-    if (!Query(kReadSettings, answer))
+    if (!Query(link, kReadSettings, answer))
         return false;
     mode = answer[2];
     onTime = static_cast<int>(NumberAt(answer, 3, 3));
@@ -235,29 +231,29 @@ bool ReadSettings(int &mode, int &onTime, int &minOffTime)
     return true;
 }
 
-bool WriteSettings(int mode, int onTime, int minOffTime)
+bool WriteSettings(DeviceLink &link, int mode, int onTime, int minOffTime)
 {
     Frame request = NewRequest(kWriteSettings);
     request[2] = static_cast<std::uint8_t>(mode);
     PutNumber(request, 3, static_cast<std::uint32_t>(onTime), 3);
     PutNumber(request, 6, static_cast<std::uint32_t>(minOffTime), 3);
-    return Command(kWriteSettings, request);
+    return Command(link, kWriteSettings, request);
 }
 
-bool ReadKeyBlock(std::uint16_t block, DeviceKeyBlock &records)
+bool ReadKeyBlock(DeviceLink &link, std::uint16_t block, DeviceKeyBlock &records)
 {
     Frame answer{};
-    if (!ReadKeyTable(0, block, answer))
+    if (!ReadKeyTable(link, 0, block, answer))
         return false;
     for (int i = 0; i < kSlotsPerBlock; ++i)
         records[i].KeyID = KeyIdFromBytes(KeyBytesAt(answer, 8 * i));
     return true;
 }
 
-bool ReadOwnerBlock(std::uint16_t pair, DeviceKeyBlock &records)
+bool ReadOwnerBlock(DeviceLink &link, std::uint16_t pair, DeviceKeyBlock &records)
 {
     Frame answer{};
-    if (!ReadKeyTable(1, pair, answer))
+    if (!ReadKeyTable(link, 1, pair, answer))
         return false;
     constexpr int kEntrySize = 32;
     for (int e = 0; e < 2; ++e) {

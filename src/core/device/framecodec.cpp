@@ -15,10 +15,11 @@ Frame NewRequest(const CommandShape &shape)
     return request;
 }
 
-bool Exchange(const CommandShape &shape, const Frame &request, Frame &answer)
+bool Exchange(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer)
 {
     int answerLength = shape.answerLength;
-    return SendReceive(request, shape.requestLength, answer, answerLength, shape.sendTimeoutMs, shape.receiveTimeoutMs);
+    return link.SendReceive(request, shape.requestLength, answer, answerLength, shape.sendTimeoutMs,
+                            shape.receiveTimeoutMs);
 }
 
 bool EchoMatches(const CommandShape &shape, const Frame &answer)

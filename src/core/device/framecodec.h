@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport.h"
+#include "devicelink.h"
 
 #include <QString>
 #include <cstdint>
@@ -20,7 +20,7 @@ struct CommandShape
 // A request buffer with the command code and the request length in bytes 0 and 1.
 Frame NewRequest(const CommandShape &shape);
 // SendReceive with the command's lengths and time-outs.
-bool Exchange(const CommandShape &shape, const Frame &request, Frame &answer);
+bool Exchange(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer);
 // Shows the error box for a wrong echo and gives false.
 bool EchoMatches(const CommandShape &shape, const Frame &answer);
 

@@ -29,10 +29,10 @@ std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer)
     return result;
 }
 
-bool ReadKeyAtReader(KeyAtReader &result)
+bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result)
 {
     Frame answer{};
-    if (!Exchange(kKeyAtReader, KeyAtReaderRequest(), answer))
+    if (!Exchange(link, kKeyAtReader, KeyAtReaderRequest(), answer))
         return false;
     const std::optional<KeyAtReader> decoded = DecodeKeyAtReader(answer);
     if (!decoded)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "devicelink.h"
 #include "keyid.h"
-#include "transport.h"
 
 #include <optional>
 
@@ -21,7 +21,7 @@ struct KeyAtReader
 // decodes it; nothing on a wrong echo.
 std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer);
 
-// The whole query on the caller's pipes: exchange, echo check and decoding.
-bool ReadKeyAtReader(KeyAtReader &result);
+// The whole query on the pipes the caller opened on the link: exchange, echo check and decoding.
+bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result);
 
 } // namespace pelu

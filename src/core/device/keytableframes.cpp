@@ -87,13 +87,13 @@ bool KeyTableAnswerAccepted(const Frame &frame, const Frame &answer)
     return answer[0] == kWriteKeyTable && answer[2] != 0 && FrameIndex(answer) == FrameIndex(frame);
 }
 
-bool SendKeyTableFrame(const Frame &frame)
+bool SendKeyTableFrame(DeviceLink &link, const Frame &frame)
 {
     const bool awaitsAnswer = KeyTableFrameAwaitsAnswer(frame);
     Frame answer{};
     int answerLength = awaitsAnswer ? kAnswerLength : 0;
-    if (!SendReceive(frame, kKeyTableFrameLength, answer, answerLength, kSendTimeoutMs,
-                     awaitsAnswer ? kAnswerTimeoutMs : 0))
+    if (!link.SendReceive(frame, kKeyTableFrameLength, answer, answerLength, kSendTimeoutMs,
+                          awaitsAnswer ? kAnswerTimeoutMs : 0))
         return false;
     return !awaitsAnswer || KeyTableAnswerAccepted(frame, answer);
 }

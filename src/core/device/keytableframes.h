@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devicekeyrecord.h"
+#include "devicelink.h"
 #include "keyid.h"
-#include "transport.h"
 
 #include <array>
 #include <optional>
@@ -32,8 +32,8 @@ std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableBlockFrames(st
 bool KeyTableFrameAwaitsAnswer(const Frame &frame);
 bool KeyTableAnswerAccepted(const Frame &frame, const Frame &answer);
 
-// Sends one frame with the lengths and time-outs of its kind; true when it went and, for kinds 1 and 3,
-// the answer accepted it. Shows only the transport's messages.
-bool SendKeyTableFrame(const Frame &frame);
+// Sends one frame on the link's open pipes with the lengths and time-outs of its kind; true when it went and, for kinds
+// 1 and 3, the answer accepted it. Shows only the transport's messages.
+bool SendKeyTableFrame(DeviceLink &link, const Frame &frame);
 
 } // namespace pelu

@@ -8,8 +8,8 @@ namespace pelu {
 inline constexpr char kDeviceSelector[] = "vid_04d8&pid_9789";
 inline constexpr char kDeviceEndpoint[] = "\\MCHP_EP1";
 
-// The five operations of the USB driver library and its last error code. One driver serves the whole
-// program (see usbDriver()); backends talk to real devices or to the emulator.
+// The five operations of the USB driver library and its last error code. One driver, chosen at start,
+// serves the whole program through its DeviceLink; backends talk to real devices or to the emulator.
 class UsbDriver
 {
 public:
@@ -39,10 +39,5 @@ public:
     // The error code of the last failed operation.
     virtual std::uint32_t lastError() const = 0;
 };
-
-// The program-wide driver, installed at start (or by a test).
-UsbDriver &usbDriver();
-// Installs the driver (not owned); returns the previous one.
-UsbDriver *installUsbDriver(UsbDriver *driver);
 
 } // namespace pelu

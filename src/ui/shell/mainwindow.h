@@ -9,6 +9,7 @@ class QWidget;
 namespace pelu {
 
 class ConfigStore;
+class DeviceLink;
 class WindowOpener;
 
 // The one key the key list's cut and copy hold for a paste.
@@ -20,8 +21,9 @@ struct KeyClipboard
     bool held = false;
 };
 
-// What the windows opened from the main window need of it: the store it owns for the run, its
-// refresh after a change of the store, and the window-held state of the key list commands.
+// What the windows opened from the main window need of it: the store it owns for the run, the link
+// to the device, its refresh after a change of the store, and the window-held state of the key list
+// commands.
 class MainWindow
 {
 public:
@@ -29,6 +31,8 @@ public:
 
     virtual QWidget *window() = 0;
     virtual ConfigStore &store() = 0;
+    // The program's one link to the device.
+    virtual DeviceLink &deviceLink() = 0;
     // Opens the windows of other subsystems.
     virtual WindowOpener &windowOpener() = 0;
     // Rebuilds the summary tree, the command states and the key counter.

@@ -1,6 +1,5 @@
 #include "emulateddevice.h"
 #include "scripteddialogs.h"
-#include "transport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,9 +19,9 @@ Frame versionRequest()
     return request;
 }
 
-bool exchangeVersion(Frame &answer, int expected = 4)
+bool exchangeVersion(DeviceLink &link, Frame &answer, int expected = 4)
 {
-    return SendReceive(versionRequest(), 2, answer, expected, 100, 100);
+    return link.SendReceive(versionRequest(), 2, answer, expected, 100, 100);
 }
 
 class TransportTest : public ::testing::Test
@@ -30,10 +29,11 @@ class TransportTest : public ::testing::Test
 protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
+    DeviceLink &link = emulated.link();
 
     bool pipesClosed() const
     {
-        return WritePipe() == UsbDriver::kInvalidHandle && ReadPipe() == UsbDriver::kInvalidHandle;
+        return link.WritePipe() == UsbDriver::kInvalidHandle && link.ReadPipe() == UsbDriver::kInvalidHandle;
     }
 };
 
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(TransportTest, OpenExchangeClose)
 {
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     EXPECT_EQ(emulated.driver().openPipeCount(), 2);
 
     Frame request = versionRequest();
@@ -49,13 +49,13 @@ TEST_F(TransportTest, OpenExchangeClose)
     const Frame before = request;
     Frame answer{};
     int answerLength = 4;
-    EXPECT_TRUE(SendReceive(request, 2, answer, answerLength, 100, 100));
+    EXPECT_TRUE(link.SendReceive(request, 2, answer, answerLength, 100, 100));
     EXPECT_EQ(answerLength, 4);
     EXPECT_EQ(answer[0], 5);
     EXPECT_EQ(request, before);
     EXPECT_EQ(emulated.takeFrames(), QList<QByteArray>{QByteArray("\x05\x02", 2)});
 
-    ClosePipes();
+    link.ClosePipes();
     EXPECT_TRUE(pipesClosed());
     EXPECT_EQ(emulated.driver().openPipeCount(), 0);
     dialogs.expectNoMessages();
@@ -63,23 +63,23 @@ TEST_F(TransportTest, OpenExchangeClose)
 
 TEST_F(TransportTest, OpenClosesPipesLeftOpenAndCloseIsHarmlessTwice)
 {
-    ClosePipes(); // before any open
-    ASSERT_TRUE(OpenPipes(0));
-    ASSERT_TRUE(OpenPipes(0));
+    link.ClosePipes(); // before any open
+    ASSERT_TRUE(link.OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     EXPECT_EQ(emulated.driver().openPipeCount(), 2);
-    ClosePipes();
-    ClosePipes();
+    link.ClosePipes();
+    link.ClosePipes();
     EXPECT_TRUE(pipesClosed());
     dialogs.expectNoMessages();
 }
 
 TEST_F(TransportTest, DevicePresence)
 {
-    EXPECT_TRUE(DevicePresent());
+    EXPECT_TRUE(link.DevicePresent());
     dialogs.expectNoMessages();
 
     emulated.driver().unplug();
-    EXPECT_FALSE(DevicePresent());
+    EXPECT_FALSE(link.DevicePresent());
     dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
     EXPECT_EQ(emulated.driver().openPipeCount(), 0);
 }
@@ -87,7 +87,7 @@ TEST_F(TransportTest, DevicePresence)
 TEST_F(TransportTest, OpenWithoutDeviceShowsPipeError)
 {
     emulated.driver().unplug();
-    EXPECT_FALSE(OpenPipes(0));
+    EXPECT_FALSE(link.OpenPipes(0));
     dialogs.expectMessages({{Kind::Error, "SndRcv: Pipe Error!"}});
     EXPECT_TRUE(pipesClosed());
 }
@@ -95,7 +95,7 @@ TEST_F(TransportTest, OpenWithoutDeviceShowsPipeError)
 TEST_F(TransportTest, SendOnClosedPipesClosesThemSilently)
 {
     Frame answer{};
-    EXPECT_FALSE(exchangeVersion(answer));
+    EXPECT_FALSE(exchangeVersion(link, answer));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}});
     EXPECT_TRUE(pipesClosed());
     EXPECT_TRUE(emulated.takeFrames().isEmpty());
@@ -103,33 +103,33 @@ TEST_F(TransportTest, SendOnClosedPipesClosesThemSilently)
 
 TEST_F(TransportTest, DeviceGoneMidOperationClosesPipesSilently)
 {
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     emulated.driver().unplugAfterFrames(1);
     Frame answer{};
-    EXPECT_TRUE(exchangeVersion(answer));
-    EXPECT_FALSE(exchangeVersion(answer));
+    EXPECT_TRUE(exchangeVersion(link, answer));
+    EXPECT_FALSE(exchangeVersion(link, answer));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}});
     EXPECT_TRUE(pipesClosed());
 }
 
 TEST_F(TransportTest, AnswerThatNeverComesShowsItsErrorCodeAndKeepsPipes)
 {
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     emulated.driver().faultAnswer(AnswerFault::stalled());
     Frame answer{};
-    EXPECT_FALSE(exchangeVersion(answer));
+    EXPECT_FALSE(exchangeVersion(link, answer));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: ReceiveDelay Error!"}, {Kind::Plain, "Error Code :121"}});
     EXPECT_EQ(emulated.driver().openPipeCount(), 2);
 }
 
 TEST_F(TransportTest, WrongAnswerLengthFailsAndKeepsPipes)
 {
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     for (const AnswerFault &fault : {AnswerFault::shorter(1), AnswerFault::longer(1), AnswerFault::longer(70)}) {
         emulated.driver().faultAnswer(fault);
         Frame answer{};
         int answerLength = 4;
-        EXPECT_FALSE(SendReceive(versionRequest(), 2, answer, answerLength, 100, 100));
+        EXPECT_FALSE(link.SendReceive(versionRequest(), 2, answer, answerLength, 100, 100));
         EXPECT_NE(answerLength, 4);
         dialogs.expectMessages({{Kind::Plain, "SndRcv: Incorrect Receive Length Error!"}});
         EXPECT_EQ(emulated.driver().openPipeCount(), 2);
@@ -138,15 +138,54 @@ TEST_F(TransportTest, WrongAnswerLengthFailsAndKeepsPipes)
 
 TEST_F(TransportTest, ZeroLengthReceiveSucceedsWithoutAnAnswer)
 {
-    ASSERT_TRUE(OpenPipes(0));
+    ASSERT_TRUE(link.OpenPipes(0));
     Frame request{};
     request[0] = 18;
     request[1] = 37; // a key-table frame of kind 0, which the device does not answer
     Frame answer{};
     int answerLength = 0;
-    EXPECT_TRUE(SendReceive(request, 37, answer, answerLength, 100, 0));
+    EXPECT_TRUE(link.SendReceive(request, 37, answer, answerLength, 100, 0));
     EXPECT_EQ(answerLength, 0);
     dialogs.expectNoMessages();
+}
+
+// Each link has its own pipes and prompt: what one link opens, closes or prompts leaves the other alone.
+TEST(DeviceLinks, TwoLinksOverTwoDriversShareNothing)
+{
+    test::ScriptedDialogs dialogs;
+    test::EmulatedDevice first;
+    test::EmulatedDevice second;
+    ASSERT_TRUE(first.link().OpenPipes(0));
+    EXPECT_EQ(second.link().WritePipe(), UsbDriver::kInvalidHandle);
+    EXPECT_EQ(second.driver().openPipeCount(), 0);
+
+    ASSERT_TRUE(second.link().OpenPipes(0));
+    first.link().ClosePipes();
+    EXPECT_EQ(first.driver().openPipeCount(), 0);
+    EXPECT_EQ(second.driver().openPipeCount(), 2);
+    Frame answer{};
+    EXPECT_TRUE(exchangeVersion(second.link(), answer));
+    EXPECT_EQ(second.takeFrames().size(), 1);
+    EXPECT_TRUE(first.takeFrames().isEmpty());
+
+    int prompts = 0;
+    first.link().setPasswordPrompt([&prompts] { ++prompts; });
+    second.link().showPasswordPrompt();
+    EXPECT_EQ(prompts, 0);
+    first.link().showPasswordPrompt();
+    EXPECT_EQ(prompts, 1);
+    dialogs.expectNoMessages();
+}
+
+TEST(DeviceLinks, ALinkClosesItsPipesWhenItEnds)
+{
+    emulator::EmulatedDriver driver;
+    {
+        DeviceLink link(driver);
+        ASSERT_TRUE(link.OpenPipes());
+        EXPECT_EQ(driver.openPipeCount(), 2);
+    }
+    EXPECT_EQ(driver.openPipeCount(), 0);
 }
 
 namespace {
@@ -168,32 +207,30 @@ TEST(TransportWithDriver, PipeThatOpenedStaysOpenUntilTheNextClose)
 {
     test::ScriptedDialogs dialogs;
     ::testing::StrictMock<MockDriver> driver;
-    UsbDriver *previous = installUsbDriver(&driver);
+    DeviceLink link(driver);
     using ::testing::StrEq;
     EXPECT_CALL(driver, open(0, StrEq("vid_04d8&pid_9789"), StrEq("\\MCHP_EP1"), 0)).WillOnce(::testing::Return(7));
     EXPECT_CALL(driver, open(0, StrEq("vid_04d8&pid_9789"), StrEq("\\MCHP_EP1"), 1))
         .WillOnce(::testing::Return(UsbDriver::kInvalidHandle));
-    EXPECT_FALSE(OpenPipes(0));
+    EXPECT_FALSE(link.OpenPipes(0));
     dialogs.expectMessages({{Kind::Error, "SndRcv: Pipe Error!"}});
-    EXPECT_EQ(WritePipe(), 7);
+    EXPECT_EQ(link.WritePipe(), 7);
 
     EXPECT_CALL(driver, close(7));
-    ClosePipes();
-    EXPECT_EQ(WritePipe(), UsbDriver::kInvalidHandle);
-    installUsbDriver(previous);
+    link.ClosePipes();
+    EXPECT_EQ(link.WritePipe(), UsbDriver::kInvalidHandle);
 }
 
 TEST(TransportWithDriver, ErrorCodeIsShownUnsigned)
 {
     test::ScriptedDialogs dialogs;
     ::testing::NiceMock<MockDriver> driver;
-    UsbDriver *previous = installUsbDriver(&driver);
+    DeviceLink link(driver);
     ON_CALL(driver, write).WillByDefault(::testing::Return(false));
     ON_CALL(driver, lastError).WillByDefault(::testing::Return(0xFFFFFFF9u));
     Frame answer{};
-    EXPECT_FALSE(exchangeVersion(answer));
+    EXPECT_FALSE(exchangeVersion(link, answer));
     dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, "Error Code :4294967289"}});
-    installUsbDriver(previous);
 }
 
 // Which step failed and the system's error code decide the messages and whether the pipes stay open;
@@ -219,7 +256,7 @@ TEST(TransportWithDriver, FailedSendOrReceiveByErrorCode)
         SCOPED_TRACE(testing::Message() << (c.sendFails ? "send" : "receive") << " fails with " << c.code);
         test::ScriptedDialogs dialogs;
         ::testing::StrictMock<MockDriver> driver;
-        UsbDriver *previous = installUsbDriver(&driver);
+        DeviceLink link(driver);
         EXPECT_CALL(driver, open(0, _, _, 0)).WillOnce(Return(3));
         EXPECT_CALL(driver, open(0, _, _, 1)).WillOnce(Return(4));
         EXPECT_CALL(driver, write(3, _, 2, _, 100)).WillOnce(Return(!c.sendFails));
@@ -228,14 +265,13 @@ TEST(TransportWithDriver, FailedSendOrReceiveByErrorCode)
         EXPECT_CALL(driver, lastError()).WillOnce(Return(c.code));
         EXPECT_CALL(driver, close(3));
         EXPECT_CALL(driver, close(4));
-        ASSERT_TRUE(OpenPipes(0));
+        ASSERT_TRUE(link.OpenPipes(0));
 
         Frame answer{};
-        EXPECT_FALSE(exchangeVersion(answer));
+        EXPECT_FALSE(exchangeVersion(link, answer));
         dialogs.expectMessages(c.messages);
-        EXPECT_EQ(WritePipe() != UsbDriver::kInvalidHandle, c.pipesOpen);
-        EXPECT_EQ(ReadPipe() != UsbDriver::kInvalidHandle, c.pipesOpen);
-        ClosePipes();
-        installUsbDriver(previous);
+        EXPECT_EQ(link.WritePipe() != UsbDriver::kInvalidHandle, c.pipesOpen);
+        EXPECT_EQ(link.ReadPipe() != UsbDriver::kInvalidHandle, c.pipesOpen);
+        link.ClosePipes();
     }
 }

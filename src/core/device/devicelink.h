@@ -1,0 +1,61 @@
+#pragma once
+
+#include "usbdriver.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace pelu {
+
+// Requests and answers are built in buffers of this size; a command sends or expects a part of it.
+inline constexpr int kFrameSize = 65;
+using Frame = std::array<std::uint8_t, kFrameSize>;
+
+// The program's link to the controller: the USB driver, the one pipe pair and the password prompt.
+// Made once at start and passed to whoever talks to the device.
+class DeviceLink
+{
+public:
+    explicit DeviceLink(UsbDriver &driver); // not owned
+    ~DeviceLink();
+    DeviceLink(const DeviceLink &) = delete;
+    DeviceLink &operator=(const DeviceLink &) = delete;
+
+    UsbDriver &driver() const { return m_driver; }
+
+    // Closes first, then opens both pipes to the device; shows "SndRcv: Pipe Error!" when one fails
+    // (a pipe that did open stays open until the next ClosePipes).
+    bool OpenPipes(int instance = 0);
+    // Closes both pipes; harmless when they are closed.
+    void ClosePipes();
+    // True when a device is attached; otherwise shows that none is and gives false.
+    bool DevicePresent();
+
+    // One exchange: sends sendLength bytes of a copy of request, then receives answerLength bytes
+    // (in: expected, out: received). Shows its own messages on failure; never retries.
+    bool SendReceive(const Frame &request, int sendLength, Frame &answer, int &answerLength, int sendTimeoutMs,
+                     int receiveTimeoutMs);
+
+    // The pipe pair; UsbDriver::kInvalidHandle when closed.
+    UsbDriver::Handle WritePipe() const { return m_writePipe; }
+    UsbDriver::Handle ReadPipe() const { return m_readPipe; }
+
+    // The password prompt the connection window installs; RequestAccess shows it (without waiting)
+    // when the device asks for its password. An empty prompt shows nothing.
+    void setPasswordPrompt(std::function<void()> prompt);
+    void showPasswordPrompt() const;
+
+private:
+    void closePipe(UsbDriver::Handle &pipe);
+    // After a failed send or receive: a handle that is no longer valid closes the pipes silently, any
+    // other error is shown with its code.
+    void HandleUsbError();
+
+    UsbDriver &m_driver;
+    UsbDriver::Handle m_writePipe = UsbDriver::kInvalidHandle;
+    UsbDriver::Handle m_readPipe = UsbDriver::kInvalidHandle;
+    std::function<void()> m_passwordPrompt;
+};
+
+} // namespace pelu
