@@ -332,6 +332,28 @@ void TmainForm::closeEvent(QCloseEvent *event)
         return;
     }
     DBMemoExit();
+    if (!saveStore()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TmainForm::endSession()
+{
+    // The description is the main window's own edit and is kept as at close; an edit that a
+    // command's window holds open was never accepted and is dropped.
+    if (!hasOpenChildWindow(this))
+        DBMemoExit();
+    for (Table *table : {&m_store.cdsConfigSettings(), &m_store.cdsConfigKeys(), &m_store.cdsKeysDatabase()}) {
+        if (table->state() == Table::State::Insert || table->state() == Table::State::Edit)
+            table->cancel();
+    }
+    return saveStore();
+}
+
+bool TmainForm::saveStore()
+{
     m_undoList.clear();
     const int currentConfiguration = m_store.cdsConfigSettings().recNo();
     if (m_store.isLoaded() && !runGuarded([this] { m_store.SaveStore(); })) {
@@ -339,10 +361,9 @@ void TmainForm::closeEvent(QCloseEvent *event)
         // every row and took the key filter off: the window goes on with the configuration it showed.
         m_store.cdsConfigSettings().moveTo(currentConfiguration);
         ShowCurrentConfiguration();
-        event->ignore();
-        return;
+        return false;
     }
-    event->accept();
+    return true;
 }
 
 void TmainForm::ShowCurrentConfiguration()

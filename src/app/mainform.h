@@ -65,6 +65,10 @@ public:
 
     // Brings this window to the front; a refused second start asks for it.
     void bringToFront();
+    // Saves the store as closing the window does, also while a command's window is open (its
+    // unaccepted edit is dropped): the end of the desktop session or a request to end the program.
+    // False when the save failed (the data stays in memory).
+    bool endSession();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -77,6 +81,8 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void FormCreate();
+    // The store's save at close; false (the error shown) when it failed.
+    bool saveStore();
     void FormResize();
     void dbgrdConfSettingsCellClick();
     // The current configuration moved while the table is browsing.

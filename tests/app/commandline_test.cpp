@@ -1,0 +1,167 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAdmin = QStringLiteral(PELU_ADMIN_PATH);
+constexpr int kWithinMs = 20000;
+
+// Runs pelu-admin with the arguments in a fresh folder, without a display, and waits for its end.
+struct Answer
+{
+    int exitCode = -1;
+    QByteArray out, err;
+    bool folderTouched = true;
+};
+
+Answer run(const QStringList &arguments)
+{
+    QTemporaryDir folder;
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), folder.path());
+    process.setProcessEnvironment(environment);
+    process.start(kAdmin, arguments);
+    Answer answer;
+    if (!process.waitForFinished(kWithinMs))
+        return answer;
+    answer.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    answer.out = process.readAllStandardOutput();
+    answer.err = process.readAllStandardError();
+    answer.folderTouched = !QDir(folder.path()).isEmpty();
+    return answer;
+}
+
+TEST(CommandLine, HelpVersionAndWrongOptionsAnswerWithoutADisplayOrAStore)
+{
+    const Answer version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "pelu-admin 1.02\n");
+    EXPECT_FALSE(version.folderTouched);
+
+    const Answer help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: pelu-admin [options]")) << help.out.constData();
+    EXPECT_TRUE(help.out.contains("--version")) << help.out.constData();
+
+    for (const QStringList &wrong : {QStringList{"--bogus"}, QStringList{"-x"}, QStringList{"store.xml"}}) {
+        const Answer answer = run(wrong);
+        EXPECT_EQ(answer.exitCode, 2) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(answer.out.isEmpty());
+        EXPECT_TRUE(answer.err.contains("Usage: pelu-admin [options]")) << answer.err.constData();
+        EXPECT_FALSE(answer.folderTouched);
+    }
+}
+
+// A pelu-admin started offscreen in a folder of its own, from a copy of the program of its own so
+// that tests running side by side never meet each other's instance.
+class RunningAdmin
+{
+public:
+    // The store is looked for in storeSubfolder of the folder the program starts in (its home too).
+    explicit RunningAdmin(const QStringList &arguments = {}, const QString &storeSubfolder = {})
+    {
+        m_process.setWorkingDirectory(m_folder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), m_folder.path());
+        m_process.setProcessEnvironment(environment);
+        m_data = QDir(m_folder.filePath(storeSubfolder)).filePath(QStringLiteral("data"));
+        const QString program = m_programFolder.filePath(QStringLiteral("pelu-admin"));
+        QFile::copy(kAdmin, program);
+        m_process.start(program, arguments);
+    }
+    ~RunningAdmin()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString storeFile() const { return m_data + QStringLiteral("/Database.xml"); }
+    QString registerFile() const { return m_data + QStringLiteral("/KeysDatabase.xml"); }
+    // A first start writes both empty files while it loads; the register comes last.
+    bool loaded()
+    {
+        for (int attempt = 0; attempt < kWithinMs / 20; ++attempt) {
+            if (QFile::exists(registerFile()) && QFileInfo(registerFile()).size() > 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    void signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
+    bool endsNormally()
+    {
+        return m_process.waitForFinished(kWithinMs) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+    bool waitForEnd() { return m_process.waitForFinished(kWithinMs); }
+
+private:
+    QTemporaryDir m_programFolder;
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QString m_data;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// What the running program holds in memory (an empty store) differs from the files once the test has
+// written something else into them: a save puts the memory back, no save leaves the test's text.
+TEST(SessionEnd, EachEndingSignalSavesTheStoreAndEndsTheProgram)
+{
+    const struct
+    {
+        int signalNumber;
+        bool saves;
+    } cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGINT, true}, {SIGKILL, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.signalNumber);
+        RunningAdmin admin;
+        ASSERT_TRUE(admin.loaded());
+        const QByteArray emptyStore = contentOf(admin.storeFile());
+        overwrite(admin.storeFile(), "unsaved");
+        overwrite(admin.registerFile(), "unsaved");
+
+        admin.signal(c.signalNumber);
+
+        if (c.saves) {
+            EXPECT_TRUE(admin.endsNormally());
+            EXPECT_EQ(contentOf(admin.storeFile()), emptyStore);
+            EXPECT_TRUE(contentOf(admin.registerFile()).startsWith("<?xml"));
+        } else {
+            EXPECT_TRUE(admin.waitForEnd());
+            EXPECT_EQ(contentOf(admin.storeFile()), "unsaved");
+        }
+    }
+}
+
+TEST(SessionEnd, TheDesktopStartKeepsItsStoreInTheUsersOwnFolder)
+{
+    RunningAdmin admin({"--user-folder"}, QStringLiteral("PELU-20USB"));
+    ASSERT_TRUE(admin.loaded());
+    EXPECT_TRUE(QFile::exists(admin.storeFile()));
+    admin.signal(SIGTERM);
+    EXPECT_TRUE(admin.endsNormally());
+}
+
+} // namespace
