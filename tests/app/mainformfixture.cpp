@@ -1,5 +1,7 @@
 #include "mainformfixture.h"
 
+#include "modelcheck.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QTableView>
@@ -29,6 +31,7 @@ void MainFormTest::TearDown()
 TmainForm &MainFormTest::startMainForm()
 {
     m_form = std::make_unique<TmainForm>(m_device.link());
+    checkModelsOf(m_form.get());
     return *m_form;
 }
 

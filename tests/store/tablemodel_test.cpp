@@ -1,3 +1,4 @@
+#include "modelcheck.h"
 #include "storetestutil.h"
 #include "tablemodel.h"
 
@@ -23,6 +24,7 @@ TEST(TableModel, ShowsTheFilteredOrderedRowsAndFollowsEveryChange)
     TableModel model(
         *table,
         {{"KeyID", "ID kljuca"}, {"Group", "Grupa", Qt::AlignRight | Qt::AlignVCenter}, {"Owner", "Vlasnik kljuca"}});
+    checkModel(&model);
     QTableView view;
     view.setModel(&model);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
@@ -60,6 +62,7 @@ TEST(TableModel, RowsGoneWhileSuspendedReadAsEmpty)
     auto table = openKeyTable();
     appendKey(*table, "Ulaz", "F6-000012345678-01", 2, "Petar");
     TableModel model(*table, {{"KeyID", "ID kljuca"}});
+    checkModel(&model);
     table->disableControls();
     table->emptyDataSet();
     EXPECT_EQ(model.rowCount(), 1);
