@@ -264,3 +264,75 @@ TEST(ConfigStoreStart, AnotherCurrentFolderOpensAnotherStore)
 }
 
 } // namespace
+
+// The bytes a save leaves in both files after edits that are still pending in memory: the saved
+// rows are plain rows, exactly as they stand, with no trace of the changes that led to them.
+TEST_F(StoreFolder, ASaveWritesTheRowsAsTheyStandWithoutTheirPendingChanges)
+{
+    writeFile(storeFile(), storePacket({"Ulaz|Settings", "Izlaz|Settings", "Ulaz|Keys|K1|1|Ana", "Ulaz|Keys|K2|2|Bora",
+                                        "Izlaz|Keys|K3|1|Cica"}));
+    ConfigStore store;
+    store.LoadStore();
+    Table &settings = store.cdsConfigSettings();
+    Table &keys = store.cdsConfigKeys();
+    Table &keysRegister = store.cdsKeysDatabase();
+
+    settings.last(); // Ulaz: configurations are listed by name
+    settings.edit();
+    settings.setValue(u"Memo", QStringLiteral("Novi opis"));
+    settings.post();
+    settings.append();
+    settings.setValue(u"DeviceConfigID", QStringLiteral("Garaza"));
+    settings.setValue(u"DeviceModel", QStringLiteral("PELU-20USB"));
+    settings.setValue(u"MaxKeys", 512);
+    settings.setValue(u"Mode", 2);
+    settings.setValue(u"OnTime", 3);
+    settings.setValue(u"MinOffTime", 10);
+    settings.post();
+    keys.first(); // K1, the first by group and owner; K3 follows it
+    keys.remove();
+    keys.edit();
+    keys.setValue(u"Owner", QStringLiteral("Bojan"));
+    keys.post();
+    appendKey(keys, "Garaza", "K4", 3, "Dara");
+    appendKey(keys, "Garaza", "K5", 3, "Ema");
+    ASSERT_TRUE(keys.undoLastChange());
+    for (const char *owner : {"Petar", "Marko"}) {
+        keysRegister.append();
+        keysRegister.setValue(u"KeyID", "F6-000012345678-01");
+        keysRegister.setValue(u"Owner", owner);
+        keysRegister.setValue(u"Created", QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)));
+        keysRegister.post();
+    }
+    keysRegister.first();
+    keysRegister.remove();
+    keysRegister.edit();
+    keysRegister.setValue(u"Owner", QStringLiteral("Mirko"));
+    keysRegister.post();
+    ASSERT_TRUE(keysRegister.undoLastChange());
+    store.SaveStore();
+
+    const QByteArray storeBytes = readFile(storeFile());
+    const QByteArray registerBytes = readFile(registerFile());
+    for (const QByteArray &bytes : {storeBytes, registerBytes}) {
+        EXPECT_FALSE(bytes.contains("RowState")) << bytes.constData();
+        EXPECT_FALSE(bytes.contains("CHANGE_LOG")) << bytes.constData();
+        EXPECT_TRUE(bytes.contains("</FIELDS><PARAMS/></METADATA>")) << bytes.constData();
+    }
+    const QByteArray settingsTail =
+        "DeviceModel=\"PELU-20USB\" MaxKeys=\"512\" Mode=\"1\" OnTime=\"50\" MinOffTime=\"20\"/>";
+    EXPECT_TRUE(storeBytes.endsWith(
+        "<ROWDATA>"
+        "<ROW DeviceConfigID=\"Garaza\" DataType=\"Settings\" DeviceModel=\"PELU-20USB\" MaxKeys=\"512\" Mode=\"2\" "
+        "OnTime=\"3\" MinOffTime=\"10\"/>"
+        "<ROW DeviceConfigID=\"Izlaz\" DataType=\"Settings\" " +
+        settingsTail + "<ROW DeviceConfigID=\"Ulaz\" DataType=\"Settings\" Memo=\"Novi opis\" " + settingsTail +
+        "<ROW DeviceConfigID=\"Izlaz\" DataType=\"Keys\" KeyID=\"K3\" Group=\"1\" Owner=\"Bojan\"/>"
+        "<ROW DeviceConfigID=\"Ulaz\" DataType=\"Keys\" KeyID=\"K2\" Group=\"2\" Owner=\"Bora\"/>"
+        "<ROW DeviceConfigID=\"Garaza\" DataType=\"Keys\" KeyID=\"K4\" Group=\"3\" Owner=\"Dara\"/>"
+        "</ROWDATA></DATAPACKET>\r\n"))
+        << storeBytes.constData();
+    EXPECT_TRUE(registerBytes.endsWith("<ROWDATA><ROW KeyID=\"F6-000012345678-01\" Owner=\"Marko\" "
+                                       "Created=\"20240131T12:34:56000\"/></ROWDATA></DATAPACKET>\r\n"))
+        << registerBytes.constData();
+}
