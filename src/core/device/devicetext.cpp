@@ -1,28 +1,53 @@
 #include "devicetext.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "codepage.h"
+
+#include <QList>
+#include <QStringView>
+#include <optional>
 
 namespace pelu {
 
 namespace {
-// Opening a converter is costly next to one exchange, so each direction keeps one (the program has one thread).
-constexpr char kCodePage[] = "windows-1250";
-constexpr auto kFlags = QStringConverter::Flag::Stateless;
+
+constexpr char kUnsendable = '?';
+
+// The device's byte of a character (a whole code point), or none when the code page lacks it.
+std::optional<char> deviceByte(uint character)
+{
+    if (character == 0)
+        return '\0';
+    if (character > 0xFFFF)
+        return std::nullopt;
+    const unsigned char byte = CodePage::windows1250().encode(char16_t(character));
+    return byte == 0 ? std::nullopt : std::optional<char>(char(byte));
+}
+
 } // namespace
 
 QByteArray EncodeDeviceText(const QString &text, int maxBytes)
 {
-    static QStringEncoder encoder(kCodePage, kFlags);
-    QByteArray bytes = encoder.encode(text);
-    bytes.truncate(maxBytes);
+    QByteArray bytes;
+    for (const uint character : QStringView(text).toUcs4()) {
+        if (bytes.size() >= maxBytes)
+            break;
+        bytes.append(deviceByte(character).value_or(kUnsendable));
+    }
     return bytes;
 }
 
 QString DecodeDeviceText(const std::uint8_t *bytes, int count)
 {
-    static QStringDecoder decoder(kCodePage, kFlags);
-    return decoder.decode(QByteArrayView(bytes, count));
+    return CodePage::windows1250().decode(reinterpret_cast<const char *>(bytes), count);
+}
+
+bool IsSendableToDevice(const QString &text)
+{
+    for (const uint character : QStringView(text).toUcs4()) {
+        if (!deviceByte(character))
+            return false;
+    }
+    return true;
 }
 
 } // namespace pelu
