@@ -4,9 +4,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelu {
 
@@ -21,6 +27,25 @@ QString programToken(const QString &programPath)
     const QString canonical = QFileInfo(programPath).canonicalFilePath();
     const QString path = canonical.isEmpty() ? QFileInfo(programPath).absoluteFilePath() : canonical;
     return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+}
+
+[[noreturn]] void throwSystemError(const QString &what, const QString &path, int error)
+{
+    throw CommandError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Makes the folder when missing; refuses one that another user could reach or swap: the place
+// files in it decide which start runs.
+void ensurePrivateFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        throwSystemError(QStringLiteral("Cannot create the instance folder"), folder, errno);
+    struct stat status;
+    if (::lstat(path.constData(), &status) != 0)
+        throwSystemError(QStringLiteral("Cannot create the instance folder"), folder, errno);
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
+        throw CommandError(QStringLiteral("The instance folder %1 is not private to this user").arg(folder));
 }
 
 } // namespace
@@ -44,12 +69,11 @@ InstanceGuard::~InstanceGuard()
     ReleaseInstance();
 }
 
-// The user's own runtime folder: another user's instance of the same program file neither blocks
-// nor receives this user's starts.
+// Not the runtime or temporary folder of the environment: a start with other variables set must
+// still meet the running instance.
 QString InstanceGuard::defaultFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QDir::tempPath() : folder;
+    return QStringLiteral("/tmp/pelu-admin-%1").arg(::geteuid());
 }
 
 QString InstanceGuard::serverName(const QString &programPath, const QString &folder)
@@ -57,25 +81,30 @@ QString InstanceGuard::serverName(const QString &programPath, const QString &fol
     return QDir(folder).filePath(QStringLiteral("pelu-admin-%1.socket").arg(programToken(programPath)));
 }
 
-QString InstanceGuard::lockFilePath(int place) const
+QString InstanceGuard::placeFilePath(int place) const
 {
     return QDir(m_folder).filePath(QStringLiteral("pelu-admin-%1-%2.lock").arg(programToken(m_programPath)).arg(place));
 }
 
 bool InstanceGuard::CheckPreviousInstance(int limit)
 {
+    ensurePrivateFolder(m_folder);
     for (int place = 0; place < limit; ++place) {
-        auto lock = std::make_unique<QLockFile>(lockFilePath(place));
-        // Only a lock whose holder is gone counts as stale, however long the holder has been running.
-        lock->setStaleLockTime(0);
-        if (lock->tryLock(0)) {
-            m_lock = std::move(lock);
+        const QString path = placeFilePath(place);
+        const int file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (file < 0)
+            throwSystemError(QStringLiteral("Cannot create the instance lock"), path, errno);
+        // The place file stays when the instance ends; only the lock on it tells that a place is taken.
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+            m_placeFile = file;
             if (place == 0)
                 listenForRaiseRequests();
             return false;
         }
-        if (lock->error() != QLockFile::LockFailedError)
-            throw CommandError(QStringLiteral("Cannot create the instance lock %1").arg(lockFilePath(place)));
+        const int error = errno;
+        ::close(file);
+        if (error != EWOULDBLOCK)
+            throwSystemError(QStringLiteral("Cannot lock the instance lock"), path, error);
     }
     m_counted = false;
     askRunningInstanceToRaise();
@@ -85,7 +114,10 @@ bool InstanceGuard::CheckPreviousInstance(int limit)
 void InstanceGuard::ReleaseInstance()
 {
     m_server.close();
-    m_lock.reset();
+    if (m_placeFile >= 0) {
+        ::close(m_placeFile);
+        m_placeFile = -1;
+    }
 }
 
 void InstanceGuard::listenForRaiseRequests()

@@ -1,35 +1,37 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 namespace pelu {
 
-// Admits at most `limit` running instances per program file and user, whatever the current folder.
-// Each admitted instance holds one lock file (a lock whose holder process is gone is taken over, so
-// a killed instance never blocks a later start) and listens on a local socket named from the
-// program path; a refused start asks the running instance through that socket to bring its window
-// forward.
+// Admits at most `limit` running instances per program file and user, whatever the current folder
+// and the environment. Each admitted instance holds a lock on one place file; the system drops the
+// lock with the process, so a killed instance never blocks a later start, and what a place file
+// holds never matters. The first place's holder listens on a local socket named from the program
+// path; a refused start asks it through that socket to bring its window forward.
 class InstanceGuard : public QObject
 {
     Q_OBJECT
 
 public:
-    // The lock files and the socket live in `folder`, by default the user's runtime folder.
+    // The place files and the socket live in `folder`, by default the user's own folder under /tmp.
+    // The folder is made when missing and must be private to the user: a directory of its own (no
+    // link), owned by the user, closed to everyone else.
     explicit InstanceGuard(QString programPath, QString folder = defaultFolder(), QObject *parent = nullptr);
     ~InstanceGuard() override;
 
     // True when this start must end: every place is taken. A refused start has already asked the
-    // running instance to raise its window. Throws CommandError when no lock file can be made.
+    // running instance to raise its window. Throws CommandError when the folder is not private or
+    // no place file can be made.
     bool CheckPreviousInstance(int limit);
     // Gives this instance's place back; also safe for a refused start and when called twice.
     void ReleaseInstance();
 
     bool isCounted() const { return m_counted; }
 
+    // /tmp/pelu-admin-<user id>: fixed for each user, so that every start of the user meets it.
     static QString defaultFolder();
     // The socket on which the first place's holder listens for raise requests.
     static QString serverName(const QString &programPath, const QString &folder = defaultFolder());
@@ -39,13 +41,13 @@ signals:
     void raiseRequested();
 
 private:
-    QString lockFilePath(int place) const;
+    QString placeFilePath(int place) const;
     void listenForRaiseRequests();
     void askRunningInstanceToRaise() const;
 
     QString m_programPath;
     QString m_folder;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_placeFile = -1; // open and locked while this instance holds a place
     QLocalServer m_server;
     bool m_counted = true;
 };

@@ -1,16 +1,20 @@
 #include "commanderror.h"
 #include "instanceguard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelu::test {
 namespace {
@@ -23,13 +27,20 @@ constexpr int kStillRunningAfterMs = 1500;
 class AdminProcess
 {
 public:
-    explicit AdminProcess(const QString &program)
+    // `environment` changes the test's own environment: a value sets a variable, an empty one removes it.
+    explicit AdminProcess(const QString &program, const QHash<QString, QString> &environment = {})
     {
         m_process.setProgram(program);
         m_process.setWorkingDirectory(m_folder.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_process.setProcessEnvironment(environment);
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = environment.begin(); it != environment.end(); ++it) {
+            if (it.value().isEmpty())
+                variables.remove(it.key());
+            else
+                variables.insert(it.key(), it.value());
+        }
+        m_process.setProcessEnvironment(variables);
         m_process.start();
         m_process.waitForStarted();
     }
@@ -124,6 +135,49 @@ TEST(InstanceGuard, AKilledInstanceNeverBlocksTheNextStart)
     EXPECT_TRUE(next.keepsRunning());
 }
 
+TEST(InstanceGuard, TheGuardsPlaceDoesNotDependOnTheEnvironment)
+{
+    ProgramCopy program;
+    const QTemporaryDir runtimeFolder, tempFolder;
+    AdminProcess first(program.path(), {{QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path()}});
+    ASSERT_TRUE(holdsPlace(program.path()));
+    AdminProcess second(program.path(), {{QStringLiteral("XDG_RUNTIME_DIR"), QString()},
+                                         {QStringLiteral("TMPDIR"), tempFolder.path()}});
+    EXPECT_TRUE(second.endsSoon());
+    EXPECT_TRUE(first.keepsRunning());
+}
+
+// A lock file nobody holds is left over, whatever it says: the next start takes it over.
+TEST(InstanceGuard, ALockFileNobodyHoldsNeverBlocksAStart)
+{
+    const QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("tool"));
+    QString lockFile;
+    {
+        InstanceGuard first(program, folder.path());
+        ASSERT_FALSE(first.CheckPreviousInstance(1));
+        const QStringList locks = QDir(folder.path()).entryList({QStringLiteral("*.lock")}, QDir::Files);
+        ASSERT_EQ(locks.size(), 1);
+        lockFile = folder.filePath(locks.first());
+    }
+    const QByteArray thisHost = QSysInfo::machineHostName().toUtf8();
+    const QByteArray contents[] = {
+        QByteArray(),
+        QByteArray("\x00\xFF\x13garbage\n\n\n", 13),
+        "4242\npelu-admin\nanother-machine\n",
+        QByteArray::number(QCoreApplication::applicationPid()) + "\ntest_instanceguard\n" + thisHost + "\n",
+    };
+    for (const QByteArray &content : contents) {
+        QFile file(lockFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        InstanceGuard next(program, folder.path());
+        EXPECT_FALSE(next.CheckPreviousInstance(1)) << content.toHex().toStdString();
+        EXPECT_TRUE(InstanceGuard(program, folder.path()).CheckPreviousInstance(1)) << "and holds it then";
+    }
+}
+
 TEST(InstanceGuard, PlacesFollowTheLimitAndComeBackWhenReleased)
 {
     const QTemporaryDir folder;
@@ -146,6 +200,34 @@ TEST(InstanceGuard, NoPlaceForTheLockEndsTheStartWithAnError)
 {
     InstanceGuard guard(QStringLiteral("/usr/bin/tool"), QStringLiteral("/nonexistent/folder"));
     EXPECT_THROW(guard.CheckPreviousInstance(1), CommandError);
+}
+
+TEST(InstanceGuard, ItsFolderIsMadePrivateAndRefusedWhenOthersCouldReachIt)
+{
+    const QTemporaryDir parent;
+    const QString program = parent.filePath(QStringLiteral("tool"));
+    const QString made = parent.filePath(QStringLiteral("made"));
+    EXPECT_FALSE(InstanceGuard(program, made).CheckPreviousInstance(1));
+    EXPECT_EQ(QFile::permissions(made) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
+                                          QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+
+    const QString open = parent.filePath(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    EXPECT_THROW(InstanceGuard(program, open).CheckPreviousInstance(1), CommandError);
+
+    const QString link = parent.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(made, link));
+    EXPECT_THROW(InstanceGuard(program, link).CheckPreviousInstance(1), CommandError);
+
+    // Only a privileged test run can hand a folder to another user.
+    const QString foreign = parent.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkdir(foreign));
+    ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), 0700), 0);
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0) {
+        EXPECT_THROW(InstanceGuard(program, foreign).CheckPreviousInstance(1), CommandError);
+    }
 }
 
 } // namespace
