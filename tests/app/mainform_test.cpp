@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace pelu::test {
 namespace {
@@ -316,6 +317,46 @@ TEST_F(MainForm, ARaiseRequestRestoresAMinimisedWindow)
     QApplication::setActiveWindow(&form());
     form().bringToFront();
     EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+
+    // The window system minimised the editor: a raise request brings it back too.
+    editor->showMinimized();
+    QApplication::setActiveWindow(&form());
+    form().bringToFront();
+    EXPECT_FALSE(editor->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+}
+
+TEST_F(MainForm, CommandWindowsHaveAFixedBorderWithOnlyTheSystemMenuAndStayWithTheMainWindow)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}});
+    form().show();
+    const struct
+    {
+        const char *action;
+        const char *window;
+    } windows[] = {
+        {"actSettings", "frmConfigForm"},
+        {"actConfigNew", "frmNewConfig"},
+        {"actConfigCopyAs", "frmCloneConfig"},
+    };
+    for (const auto &w : windows) {
+        form().action(w.action)->trigger();
+        QWidget *window = openWindow(w.window);
+        ASSERT_NE(window, nullptr) << w.window;
+        const Qt::WindowFlags flags = window->windowFlags();
+        // Without the customize hint the window system would add its own buttons.
+        EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowSystemMenuHint) &&
+                    flags.testFlag(Qt::WindowCloseButtonHint))
+            << w.window;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << w.window;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << w.window;
+        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << w.window << ": the user cannot resize it";
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->transientParent(), form().windowHandle()) << w.window;
+        window->close();
+        EXPECT_TRUE(form().isEnabled());
+    }
 }
 
 // Item captions of a menu in order, a separator as "-"; a shortcut shown beside a caption is left out.

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace pelu {
 
@@ -55,11 +57,31 @@ private:
     QPointer<QWidget> m_opener;
 };
 
+// A fixed single border with only the system menu: a title and a close box, no minimise or
+// maximise button, and a size the user cannot change (the window takes what its content asks for).
+void giveFixedBorder(QWidget *window)
+{
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    window->adjustSize();
+    if (QLayout *layout = window->layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    else
+        window->setFixedSize(window->size());
+}
+
 void centreOn(QWidget *window, const QWidget *opener)
 {
-    window->adjustSize();
     const QRect frame = opener->frameGeometry();
     window->move(frame.center() - window->rect().center());
+}
+
+// The window system keeps the window above its opener and minimises and restores the two together.
+void makeTransientFor(QWidget *window, QWidget *opener)
+{
+    window->winId();
+    opener->winId();
+    window->windowHandle()->setTransientParent(opener->windowHandle());
 }
 
 } // namespace
@@ -67,9 +89,11 @@ void centreOn(QWidget *window, const QWidget *opener)
 void showChildWindow(QWidget *window, QWidget *opener)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    giveFixedBorder(window);
     if (opener) {
         new OpenerLink(window, opener);
         centreOn(window, opener->window());
+        makeTransientFor(window, opener->window());
     }
     window->show();
 }
@@ -85,6 +109,8 @@ void raiseChildWindows(const QWidget *opener)
         return;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->property(kOpener).value<QObject *>() == opener) {
+            if (window->isMinimized())
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
             window->raise();
             window->activateWindow();
             raiseChildWindows(window);
