@@ -1,5 +1,7 @@
 #include "aboutbox.h"
 
+#include "version.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,7 +21,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     bold.setPointSize(bold.pointSize() + 2);
     product->setFont(bold);
 
-    auto *version = new QLabel(QStringLiteral("Verzija 1.02"), this);
+    auto *version = new QLabel(QStringLiteral("Verzija ") + QLatin1StringView(kProgramVersion), this);
     version->setObjectName(QStringLiteral("Version"));
     auto *comments = new QLabel(QStringLiteral("Administracija PELU-20USB kontrolera pristupa:\n"
                                                "konfiguracije, kljucevi i vlasnici, citanje i upis uredjaja."),

@@ -13,6 +13,7 @@
 #include "settingsvalues.h"
 #include "tablemodel.h"
 #include "tableviewbinding.h"
+#include "version.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -113,7 +114,7 @@ void TmainForm::buildControls()
     connect(&settings, &Table::currentChanged, this, &TmainForm::cdsConfigSettingsAfterScroll);
 
     auto *descriptionLabel = new QLabel(QStringLiteral("Opis konfiguracije:"));
-    m_description = new DescriptionMemo(settings);
+    m_description = new DescriptionMemo(m_store.settingsRows());
     connect(m_description, &DescriptionMemo::doubleClicked, this, &TmainForm::actConfigEditNoteExecute);
     connect(m_description, &DescriptionMemo::left, this, &TmainForm::DBMemoExit);
 
@@ -306,7 +307,7 @@ void TmainForm::buildStatusBar()
     m_statusHint = new QLabel;
     m_statusHint->setObjectName(QStringLiteral("StatusPanel0"));
     bar->addWidget(m_statusHint);
-    auto *version = new QLabel(QStringLiteral("   v1.02"));
+    auto *version = new QLabel(QStringLiteral("   v") + QLatin1StringView(kProgramVersion));
     version->setObjectName(QStringLiteral("StatusPanel1"));
     version->setFixedWidth(50);
     bar->addPermanentWidget(version);
@@ -368,10 +369,11 @@ bool TmainForm::saveStore()
 
 void TmainForm::ShowCurrentConfiguration()
 {
-    Table &settings = m_store.cdsConfigSettings();
+    const QString name = m_store.cdsConfigSettings().isEmpty()
+                             ? kNoConfiguration
+                             : m_store.settingsRows().current().DeviceConfigID.value_or(QString());
     Table &keys = m_store.cdsConfigKeys();
-    const QString name = settings.isEmpty() ? kNoConfiguration : settings.value(u"DeviceConfigID").toString();
-    keys.setFilter(QStringLiteral("DeviceConfigID = ") + quotedFilterValue(name));
+    keys.setFilter(ConfigStore::configurationFilter(name));
     keys.setFiltered(true);
     CreateTree();
 }
@@ -386,19 +388,19 @@ void TmainForm::addTreeNode(int parentIndex, const QString &text)
 
 void TmainForm::CreateTree()
 {
-    Table &settings = m_store.cdsConfigSettings();
+    const bool hasConfigurations = !m_store.cdsConfigSettings().isEmpty();
     m_tree->clear();
     m_treeNodes.clear();
-    if (!settings.isEmpty()) {
+    if (hasConfigurations) {
+        const ConfigurationRecord settings = m_store.settingsRows().current();
         addTreeNode(-1, QStringLiteral("PELU"));
         addTreeNode(0, QStringLiteral("Uredjaj:"));
         addTreeNode(1, QStringLiteral("Model:") + QString(27, QLatin1Char(' ')) +
-                           settings.value(u"DeviceModel").toString());
+                           settings.DeviceModel.value_or(QString()));
         addTreeNode(1, QStringLiteral("Max. kljuceva:") + QString(15, QLatin1Char(' ')) +
-                           settings.value(u"MaxKeys").toString());
+                           (settings.MaxKeys ? QString::number(*settings.MaxKeys) : QString()));
         addTreeNode(0, QStringLiteral("Podesavanja:"));
-        const QStringList lines =
-            SettingsLines(settings.value(u"Mode"), settings.value(u"OnTime"), settings.value(u"MinOffTime"));
+        const QStringList lines = SettingsLines(settings.Mode, settings.OnTime, settings.MinOffTime);
         for (const QString &line : lines)
             addTreeNode(4, line);
         if (lines.size() < 3)
@@ -408,7 +410,7 @@ void TmainForm::CreateTree()
 
     m_actions["actConfigNew"]->setEnabled(true);
     for (const QString &name : kActionsEnabledWithConfigurations)
-        m_actions[name]->setEnabled(!settings.isEmpty());
+        m_actions[name]->setEnabled(hasConfigurations);
     const bool hasKeys = !m_store.cdsConfigKeys().isEmpty();
     for (const QString &name : kActionsEnabledWithKeys)
         m_actions[name]->setEnabled(hasKeys);

@@ -38,5 +38,13 @@ TEST(MemoText, AnEditKeepsTheLineBreaksOfTheLinesItLeftAlone)
     }
 }
 
+TEST(MemoText, ANewDescriptionStoresEveryLineBreakAsCrLf)
+{
+    for (const QString shown : {"", "opis", "a\nb", "\n", "a\n", "\na", "a\n\n\nb\n"}) {
+        EXPECT_EQ(memoTextForStore(shown), QString(shown).replace('\n', "\r\n")) << shown.toStdString();
+        EXPECT_EQ(memoTextForDisplay(memoTextForStore(shown)), shown);
+    }
+}
+
 } // namespace
 } // namespace pelu::test

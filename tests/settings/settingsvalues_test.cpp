@@ -49,10 +49,10 @@ TEST(SplitDuration, SplitsAndJoinsBackEveryPart)
 
 TEST(SettingsLines, MainWindowLinesFromAStoredRow)
 {
-    const QVariant empty;
+    const std::optional<int> empty;
     const struct
     {
-        QVariant mode, onTime, minOffTime;
+        std::optional<int> mode, onTime, minOffTime;
         QStringList lines;
     } cases[] = {
         {0, 3, 10, {kMode + "Ukljuci/Iskljuci", kOnTime, kPause + "00:00:01.000"}},
@@ -60,13 +60,14 @@ TEST(SettingsLines, MainWindowLinesFromAStoredRow)
         {2, 655, 864000, {kMode + "Impulsni sa prekidom", kOnTime + "00:01:05.500", kPause + "1dan  00:00:00.000"}},
         {255, 3, 10, {kMode + "Impulsni sa prekidom", kOnTime + "00:00:00.300", kPause + "00:00:01.000"}},
         {empty, 3, 10, {kMode + "Error!", kOnTime + "00:00:00.300", kPause + "00:00:01.000"}},
-        // An empty time stops the lines there; mode 0 never reads its lock-on time.
+        // An empty or negative time stops the lines there; mode 0 never reads its lock-on time.
         {1, empty, 10, {kMode + "Impulsni"}},
+        {1, -5, 10, {kMode + "Impulsni"}},
         {1, 3, empty, {kMode + "Impulsni", kOnTime + "00:00:00.300"}},
         {0, empty, 10, {kMode + "Ukljuci/Iskljuci", kOnTime, kPause + "00:00:01.000"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SettingsLines(c.mode, c.onTime, c.minOffTime), c.lines) << c.mode.toString().toStdString();
+        EXPECT_EQ(SettingsLines(c.mode, c.onTime, c.minOffTime), c.lines) << c.mode.value_or(-1);
 }
 
 TEST(SettingsLines, ReadWindowNamesOnOffInEnglish)

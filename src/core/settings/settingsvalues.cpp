@@ -32,14 +32,10 @@ QString modeWord(int mode, const QString &onOffWord)
     return QStringLiteral("Impulsni sa prekidom");
 }
 
-// A stored time value, or false when the field is empty or holds no number.
-bool storedTime(const QVariant &value, qint64 &result)
+// A stored time value that can be shown: present and not negative.
+bool showableTime(std::optional<int> value)
 {
-    if (value.isNull())
-        return false;
-    bool ok = false;
-    result = value.toLongLong(&ok);
-    return ok && result >= 0;
+    return value && *value >= 0;
 }
 
 } // namespace
@@ -70,21 +66,19 @@ QString FormatDuration(qint64 tenthsOfSecond)
     return text;
 }
 
-QStringList SettingsLines(const QVariant &mode, const QVariant &onTime, const QVariant &minOffTime)
+QStringList SettingsLines(std::optional<int> mode, std::optional<int> onTime, std::optional<int> minOffTime)
 {
-    bool modeKnown = !mode.isNull();
-    const int modeValue = modeKnown ? mode.toInt(&modeKnown) : -1;
+    const int modeValue = mode.value_or(-1);
     QStringList lines{kModeLabel +
-                      (modeKnown ? modeWord(modeValue, QStringLiteral("Ukljuci/Iskljuci")) : QStringLiteral("Error!"))};
-    qint64 time = 0;
-    if (modeKnown && modeValue == ModeOnOff)
+                      (mode ? modeWord(modeValue, QStringLiteral("Ukljuci/Iskljuci")) : QStringLiteral("Error!"))};
+    if (mode == ModeOnOff)
         lines << kOnTimeLabel;
-    else if (storedTime(onTime, time))
-        lines << onTimeLine(modeValue, time);
+    else if (showableTime(onTime))
+        lines << onTimeLine(modeValue, *onTime);
     else
         return lines;
-    if (storedTime(minOffTime, time))
-        lines << minOffTimeLine(time);
+    if (showableTime(minOffTime))
+        lines << minOffTimeLine(*minOffTime);
     return lines;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
+#include <optional>
 
 namespace pelu {
 
@@ -39,9 +39,9 @@ QString FormatDuration(qint64 tenthsOfSecond);
 
 // The three settings lines under "Podesavanja:" of the main window's tree, built from a settings
 // row of the store. An empty Mode gives the "Error!" mode line. The lines stop before the first
-// time value that is empty or not a number, so fewer than three lines tell the caller that the row
+// time value that is empty or negative, so fewer than three lines tell the caller that the row
 // could not be shown completely.
-QStringList SettingsLines(const QVariant &mode, const QVariant &onTime, const QVariant &minOffTime);
+QStringList SettingsLines(std::optional<int> mode, std::optional<int> onTime, std::optional<int> minOffTime);
 
 // The same three lines in the read window's variant, from values that came from a device.
 QStringList DeviceSettingsLines(int mode, qint64 onTime, qint64 minOffTime);

@@ -51,13 +51,13 @@ void appendCopies(Table &source, const Table &target, const QList<std::pair<QStr
 }
 
 // The working tables' fields are store row fields, with the same types and sizes.
-QList<FieldDef> storeFieldsNamed(std::initializer_list<const char *> names)
+QList<FieldDef> storeFieldsNamed(std::span<const QStringView> names)
 {
     const QList<FieldDef> storeFields = ConfigStore::storeRowFields();
     QList<FieldDef> fields;
-    for (const char *name : names) {
+    for (QStringView name : names) {
         for (const FieldDef &field : storeFields) {
-            if (field.name == QLatin1StringView(name))
+            if (field.name == name)
                 fields.append(field);
         }
     }
@@ -128,7 +128,10 @@ ConfigStore::ConfigStore()
     : m_configSettings(QStringLiteral("cdsConfigSettings"), settingsFields()),
       m_configKeys(QStringLiteral("cdsConfigKeys"), keyFields()),
       m_keysDatabase(QStringLiteral("cdsKeysDatabase"), registerFields()),
-      m_configs(QStringLiteral("cdsConfigs"), storeRowFields())
+      m_configs(QStringLiteral("cdsConfigs"), storeRowFields()), m_settingsRows(m_configSettings),
+      m_keyRows(m_configKeys), m_registerRows(m_keysDatabase),
+      m_stagedSettingsRows(m_configs, {{DataTypeField, QStringLiteral("Settings")}}),
+      m_stagedKeyRows(m_configs, {{DataTypeField, QStringLiteral("Keys")}})
 {
     m_configSettings.createDataSet();
     m_configKeys.createDataSet();
@@ -218,6 +221,18 @@ void ConfigStore::SaveStore()
     saved = true;
 }
 
+bool ConfigStore::registerHoldsPair(const QString &keyId, const QString &owner) const
+{
+    const FilterExpression pair =
+        FilterExpression::parse(QStringLiteral("KeyID = ") + quotedFilterValue(keyId) +
+                                    QStringLiteral(" and Owner = ") + quotedFilterValue(owner),
+                                m_keysDatabase.fields());
+    bool held = false;
+    m_keysDatabase.forEachStoredRow(
+        [&](RowView row, Table::RowChange) { held = held || pair.matches(row.data(), Qt::CaseInsensitive); });
+    return held;
+}
+
 QString ConfigStore::storeFilePath() const
 {
     return m_workingFolder + QStringLiteral("/data/Database.xml");
@@ -250,12 +265,12 @@ QList<FieldDef> ConfigStore::storeRowFields()
 
 QList<FieldDef> ConfigStore::settingsFields()
 {
-    return storeFieldsNamed({"DeviceConfigID", "Memo", "DeviceModel", "MaxKeys", "Mode", "OnTime", "MinOffTime"});
+    return storeFieldsNamed(recordFieldNames<ConfigurationRecord>());
 }
 
 QList<FieldDef> ConfigStore::keyFields()
 {
-    return storeFieldsNamed({"DeviceConfigID", "KeyID", "Group", "Owner"});
+    return storeFieldsNamed(recordFieldNames<KeyRecord>());
 }
 
 QList<FieldDef> ConfigStore::registerFields()
@@ -271,6 +286,11 @@ QString ConfigStore::settingsFilter()
 QString ConfigStore::keysFilter()
 {
     return DataTypeField + QStringLiteral(" = ") + quotedFilterValue(QStringLiteral("Keys"));
+}
+
+QString ConfigStore::configurationFilter(const QString &name)
+{
+    return QStringLiteral("DeviceConfigID = ") + quotedFilterValue(name);
 }
 
 } // namespace pelu

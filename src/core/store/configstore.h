@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recordtable.h"
 #include "table.h"
 
 #include <QString>
@@ -19,6 +20,19 @@ public:
     Table &cdsConfigKeys() { return m_configKeys; }
     Table &cdsKeysDatabase() { return m_keysDatabase; }
     Table &cdsConfigs() { return m_configs; }
+
+    // The same tables as typed rows. The scratch table has two views, one per row kind: rows
+    // appended through them carry DataType "Settings" or "Keys"; reading takes any row of the view,
+    // so filter the scratch table by the row kind first.
+    RecordTable<ConfigurationRecord> &settingsRows() { return m_settingsRows; }
+    RecordTable<KeyRecord> &keyRows() { return m_keyRows; }
+    RecordTable<RegisterRecord> &registerRows() { return m_registerRows; }
+    RecordTable<ConfigurationRecord> &stagedSettingsRows() { return m_stagedSettingsRows; }
+    RecordTable<KeyRecord> &stagedKeyRows() { return m_stagedKeyRows; }
+
+    // True when the register holds the pair, letter case ignored, as its filter would find it,
+    // whatever the filter shown at the moment.
+    bool registerHoldsPair(const QString &keyId, const QString &owner) const;
 
     // Takes the current folder as the working folder, creates "data" when missing, loads both files
     // (creating empty ones on a first start) and splits the store into the working tables.
@@ -45,12 +59,19 @@ public:
     // "DataType = 'Settings'" and "DataType = 'Keys'".
     static QString settingsFilter();
     static QString keysFilter();
+    // "DeviceConfigID = '<name>'": the rows of one configuration.
+    static QString configurationFilter(const QString &name);
 
 private:
     Table m_configSettings;
     Table m_configKeys;
     Table m_keysDatabase;
     Table m_configs;
+    RecordTable<ConfigurationRecord> m_settingsRows;
+    RecordTable<KeyRecord> m_keyRows;
+    RecordTable<RegisterRecord> m_registerRows;
+    RecordTable<ConfigurationRecord> m_stagedSettingsRows;
+    RecordTable<KeyRecord> m_stagedKeyRows;
     QString m_workingFolder;
     bool m_loaded = false;
 };

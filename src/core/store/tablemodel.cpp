@@ -1,10 +1,9 @@
 #include "tablemodel.h"
 
 #include "commanderror.h"
+#include "datetimetext.h"
 
 #include <QDateTime>
-#include <QLocale>
-#include <QRegularExpression>
 
 namespace pelu {
 
@@ -71,14 +70,8 @@ QString displayText(const QVariant &value)
 {
     if (value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime moment = value.toDateTime();
-        const QLocale locale = QLocale::system();
-        // The long time form without its time zone: hours, minutes and seconds.
-        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-        timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-        return locale.toString(moment.date(), QLocale::ShortFormat) + u' ' + locale.toString(moment.time(), timeFormat);
-    }
+    if (value.typeId() == QMetaType::QDateTime)
+        return systemDateTimeText(value.toDateTime());
     return value.toString();
 }
 

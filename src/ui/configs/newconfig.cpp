@@ -6,6 +6,7 @@
 #include "configwindow.h"
 #include "dialogs.h"
 #include "mainwindow.h"
+#include "memotext.h"
 #include "radiogroup.h"
 #include "windowopener.h"
 
@@ -20,12 +21,6 @@ namespace pelu {
 namespace {
 
 constexpr int kDescriptionLength = 128;
-
-// The description as the store keeps it: a memo line break is a carriage return and a line feed.
-QString storedDescription(const QString &shown)
-{
-    return QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
 
 } // namespace
 
@@ -50,9 +45,9 @@ TfrmNewConfig::TfrmNewConfig(MainWindow &mainWindow, QWidget *parent) : QWidget(
     // The limit counts the characters the store keeps, a line break as two.
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         QString text = m_description->toPlainText();
-        if (storedDescription(text).size() <= kDescriptionLength)
+        if (memoTextForStore(text).size() <= kDescriptionLength)
             return;
-        while (storedDescription(text).size() > kDescriptionLength)
+        while (memoTextForStore(text).size() > kDescriptionLength)
             text.chop(1);
         m_description->setPlainText(text);
         m_description->moveCursor(QTextCursor::End);
@@ -72,7 +67,7 @@ void TfrmNewConfig::bbtnNewOKClick()
         dialogs().warning(QStringLiteral("Morate dati naziv novoj kofiguraciji!"));
         return;
     }
-    const QString description = storedDescription(m_description->toPlainText());
+    const QString description = memoTextForStore(m_description->toPlainText());
     if (!runGuarded([&] { NewConfiguration(m_main.store(), m_name->text(), description); }))
         return;
     m_main.ShowCurrentConfiguration();

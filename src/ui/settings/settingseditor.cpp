@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pelu {
 
@@ -104,23 +105,22 @@ QGroupBox *TfrmConfigForm::buildDurationGroup(const QString &caption, const QStr
 
 void TfrmConfigForm::FormCreate()
 {
-    Table &settings = m_main.store().cdsConfigSettings();
-    const QVariant mode = settings.value(u"Mode");
-    if (!mode.isNull() && mode.toInt() == ModeOnOff) {
+    const ConfigurationRecord settings = m_main.store().settingsRows().current();
+    if (settings.Mode == ModeOnOff) {
         m_mode->setItemIndex(kOnOffItem);
     } else {
         m_mode->setItemIndex(kImpulseItem);
-        m_enableCancel->setChecked(!mode.isNull() && mode.toInt() == ModeImpulseCancel);
+        m_enableCancel->setChecked(settings.Mode == ModeImpulseCancel);
     }
     rgrpNacinRadaClick();
-    loadDuration(m_onTime, settings.value(u"OnTime"), LimitOnTime);
-    loadDuration(m_minOffTime, settings.value(u"MinOffTime"), LimitMinOffTime);
+    loadDuration(m_onTime, settings.OnTime, LimitOnTime);
+    loadDuration(m_minOffTime, settings.MinOffTime, LimitMinOffTime);
 }
 
-void TfrmConfigForm::loadDuration(const DurationFields &fields, const QVariant &stored, DurationLimit limit)
+void TfrmConfigForm::loadDuration(const DurationFields &fields, std::optional<int> stored, DurationLimit limit)
 {
     // An empty value (only an imported file can hold one) opens as the smallest allowed value.
-    const Duration parts = SplitDuration(qBound<qint64>(0, stored.toLongLong(), qint64(MaxDuration)));
+    const Duration parts = SplitDuration(std::clamp(stored.value_or(0), 0, MaxDuration));
     fields[3]->setValue(parts.seconds);
     fields[2]->setValue(parts.minutes);
     fields[1]->setValue(parts.hours);
@@ -167,19 +167,16 @@ void TfrmConfigForm::sedtLP_DaysChange()
 
 void TfrmConfigForm::btnConfOKClick()
 {
-    Table &settings = m_main.store().cdsConfigSettings();
-    const bool stored = runGuarded([&] {
-        settings.edit();
-        int mode = ModeOnOff;
+    RecordTable<ConfigurationRecord> &rows = m_main.store().settingsRows();
+    runGuarded([&] {
+        ConfigurationRecord settings = rows.current();
+        settings.Mode = ModeOnOff;
         if (m_mode->itemIndex() == kImpulseItem)
-            mode = m_enableCancel->isChecked() ? ModeImpulseCancel : ModeImpulse;
-        settings.setValue(u"Mode", mode);
-        settings.setValue(u"OnTime", int(JoinDuration(durationOf(m_onTime))));
-        settings.setValue(u"MinOffTime", int(JoinDuration(durationOf(m_minOffTime))));
-        settings.post();
+            settings.Mode = m_enableCancel->isChecked() ? ModeImpulseCancel : ModeImpulse;
+        settings.OnTime = int(JoinDuration(durationOf(m_onTime)));
+        settings.MinOffTime = int(JoinDuration(durationOf(m_minOffTime)));
+        rows.postCurrent(settings);
     });
-    if (!stored && settings.state() != Table::State::Browse)
-        settings.cancel();
     m_main.CreateTree();
     close();
 }

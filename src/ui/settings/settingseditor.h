@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -41,7 +42,7 @@ private:
     static void showDuration(const DurationFields &fields, const Duration &duration);
     // Sets the fields from a stored value in the order seconds, minutes, hours, days, tenths, each
     // set running the group's limits as a typed change would.
-    void loadDuration(const DurationFields &fields, const QVariant &stored, DurationLimit limit);
+    void loadDuration(const DurationFields &fields, std::optional<int> stored, DurationLimit limit);
     // The group's change handler: brings the fields within the group's limits.
     void limitGroup(const DurationFields &fields, DurationLimit limit);
 

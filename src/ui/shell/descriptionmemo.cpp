@@ -2,7 +2,6 @@
 
 #include "commanderror.h"
 #include "memotext.h"
-#include "table.h"
 
 #include <QFocusEvent>
 
@@ -14,7 +13,8 @@ const QColor kEditColour(176, 255, 208);
 
 } // namespace
 
-DescriptionMemo::DescriptionMemo(Table &settings, QWidget *parent) : QPlainTextEdit(parent), m_settings(settings)
+DescriptionMemo::DescriptionMemo(RecordTable<ConfigurationRecord> &settings, QWidget *parent)
+    : QPlainTextEdit(parent), m_settingsRows(settings), m_settings(settings.table())
 {
     setObjectName(QStringLiteral("DBMemo"));
     setReadOnly(true);
@@ -27,7 +27,8 @@ void DescriptionMemo::showStored()
 {
     if (m_settings.state() != Table::State::Browse)
         return;
-    const QString text = m_settings.isEmpty() ? QString() : memoTextForDisplay(m_settings.value(u"Memo").toString());
+    const QString text =
+        m_settings.isEmpty() ? QString() : memoTextForDisplay(m_settingsRows.current().Memo.value_or(QString()));
     if (toPlainText() != text)
         setPlainText(text);
 }
@@ -52,10 +53,11 @@ void DescriptionMemo::storeEdit()
         return;
     const QString shown = toPlainText();
     runGuarded([&] {
-        const QString stored = m_settings.value(u"Memo").toString();
+        ConfigurationRecord settings = m_settingsRows.current();
+        const QString stored = settings.Memo.value_or(QString());
         if (shown != memoTextForDisplay(stored))
-            m_settings.setValue(u"Memo", memoTextForStore(shown, stored));
-        m_settings.post();
+            settings.Memo = memoTextForStore(shown, stored);
+        m_settingsRows.postCurrent(settings);
     });
     endEdit();
 }

@@ -1,19 +1,19 @@
 #pragma once
 
+#include "recordtable.h"
+
 #include <QPlainTextEdit>
 
 namespace pelu {
 
-class Table;
-
-// The description of the current configuration, bound to the Memo field of the settings table: it
+// The description of the current configuration, bound to the settings rows' Memo: it
 // follows the current row and edits the description in place, light green while an edit is pending.
 class DescriptionMemo : public QPlainTextEdit
 {
     Q_OBJECT
 
 public:
-    explicit DescriptionMemo(Table &settings, QWidget *parent = nullptr);
+    explicit DescriptionMemo(RecordTable<ConfigurationRecord> &settings, QWidget *parent = nullptr);
 
     // Puts the current settings row into edit and opens the memo for typing; nothing without a row.
     void startEdit();
@@ -37,6 +37,7 @@ private:
     void showStored();
     void endEdit();
 
+    RecordTable<ConfigurationRecord> &m_settingsRows;
     Table &m_settings;
     bool m_editing = false;
 };
