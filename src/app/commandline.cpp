@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "version.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <cstdio>
@@ -51,7 +53,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         print(stdout, helpText(parser));
         result.answered = true;
     } else if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("pelu-admin %1\n").arg(QStringLiteral(PELU_VERSION)));
+        print(stdout, QStringLiteral("pelu-admin %1\n").arg(QLatin1StringView(kProgramVersion)));
         result.answered = true;
     }
     result.userFolder = parser.isSet(userFolder);
