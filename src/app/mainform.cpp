@@ -93,6 +93,9 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent) : QMainWindow(parent), m
 
 TmainForm::~TmainForm()
 {
+    // The window closes only once its members are gone; the description then loses the focus, and
+    // its leaving must not reach this window and its store any more.
+    disconnect(m_description, nullptr, this, nullptr);
     delete m_aboutBox;
     delete m_keyIdExplanation;
 }
