@@ -162,8 +162,8 @@ TEST(PacketReader, AcceptsWhatOtherWritersOfTheFormatProduce)
     auto keys = registerTable();
     loadPacketFile(*keys, testDataFile("store/register-windows1250.xml"));
     EXPECT_EQ(viewColumn(*keys, "Owner"), (QStringList{QString::fromUtf8("Đorđe Šćepanović"), "Petar"}));
-    EXPECT_EQ(keys->valueAt(0, 2).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)));
-    EXPECT_EQ(keys->valueAt(1, 2).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+    EXPECT_EQ(keys->valueAt(0, 2).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56), Qt::UTC));
+    EXPECT_EQ(keys->valueAt(1, 2).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(0, 0), Qt::UTC));
 }
 
 TEST(PacketReader, AcceptsVariantsOfTheOutline)
@@ -237,7 +237,7 @@ TEST(PacketReader, RefusesBrokenPacketsAndLeavesTheTableAsItWas)
         {"text too wide", registerPacket("<ROW KeyID=\"F6-000012345678-01X\"/>"), "longer than 18"},
         {"unknown entity", registerPacket("<ROW Owner=\"&nbsp;\"/>"), "entity &nbsp; is not known"},
         {"bare ampersand", registerPacket("<ROW Owner=\"Petar & sin\"/>"), "starts no entity"},
-        {"bad reference", registerPacket("<ROW Owner=\"&#0;\"/>"), "character reference"},
+        {"bad reference", registerPacket("<ROW Owner=\"&#x110000;\"/>"), "character reference"},
         {"surrogate reference", registerPacket("<ROW Owner=\"&#xD800;\"/>"), "character reference"},
         {"value of no field", registerPacket("<ROW KeyID=\"A\" Vlasnik=\"Ana\"/>"), "Vlasnik"},
         {"value twice", registerPacket("<ROW KeyID=\"A\" KeyID=\"B\"/>"), "two values for KeyID"},
@@ -250,6 +250,21 @@ TEST(PacketReader, RefusesBrokenPacketsAndLeavesTheTableAsItWas)
         {"unknown type", registerPacket("", "<FIELD attrname=\"KeyID\" fieldtype=\"r8\"/>"), "\"r8\""},
         {"UTF-16", "\xFF\xFE<\0D\0", "UTF-16"},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"klingon\"?>" + good, "klingon"},
+        {"windows-1250 bytes after a byte order mark",
+         "\xEF\xBB\xBF" + registerPacket("<ROW Owner=\"Ana\"/><ROW KeyID=\"A\" Owner=\"\x8A"
+                                         "ef\"/>"),
+         "row 2, field Owner: the text is not valid UTF-8"},
+        {"windows-1250 bytes in a file declared UTF-8",
+         registerPacket("<ROW Owner=\"\xD0or\xF0"
+                        "e\"/>")
+             .replace("standalone", "encoding=\"UTF-8\" standalone"),
+         "row 1, field Owner: the text is not valid UTF-8"},
+        {"a field name not valid UTF-8",
+         "\xEF\xBB\xBF" + registerPacket("", "<FIELD attrname=\"Vlasni\xE8ki\" fieldtype=\"string\" WIDTH=\"30\"/>"),
+         "field list: the text is not valid UTF-8"},
+        {"bytes of no character in the declared encoding",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + registerPacket("<ROW Owner=\"\x81\x20\"/>"),
+         "not valid shift_jis"},
         {"document type", readFile(testDataFile("store/entities-dtd.xml")), "document type declaration"},
         {"another layout", readFile(testDataFile("store/exported-utf8.puc")), "DeviceConfigID"},
     };
@@ -308,6 +323,33 @@ TEST(PacketReader, AHugeAttributeIsRefusedOrReadWithoutTrouble)
     loadPacket(memo, registerPacket("<ROW Memo=\"" + huge + "\"/>",
                                     "<FIELD attrname=\"Memo\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"));
     EXPECT_EQ(memo.valueAt(0, 0).toString().size(), huge.size());
+}
+
+TEST(PacketReader, ErrorsQuoteNamesAndValuesShortly)
+{
+    // A name or a value of a megabyte: the error quotes its start only.
+    const QByteArray huge(1024 * 1024, 'N');
+    const QByteArray field = "<FIELD attrname=\"KeyID\" fieldtype=\"string\" WIDTH=\"18\"/>";
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"element in FIELDS", registerPacket("", field + "<" + huge + "/>")},
+        {"field name", registerPacket("", "<FIELD attrname=\"" + huge + "\" fieldtype=\"i4\"/>")},
+        {"field type", registerPacket("", "<FIELD attrname=\"KeyID\" fieldtype=\"" + huge + "\"/>")},
+        {"element in ROWDATA", registerPacket("<" + huge + "/>")},
+        {"attribute of a row", registerPacket("<ROW " + huge + "=\"1\"/>")},
+        {"date-time value", registerPacket("<ROW Created=\"" + huge + "\"/>")},
+        {"encoding", "<?xml version=\"1.0\" encoding=\"" + huge + "\"?>" + registerPacket("")},
+    };
+    for (const auto &[what, packet] : cases) {
+        auto table = registerTable();
+        try {
+            loadPacket(*table, packet);
+            ADD_FAILURE() << "accepted: " << what;
+        } catch (const CommandError &error) {
+            EXPECT_LT(error.message().size(), 200) << what;
+            EXPECT_TRUE(error.message().contains("NNNNNNNNNN...", Qt::CaseInsensitive))
+                << what << ": " << error.message().left(200).toStdString();
+        }
+    }
 }
 
 TEST(PacketFiles, ErrorsNameTheFileAndAFailedSaveKeepsTheOldFile)

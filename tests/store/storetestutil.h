@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QVariant>
+#include <ctime>
 #include <memory>
 #include <ostream>
 
@@ -24,6 +25,36 @@ inline QList<FieldDef> keyRowFields()
             {QStringLiteral("Group"), FieldType::Word, 0},
             {QStringLiteral("Owner"), FieldType::String, 30}};
 }
+
+// The process runs in another time zone (TZ) for the life of the object.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char *zone) : m_wasSet(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_wasSet)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
+// Zones whose clocks jump: Belgrade and Lord Howe (a half-hour step) skip a time of night, Sao Paulo
+// skipped midnight, Apia skipped the whole of 30 December 2011.
+inline const char *const JumpingTimeZones[] = {"Europe/Belgrade", "America/Sao_Paulo", "Australia/Lord_Howe",
+                                               "Pacific/Apia", "UTC"};
 
 inline QByteArray readFile(const QString &path)
 {

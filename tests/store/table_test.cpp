@@ -294,7 +294,7 @@ TEST(TableValues, ValuesAreConvertedToTheFieldTypeOrRefused)
         QVariant given;
         QVariant stored;
     };
-    const QDateTime moment(QDate(2024, 1, 31), QTime(12, 34, 56));
+    const QDateTime moment(QDate(2024, 1, 31), QTime(12, 34, 56), Qt::UTC);
     const Accepted accepted[] = {
         {"Text", "abcdefgh", "abcde"},
         {"Text", 42, "42"},
@@ -305,6 +305,7 @@ TEST(TableValues, ValuesAreConvertedToTheFieldTypeOrRefused)
         {"Integer", "-12", -12},
         {"Memo", QString(200, u'x'), QString(200, u'x')},
         {"Moment", moment, moment},
+        {"Moment", QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)), moment},
         {"Moment", "2024-01-31T12:34:56", moment},
     };
     for (const Accepted &c : accepted) {
@@ -322,6 +323,69 @@ TEST(TableValues, ValuesAreConvertedToTheFieldTypeOrRefused)
     EXPECT_THROW(table.setValue(u"Nope", 1), CommandError);
     table.cancel();
     EXPECT_THROW(table.setValue(u"Word", 1), CommandError);
+}
+
+TEST(TableValues, TextsDropControlCharactersButLineBreaksAndTabs)
+{
+    const QList<FieldDef> fields = {{"Owner", FieldType::String, 6}, {"Memo", FieldType::Memo, 128}};
+    const QString pair = QString::fromUtf8("\U0001F600");
+    const std::pair<QString, QString> cases[] = {
+        {QString::fromUtf8("Ana\0\0\0", 6), "Ana"}, // an owner entry of the device, padded with NUL
+        {QString::fromUtf8("a\x01\x1b\x1f"
+                           "b\x7f"
+                           "c\u0085\u009f"),
+         "abc"},
+        {"a\r\nb\tc", "a\r\nb\tc"},
+        {QStringLiteral("a") + QChar(0xD800) + "b" + QChar(0xDC00), QString::fromUtf8("a\uFFFDb\uFFFD")},
+        {"a" + pair, "a" + pair},
+    };
+    for (const auto &[given, kept] : cases) {
+        Table table(QStringLiteral("cdsTexts"), fields);
+        table.createDataSet();
+        table.append();
+        table.setValue(u"Owner", given);
+        table.setValue(u"Memo", given + given);
+        table.post();
+        table.insertRows({given, given});
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(table.valueAt(row, 0).toString(), kept) << given.toStdString();
+            EXPECT_EQ(table.valueAt(row, 1).toString(), row == 0 ? kept + kept : kept) << given.toStdString();
+        }
+    }
+
+    // A text cut to the width keeps no half of a pair.
+    Table table(QStringLiteral("cdsTexts"), fields);
+    table.createDataSet();
+    table.append();
+    table.setValue(u"Owner", "abcde" + pair);
+    EXPECT_EQ(table.value(u"Owner").toString(), QStringLiteral("abcde"));
+    table.setValue(u"Owner", "abcd" + pair + "x");
+    EXPECT_EQ(table.value(u"Owner").toString(), "abcd" + pair);
+}
+
+TEST(TableValues, ADateTimeKeepsItsDateAndTimeOfDayInEveryTimeZone)
+{
+    Table table(QStringLiteral("cdsMoments"), {{"Moment", FieldType::DateTime, 0}});
+    table.createDataSet();
+    table.append();
+    const QDate day(2024, 3, 31);
+    for (const char *zone : JumpingTimeZones) {
+        const ScopedTimeZone timeZone(zone);
+        // 02:30 is in Belgrade's gap, 00:00 in Sao Paulo's and 02:15 in Lord Howe's of other days;
+        // any of them, given as the clock's local time, is kept as it reads.
+        for (const QTime &time : {QTime(2, 30), QTime(0, 0), QTime(2, 15, 0, 1)}) {
+            for (const QVariant &given :
+                 {QVariant(QDateTime(day, time)), QVariant(QDateTime(day, time, Qt::UTC)),
+                  QVariant(day.toString(Qt::ISODate) + u'T' + time.toString(Qt::ISODateWithMs))}) {
+                table.setValue(u"Moment", given);
+                const QDateTime kept = table.value(u"Moment").toDateTime();
+                EXPECT_EQ(kept.date(), day) << zone << " " << given.toString().toStdString();
+                EXPECT_EQ(kept.time(), time) << zone << " " << given.toString().toStdString();
+            }
+        }
+        EXPECT_THROW(table.setValue(u"Moment", QDateTime(QDate(10000, 1, 1), QTime(0, 0))), CommandError);
+        EXPECT_THROW(table.setValue(u"Moment", QDateTime(QDate(-1, 1, 1), QTime(0, 0))), CommandError);
+    }
 }
 
 TEST_F(KeyTable, UndoTakesBackInsertDeleteAndEditOneByOne)

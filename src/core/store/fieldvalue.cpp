@@ -52,20 +52,82 @@ QVariant toNumber(const FieldDef &field, const QVariant &value, qint64 minimum, 
 
 QVariant toDateTime(const FieldDef &field, const QVariant &value)
 {
-    if (value.typeId() == QMetaType::QDate && value.toDate().isValid())
-        return QDateTime(value.toDate(), QTime(0, 0));
-    if (value.typeId() == QMetaType::QString) {
+    QDateTime moment;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        moment = wallClock(value.toDateTime());
+        break;
+    case QMetaType::QDate:
+        moment = wallClock(QDateTime(value.toDate(), QTime(0, 0)));
+        break;
+    case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         if (text.isEmpty())
             return {};
-        const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (parsed.isValid())
-            return parsed;
+        // A text without a zone is read as UTC, which has no gaps, to keep its date and time as written.
+        QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!parsed.isValid())
+            parsed = QDateTime::fromString(text + u'Z', Qt::ISODateWithMs);
+        moment = wallClock(parsed);
+        break;
     }
-    throwNotConvertible(field, value);
+    default:
+        break;
+    }
+    if (!moment.isValid())
+        throwNotConvertible(field, value);
+    return moment;
+}
+
+// Control characters but CR, LF and TAB, and halves of surrogate pairs: what storeText replaces.
+bool isStrayCodeUnit(char16_t c)
+{
+    return c < 0x20 ? c != u'\r' && c != u'\n' && c != u'\t' : (c >= 0x7F && c <= 0x9F) || QChar::isSurrogate(c);
 }
 
 } // namespace
+
+QString storeText(const QString &text)
+{
+    if (isStoreText(text))
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!isStrayCodeUnit(c)) {
+            kept += QChar(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            kept += QChar(c);
+            kept += text[++i];
+        } else if (QChar::isSurrogate(c)) {
+            kept += QChar::ReplacementCharacter;
+        }
+    }
+    return kept;
+}
+
+bool isStoreText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!isStrayCodeUnit(c))
+            continue;
+        if (!QChar::isHighSurrogate(c) || i + 1 == text.size() || !text[i + 1].isLowSurrogate())
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+QDateTime wallClock(const QDateTime &moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999 || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
 
 bool isFieldValue(const FieldDef &field, const QVariant &value)
 {
@@ -76,17 +138,22 @@ bool isFieldValue(const FieldDef &field, const QVariant &value)
     switch (field.type) {
     case FieldType::String: {
         const QString *held = heldString(value);
-        return held && (field.size <= 0 || held->size() <= field.size);
+        return held && (field.size <= 0 || held->size() <= field.size) && isStoreText(*held);
     }
-    case FieldType::Memo:
-        return heldString(value) != nullptr;
+    case FieldType::Memo: {
+        const QString *held = heldString(value);
+        return held && isStoreText(*held);
+    }
     case FieldType::Word:
         return value.typeId() == QMetaType::Int && value.toInt() >= 0 &&
                value.toInt() <= std::numeric_limits<quint16>::max();
     case FieldType::Integer:
         return value.typeId() == QMetaType::Int;
     case FieldType::DateTime:
-        return value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid();
+        if (value.typeId() != QMetaType::QDateTime)
+            return false;
+        const QDateTime moment = value.toDateTime();
+        return moment.timeSpec() == Qt::UTC && wallClock(moment).isValid();
     }
     return false;
 }
@@ -99,11 +166,14 @@ QVariant toFieldValue(const FieldDef &field, const QVariant &value)
         return {};
     switch (field.type) {
     case FieldType::String: {
-        const QString text = value.toString();
-        return field.size > 0 && text.size() > field.size ? text.left(field.size) : text;
+        const QString text = storeText(value.toString());
+        if (field.size <= 0 || text.size() <= field.size)
+            return text;
+        // Cut to the width, but never between the halves of a surrogate pair.
+        return text.left(text[field.size].isLowSurrogate() ? field.size - 1 : field.size);
     }
     case FieldType::Memo:
-        return value.toString();
+        return storeText(value.toString());
     case FieldType::Word:
         return toNumber(field, value, 0, std::numeric_limits<quint16>::max());
     case FieldType::Integer:
@@ -181,8 +251,10 @@ QString filterText(const QVariant &value)
         return {};
     if (const QString *text = heldString(value))
         return *text;
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().toString(Qt::ISODateWithMs);
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime moment = value.toDateTime();
+        return moment.date().toString(Qt::ISODate) + u'T' + moment.time().toString(Qt::ISODateWithMs);
+    }
     return value.toString();
 }
 

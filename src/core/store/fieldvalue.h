@@ -2,18 +2,32 @@
 
 #include "table.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 namespace pelu {
 
 // Converts a value given to a field into the field's own type: Word and Integer to int within
-// their range, String (cut to its width) and Memo to QString, DateTime to QDateTime. A null value
-// and an empty text for a number or a date-time give null. Throws CommandError when it does not convert.
+// their range, String (as storeText gives it, cut to its width) and Memo (as storeText gives it) to
+// QString, DateTime to a wall-clock date-time (see wallClock). A null value and an empty text for a
+// number or a date-time give null. Throws CommandError when it does not convert.
 QVariant toFieldValue(const FieldDef &field, const QVariant &value);
 // True when toFieldValue would give the value back unchanged: no value at all, or one already of the
 // field's type and within its width or range.
 bool isFieldValue(const FieldDef &field, const QVariant &value);
+
+// A text as the store holds it, whatever gave it (a window, a paste, the device, an imported file):
+// control characters other than CR, LF and TAB are dropped (the device pads owners with NUL bytes),
+// and half of a surrogate pair, which no file can hold, becomes U+FFFD.
+QString storeText(const QString &text);
+bool isStoreText(QStringView text);
+
+// A date-time as the store holds it: the date and the time of day as given, in a QDateTime of spec
+// Qt::UTC, so that no time zone ever shifts it or refuses it (a time in a summer-time gap included).
+// The zone of the given date-time is dropped, not converted. Invalid (a null QDateTime) when the
+// date is none or outside the years 1 to 9999 that the files can hold.
+QDateTime wallClock(const QDateTime &moment);
 
 // A value taken apart once for ordering many comparisons (sorting a whole table): null, a number
 // (date-times in milliseconds), or a text with its first four code units packed into the number so
@@ -27,7 +41,6 @@ struct SortKey
 };
 SortKey sortKey(FieldType type, const QVariant &value);
 int compareSortKeys(const SortKey &left, const SortKey &right);
-int compareSortKeys(const SortKey &left, const SortKey &right);
 
 // Orders two values of one field: nulls first, numbers and date-times by value, texts by their
 // UTF-16 code units. Negative, zero or positive.
@@ -36,7 +49,8 @@ inline int compareFieldValues(FieldType type, const QVariant &left, const QVaria
     return compareSortKeys(sortKey(type, left), sortKey(type, right));
 }
 
-// The text of a value as filters compare it: empty for null, numbers in decimal, a date-time in ISO form.
+// The text of a value as filters compare it: empty for null, numbers in decimal, a date-time in ISO
+// form without a zone.
 QString filterText(const QVariant &value);
 
 // A held QString without a copy; nullptr when the value holds no text.

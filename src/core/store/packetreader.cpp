@@ -26,6 +26,29 @@ namespace {
 // How the packet's bytes are text: windows-1250 unless a byte order mark or the declaration says UTF-8.
 enum class Encoding { Windows1250, Utf8 };
 
+// A name or a value of the file as an error quotes it: its first characters only, so that a huge
+// one cannot make a huge message.
+constexpr qsizetype QuotedLength = 40;
+
+QString quoted(QStringView text)
+{
+    return text.size() <= QuotedLength ? text.toString() : text.first(QuotedLength).toString() + QStringLiteral("...");
+}
+
+QString quoted(QByteArrayView raw, Encoding encoding)
+{
+    // A character takes at most four bytes: one more character than is quoted shows the cut.
+    const QByteArrayView start = raw.first(std::min(raw.size(), (QuotedLength + 1) * 4));
+    return quoted(encoding == Encoding::Utf8 ? QString::fromUtf8(start)
+                                             : CodePage::windows1250().decode(start.data(), start.size()));
+}
+
+// The same for text that pugixml ends with a NUL, without measuring all of it.
+QString quotedRaw(const char *raw, Encoding encoding)
+{
+    return quoted(QByteArrayView(raw, qsizetype(strnlen(raw, size_t(QuotedLength + 1) * 4))), encoding);
+}
+
 QByteArray declaredEncoding(const QByteArray &bytes)
 {
     if (!bytes.startsWith("<?xml"))
@@ -62,8 +85,10 @@ Encoding prepareEncoding(QByteArray &bytes)
         return Encoding::Utf8;
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
-        refuse(QStringLiteral("the encoding \"%1\" is not supported").arg(QString::fromLatin1(name)));
+        refuse(QStringLiteral("the encoding \"%1\" is not supported").arg(quoted(name, Encoding::Windows1250)));
     const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        refuse(QStringLiteral("the file holds bytes that are not valid %1").arg(QString::fromLatin1(name)));
     bytes = text.toUtf8();
     return Encoding::Utf8;
 }
@@ -109,7 +134,7 @@ QString resolveReferences(const QString &raw)
             bool ok = false;
             const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
             const uint codePoint = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-            if (!ok || codePoint == 0 || codePoint > 0x10FFFF || QChar::isSurrogate(codePoint))
+            if (!ok || codePoint > 0x10FFFF || QChar::isSurrogate(codePoint))
                 refuse(QStringLiteral("the character reference &%1; is not valid").arg(name));
             text += QChar::fromUcs4(char32_t(codePoint));
         } else {
@@ -130,8 +155,12 @@ bool needsResolving(const char *raw, qsizetype size)
     return false;
 }
 
+// A file in UTF-8 that holds other bytes (windows-1250 letters, most likely) is refused rather than
+// read with replacement characters, which the next save would make permanent.
 QString decodeText(const char *raw, qsizetype size, Encoding encoding)
 {
+    if (encoding == Encoding::Utf8 && !QByteArrayView(raw, size).isValidUtf8())
+        refuse(QStringLiteral("the text is not valid UTF-8"));
     QString text =
         encoding == Encoding::Utf8 ? QString::fromUtf8(raw, size) : CodePage::windows1250().decode(raw, size);
     return needsResolving(raw, size) ? resolveReferences(text) : text;
@@ -210,14 +239,14 @@ int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
 }
 
 // "20240131" or "20240131T12:34:56000" (seconds times 1000 plus milliseconds); two-digit seconds
-// are taken as whole seconds.
+// are taken as whole seconds. Held as the store holds date-times, never shifted by a time zone.
 QDateTime parseDateTime(QByteArrayView text)
 {
     const QDate date(digitsAt(text, 0, 4), digitsAt(text, 4, 2), digitsAt(text, 6, 2));
     if (!date.isValid() || digitsAt(text, 0, 8) < 0)
         return {};
     if (text.size() == 8)
-        return QDateTime(date, QTime(0, 0));
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
     if ((text.size() != 20 && text.size() != 17) || text[8] != 'T' || text[11] != ':' || text[14] != ':')
         return {};
     const int hours = digitsAt(text, 9, 2);
@@ -227,10 +256,10 @@ QDateTime parseDateTime(QByteArrayView text)
     const QTime time(hours, minutes, milliseconds / 1000, milliseconds % 1000);
     if (hours < 0 || minutes < 0 || rest < 0 || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
-FieldType packetFieldType(const pugi::xml_node &field, const QString &name)
+FieldType packetFieldType(const pugi::xml_node &field, const QString &name, Encoding encoding)
 {
     const char *type = field.attribute("fieldtype").value();
     if (std::strcmp(type, "string") == 0)
@@ -244,7 +273,7 @@ FieldType packetFieldType(const pugi::xml_node &field, const QString &name)
     if (std::strcmp(type, "bin.hex") == 0 && std::strcmp(field.attribute("SUBTYPE").value(), "Text") == 0)
         return FieldType::Memo;
     refuse(QStringLiteral("the field %1 has the type \"%2\", which this table does not use")
-               .arg(name, QString::fromUtf8(type)));
+               .arg(name, quotedRaw(type, encoding)));
 }
 
 // Reads the packet's ROW elements into rows of the table's fields.
@@ -266,17 +295,17 @@ public:
             if (field.type() != pugi::node_element)
                 continue;
             if (std::strcmp(field.name(), "FIELD") != 0)
-                refuse(QStringLiteral("FIELDS holds an element %1").arg(QString::fromUtf8(field.name())));
-            const QString name = decodeText(field.attribute("attrname").value(), m_encoding);
+                refuse(QStringLiteral("FIELDS holds an element %1").arg(quotedRaw(field.name(), m_encoding)));
+            const QString name = fieldName(field);
             const int index = fieldNamed(name);
             if (index < 0)
                 refuse(QStringLiteral("the packet has the field %1, which this table does not have")
-                           .arg(name.isEmpty() ? QStringLiteral("without a name") : name));
+                           .arg(name.isEmpty() ? QStringLiteral("without a name") : quoted(name)));
             if (names.contains(name))
                 refuse(QStringLiteral("the packet lists the field %1 twice").arg(name));
             names.append(name);
             const FieldDef &expected = m_fields.at(index);
-            if (packetFieldType(field, name) != expected.type)
+            if (packetFieldType(field, name, m_encoding) != expected.type)
                 refuse(QStringLiteral("the field %1 has another type than this table's").arg(name));
             if (expected.type == FieldType::String && field.attribute("WIDTH").as_int(-1) != expected.size)
                 refuse(QStringLiteral("the field %1 has another width than %2").arg(name).arg(expected.size));
@@ -301,7 +330,7 @@ public:
             if (row.type() != pugi::node_element)
                 continue;
             if (std::strcmp(row.name(), "ROW") != 0)
-                refuse(QStringLiteral("ROWDATA holds an element %1").arg(QString::fromUtf8(row.name())));
+                refuse(QStringLiteral("ROWDATA holds an element %1").arg(quotedRaw(row.name(), m_encoding)));
             // Every field starts null; the visitor usually took the previous row's values already.
             for (QVariant &value : values) {
                 if (value.isValid())
@@ -313,6 +342,15 @@ public:
     }
 
 private:
+    QString fieldName(const pugi::xml_node &field) const
+    {
+        try {
+            return decodeText(field.attribute("attrname").value(), m_encoding);
+        } catch (const CommandError &error) {
+            refuse(QStringLiteral("the field list: %1").arg(error.message()));
+        }
+    }
+
     int fieldNamed(QStringView name) const
     {
         for (int i = 0; i < m_fields.size(); ++i) {
@@ -344,7 +382,7 @@ private:
             if (field < 0)
                 refuse(QStringLiteral("row %1 has a value for %2, which is no field of the packet")
                            .arg(rowNumber)
-                           .arg(QString::fromUtf8(attribute.name())));
+                           .arg(quotedRaw(attribute.name(), m_encoding)));
             if (m_rowOfValue[size_t(field)] == rowNumber)
                 refuse(QStringLiteral("row %1 has two values for %2").arg(rowNumber).arg(m_fields.at(field).name));
             m_rowOfValue[size_t(field)] = rowNumber;
@@ -402,10 +440,10 @@ private:
             break;
         }
         refuse(QStringLiteral("\"%1\" is not a valid %2 value")
-                   .arg(QString::fromLatin1(text.first(std::min<qsizetype>(40, text.size()))),
-                        definition.type == FieldType::Word      ? QStringLiteral("ui2")
-                        : definition.type == FieldType::Integer ? QStringLiteral("i4")
-                                                                : QStringLiteral("dateTime")));
+                   .arg(quoted(text, m_encoding), definition.type == FieldType::Word ? QStringLiteral("ui2")
+                                                  : definition.type == FieldType::Integer
+                                                      ? QStringLiteral("i4")
+                                                      : QStringLiteral("dateTime")));
     }
 
     const QList<FieldDef> &m_fields;

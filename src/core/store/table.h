@@ -21,7 +21,8 @@ struct FieldDef
 };
 
 // One row's values in field order. A null QVariant is an empty field, distinct from an empty text
-// or a zero. Strings and memos hold QString, Word and Integer hold int, DateTime holds QDateTime.
+// or a zero. Strings and memos hold QString, Word and Integer hold int, DateTime holds QDateTime
+// (as fieldvalue.h's storeText and wallClock give them).
 using RowValues = std::vector<QVariant>;
 // One stored row's values in field order, valid until the table changes.
 using RowView = std::span<const QVariant>;
