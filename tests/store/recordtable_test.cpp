@@ -1,6 +1,7 @@
 #include "commanderror.h"
 #include "configstore.h"
 #include "datapacket.h"
+#include "fieldvalue.h"
 #include "storetestutil.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(RecordTable, TheRegisterFindsAPairWhateverItsLetterCaseAndFilter)
     const QDateTime when(QDate(2024, 1, 31), QTime(12, 34, 56));
     store.registerRows().append(RegisterRecord{.KeyID = "F6-000000598E16-01", .Owner = "Petar", .Created = when});
     store.registerRows().append(RegisterRecord{.KeyID = "A1-000000000001-01", .Owner = "O'Brien"});
-    EXPECT_EQ(store.registerRows().at(0).Created, when);
+    EXPECT_EQ(store.registerRows().at(0).Created, wallClock(when)); // the time of day kept, whatever the zone
     EXPECT_FALSE(store.registerRows().at(1).Created.has_value());
 
     Table &register_ = store.cdsKeysDatabase();

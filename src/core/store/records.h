@@ -38,7 +38,7 @@ struct RegisterRecord
 {
     std::optional<QString> KeyID{};
     std::optional<QString> Owner{};
-    std::optional<QDateTime> Created{};
+    std::optional<QDateTime> Created{}; // its date and time of day, never shifted by a zone (wallClock)
     bool operator==(const RegisterRecord &) const = default;
 };
 
