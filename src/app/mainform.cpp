@@ -336,7 +336,11 @@ void TmainForm::closeEvent(QCloseEvent *event)
         return;
     }
     DBMemoExit();
-    if (!saveStore()) {
+    // A save that can never succeed (a folder that may not be written) must not keep the program from
+    // ending: the user may give up the changes, after a question that defaults to keeping them.
+    if (!saveStore() &&
+        !dialogs().confirmDefaultNo(QStringLiteral(
+            "Podaci nisu sacuvani!\r\rDa li ste sigurni da zelite zatvoriti program bez cuvanja izmena?"))) {
         event->ignore();
         return;
     }

@@ -1,9 +1,12 @@
+#include "atomicfile.h"
+#include "filepermissions.h"
 #include "mainformfixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -30,8 +34,16 @@ const QString kOnTime = QStringLiteral("Vreme ukljucenosti:       ");
 const QString kPause = QStringLiteral("Zastitna pauza:             ");
 const QString kModel = QStringLiteral("Model:                           PELU-20USB");
 const QString kMaxKeys = QStringLiteral("Max. kljuceva:               512");
+const QString kEndWithoutSaving =
+    QStringLiteral("Podaci nisu sacuvani!\r\rDa li ste sigurni da zelite zatvoriti program bez cuvanja izmena?");
 
 using MainForm = MainFormTest;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
 {
@@ -207,8 +219,11 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSavesAgain)
     ASSERT_TRUE(QFile::remove(storeFile));
     ASSERT_TRUE(QDir().mkdir(storeFile));
 
+    m_dialogs->answerConfirm(false);
     EXPECT_FALSE(form().close());
-    m_dialogs->expectMessages({{Dialogs::Kind::Error, "Cannot save DataBase file!"}});
+    m_dialogs->expectMessages(
+        {{Dialogs::Kind::Error, "Cannot save DataBase file!\rCannot write " + storeFile + ": Is a directory."}});
+    EXPECT_EQ(m_dialogs->takeQuestions(), QStringList{kEndWithoutSaving});
     EXPECT_TRUE(form().isVisible());
     // The window goes on showing, and its commands work on, the current configuration's keys alone.
     EXPECT_EQ(keys().filter(), "DeviceConfigID = 'Izlaz'");
@@ -227,6 +242,64 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowOpenAndTheNextCloseSavesAgain)
     QFile file(storeFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("DeviceConfigID=\"Ulaz\""));
+}
+
+TEST_F(MainForm, WhenTheDataFolderMayNotBeWrittenTheCloseOffersToEndWithoutSaving)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
+    form().show();
+    const QString dataFolder = m_folder->file("data");
+    const QString storeFile = m_folder->file("data/Database.xml");
+    const QByteArray emptyStore = fileBytes(storeFile);
+    ASSERT_TRUE(QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::ExeOwner));
+    const auto writableAgain =
+        qScopeGuard([&] { QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    FilePermissionsEnforced enforced;
+    ASSERT_TRUE(QFileInfo(storeFile).isWritable());
+
+    const ScriptedDialogs::Message error = {Dialogs::Kind::Error, "Cannot save DataBase file!\rCannot write " +
+                                                                      storeFile + ": Permission denied."};
+    m_dialogs->answerConfirm(false);
+    EXPECT_FALSE(form().close());
+    m_dialogs->expectMessages({error});
+    EXPECT_EQ(m_dialogs->takeQuestions(), QStringList{kEndWithoutSaving});
+    EXPECT_EQ(m_dialogs->takeDefaultNoQuestions(), QStringList{kEndWithoutSaving});
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(settings().recordCount(), 1);
+    EXPECT_EQ(keyListColumn(0), QStringList{"F6-000000598E16-01"});
+
+    m_dialogs->answerConfirm(true);
+    EXPECT_TRUE(form().close());
+    m_dialogs->expectMessages({error});
+    EXPECT_EQ(m_dialogs->takeQuestions(), QStringList{kEndWithoutSaving});
+    EXPECT_EQ(fileBytes(storeFile), emptyStore);
+}
+
+TEST_F(MainForm, RunningOutOfMemoryAtTheSaveKeepsTheWindowAndItsData)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
+    form().show();
+    const QString storeFile = m_folder->file("data/Database.xml");
+    WriteStepHook previous = setWriteStepHook([](WriteStep step) -> int {
+        if (step == WriteStep::Write)
+            throw std::bad_alloc();
+        return 0;
+    });
+    const auto hookGone = qScopeGuard([&] { setWriteStepHook(std::move(previous)); });
+
+    m_dialogs->answerConfirm(false);
+    EXPECT_FALSE(form().close());
+    m_dialogs->expectMessages(
+        {{Dialogs::Kind::Error, "Cannot save DataBase file!\rCannot write " + storeFile + ": not enough memory."}});
+    EXPECT_EQ(m_dialogs->takeQuestions(), QStringList{kEndWithoutSaving});
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_EQ(keyListColumn(0), QStringList{"F6-000000598E16-01"});
+
+    setWriteStepHook({});
+    EXPECT_TRUE(form().close());
+    EXPECT_TRUE(fileBytes(storeFile).contains("KeyID=\"F6-000000598E16-01\""));
 }
 
 TEST_F(MainForm, ConnectWithoutADeviceBeepsAndSaysSo)

@@ -1,5 +1,9 @@
 #include "qtdialogs.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace pelu {
@@ -19,6 +23,25 @@ TEST(QtDialogs, FileFiltersBecomeQtNameFilters)
     };
     for (const auto &c : cases)
         EXPECT_EQ(QtDialogs::nameFilters(c.filter), c.nameFilters) << c.filter;
+}
+
+// Presses Enter in the question box that the next call opens.
+void pressEnterInTheNextBox()
+{
+    QTimer::singleShot(0, [] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(qobject_cast<QMessageBox *>(box), nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+}
+
+TEST(QtDialogs, EnterGivesTheQuestionsDefaultAnswer)
+{
+    QtDialogs dialogs;
+    pressEnterInTheNextBox();
+    EXPECT_TRUE(dialogs.confirm(QStringLiteral("Da li ste sigurni?")));
+    pressEnterInTheNextBox();
+    EXPECT_FALSE(dialogs.confirmDefaultNo(QStringLiteral("Da li ste sigurni?")));
 }
 
 } // namespace

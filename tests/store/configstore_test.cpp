@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "commanderror.h"
 #include "configstore.h"
 #include "datapacket.h"
@@ -6,7 +7,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pelu;
 using namespace pelu::test;
@@ -205,6 +214,33 @@ TEST_F(StoreFolder, AStoreThatFailedToLoadIsNeverOverwritten)
     }
 }
 
+TEST_F(StoreFolder, ADataFileThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    for (const char *file : {"data/Database.xml", "data/KeysDatabase.xml"}) {
+        for (const char *kind : {"named pipe", "folder"}) {
+            SCOPED_TRACE(std::string(file) + " as a " + kind);
+            const QString path = m_folder.file(file);
+            QFile::remove(storeFile());
+            QFile::remove(registerFile());
+            // A pipe without a writer would keep a reader waiting for ever.
+            ASSERT_TRUE(kind == std::string("folder") ? QDir().mkdir(path)
+                                                      : ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+            ConfigStore store;
+            try {
+                store.LoadStore();
+                ADD_FAILURE() << "loaded";
+            } catch (const CommandError &error) {
+                EXPECT_EQ(error.message(), QStringLiteral("Cannot open %1: it is not a regular file").arg(path));
+            }
+            EXPECT_FALSE(store.isLoaded());
+            store.SaveStore();
+            EXPECT_FALSE(QFileInfo(path).isFile());
+            QDir().rmdir(path);
+            QFile::remove(path);
+        }
+    }
+}
+
 TEST_F(StoreFolder, AFailedSaveStopsAtItsFileAndASecondCloseTriesAgain)
 {
     ConfigStore store;
@@ -223,7 +259,7 @@ TEST_F(StoreFolder, AFailedSaveStopsAtItsFileAndASecondCloseTriesAgain)
         store.SaveStore();
         ADD_FAILURE() << "saved";
     } catch (const CommandError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Cannot save DataBase file!"));
+        EXPECT_EQ(error.message(), "Cannot save DataBase file!\rCannot write " + storeFile() + ": Is a directory");
     }
     EXPECT_EQ(readFile(registerFile()), emptyRegister);
     EXPECT_FALSE(store.cdsConfigs().isActive());
@@ -235,7 +271,8 @@ TEST_F(StoreFolder, AFailedSaveStopsAtItsFileAndASecondCloseTriesAgain)
         store.SaveStore();
         ADD_FAILURE() << "saved";
     } catch (const CommandError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Cannot save KeysDataBase file!"));
+        EXPECT_EQ(error.message(),
+                  "Cannot save KeysDataBase file!\rCannot write " + registerFile() + ": Is a directory");
     }
     EXPECT_EQ(storeFileRows(storeFile()), QStringList{"Ulaz|Settings|||"});
 
@@ -244,6 +281,85 @@ TEST_F(StoreFolder, AFailedSaveStopsAtItsFileAndASecondCloseTriesAgain)
     EXPECT_EQ(readFile(registerFile()), emptyRegister);
     EXPECT_EQ(storeFileRows(storeFile()), QStringList{"Ulaz|Settings|||"});
     EXPECT_NE(readFile(storeFile()), emptyStore);
+}
+
+TEST_F(StoreFolder, AnyFailureAtTheSaveEndsInTheMessageOfItsFile)
+{
+    ConfigStore store;
+    store.LoadStore();
+    Table &settings = store.cdsConfigSettings();
+    settings.append();
+    settings.setValue(u"DeviceConfigID", "Ulaz");
+    settings.post();
+    const QByteArray emptyStore = readFile(storeFile());
+    const std::function<int()> failures[] = {
+        [] { return EIO; },
+        []() -> int { throw std::bad_alloc(); },
+        []() -> int { throw std::runtime_error("broken"); },
+        []() -> int { throw 42; },
+    };
+    const QStringList reasons = {"Input/output error", "not enough memory", "broken", "unexpected failure"};
+    // The store file is created first, the register second.
+    for (int file : {1, 2}) {
+        for (size_t kind = 0; kind < std::size(failures); ++kind) {
+            SCOPED_TRACE(testing::Message() << "file " << file << ", failure " << kind);
+            const WriteStepHook previous = setWriteStepHook([&, creates = 0](WriteStep step) mutable {
+                return step == WriteStep::Create && ++creates == file ? failures[kind]() : 0;
+            });
+            try {
+                store.SaveStore();
+                ADD_FAILURE() << "saved";
+            } catch (const CommandError &error) {
+                EXPECT_EQ(error.message(),
+                          (file == 1 ? "Cannot save DataBase file!\rCannot write " + storeFile()
+                                     : "Cannot save KeysDataBase file!\rCannot write " + registerFile()) +
+                              ": " + reasons.at(qsizetype(kind)));
+            }
+            setWriteStepHook(previous);
+            EXPECT_EQ(readFile(storeFile()) == emptyStore, file == 1);
+            EXPECT_EQ(viewColumn(settings, "DeviceConfigID"), QStringList{"Ulaz"});
+            EXPECT_FALSE(settings.controlsDisabled());
+            EXPECT_FALSE(store.cdsConfigs().isActive());
+            ASSERT_TRUE(writeFileAtomically(storeFile(), emptyStore).isEmpty());
+        }
+    }
+    store.SaveStore();
+    EXPECT_EQ(storeFileRows(storeFile()), QStringList{"Ulaz|Settings|||"});
+}
+
+TEST_F(StoreFolder, ASaveKilledBeforeItsRenameLeavesNothingBehindAtTheNextStart)
+{
+    writeFile(storeFile(), storePacket({"Ulaz|Settings"}));
+    writeFile(m_folder.file("data/Database.xml.bak"), "the user's own copy");
+    const QByteArray before = readFile(storeFile());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ConfigStore store;
+        store.LoadStore();
+        store.cdsConfigSettings().append();
+        store.cdsConfigSettings().setValue(u"DeviceConfigID", "Izlaz");
+        setWriteStepHook([](WriteStep step) {
+            if (step == WriteStep::Rename)
+                ::raise(SIGKILL);
+            return 0;
+        });
+        store.SaveStore();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList left = QDir(m_folder.file("data")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(left.size(), 4) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.at(2).startsWith("Database.xml.saving-"));
+    EXPECT_GT(QFileInfo(m_folder.file("data/" + left.at(2))).size(), before.size());
+
+    ConfigStore store;
+    store.LoadStore();
+    EXPECT_EQ(QDir(m_folder.file("data")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Database.xml", "Database.xml.bak", "KeysDatabase.xml"}));
+    EXPECT_EQ(readFile(storeFile()), before);
 }
 
 TEST(ConfigStoreStart, AnotherCurrentFolderOpensAnotherStore)

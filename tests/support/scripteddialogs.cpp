@@ -53,6 +53,12 @@ bool ScriptedDialogs::confirm(const QString &text)
     return yes;
 }
 
+bool ScriptedDialogs::confirmDefaultNo(const QString &text)
+{
+    m_defaultNoQuestions.append(text);
+    return confirm(text);
+}
+
 void ScriptedDialogs::beep()
 {
     ++m_beeps;
@@ -89,6 +95,10 @@ QList<ScriptedDialogs::Message> ScriptedDialogs::takeMessages()
 QStringList ScriptedDialogs::takeQuestions()
 {
     return std::exchange(m_questions, {});
+}
+QStringList ScriptedDialogs::takeDefaultNoQuestions()
+{
+    return std::exchange(m_defaultNoQuestions, {});
 }
 QList<FileDialogRequest> ScriptedDialogs::takeFileRequests()
 {

@@ -26,6 +26,7 @@ public:
 
     void message(Kind kind, const QString &text) override;
     bool confirm(const QString &text) override;
+    bool confirmDefaultNo(const QString &text) override;
     void beep() override;
     QString saveFileName(const FileDialogRequest &request) override;
     QString openFileName(const FileDialogRequest &request) override;
@@ -37,6 +38,8 @@ public:
     // What was shown so far, taken out of the record.
     QList<Message> takeMessages();
     QStringList takeQuestions();
+    // The questions so far whose default answer is No, taken out of their own record.
+    QStringList takeDefaultNoQuestions();
     QList<FileDialogRequest> takeFileRequests();
     int takeBeeps();
 
@@ -48,6 +51,7 @@ private:
     Dialogs *m_previous = nullptr;
     QList<Message> m_messages;
     QStringList m_questions;
+    QStringList m_defaultNoQuestions;
     QList<FileDialogRequest> m_fileRequests;
     int m_beeps = 0;
     std::deque<bool> m_confirmAnswers;

@@ -24,8 +24,12 @@ public:
 
     // A modal box with one OK button. A "\r" in the text is a line break.
     virtual void message(Kind kind, const QString &text) = 0;
-    // A modal Yes/No question; true only for Yes (No, Escape and closing the box give false).
+    // A modal Yes/No question; true only for Yes (No, Escape and closing the box give false). Enter
+    // answers Yes.
     virtual bool confirm(const QString &text) = 0;
+    // The same for a question whose Yes gives data up: Enter answers No. An implementation without
+    // a default button asks as confirm does.
+    virtual bool confirmDefaultNo(const QString &text) { return confirm(text); }
     virtual void beep() = 0;
     // Empty when the user cancels. The save dialog asks before overwriting an existing file.
     virtual QString saveFileName(const FileDialogRequest &request) = 0;

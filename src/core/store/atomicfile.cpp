@@ -1,48 +1,224 @@
 #include "atomicfile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#ifdef Q_OS_UNIX
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
+#include <utility>
 
 namespace pelu {
 
 namespace {
 
-// QSaveFile syncs the file but not the folder that holds the renamed entry.
+const QLatin1StringView TemporaryMark(".saving-");
+constexpr QLatin1StringView TemporaryLetters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+constexpr int TemporaryLetterCount = 6;
+
+WriteStepHook &writeStepHook()
+{
+    static WriteStepHook hook;
+    return hook;
+}
+
+// A step of a write that failed, with the system's error number.
+struct StepFailure
+{
+    int error;
+};
+
+int errorUnless(bool succeeded)
+{
+    return succeeded ? 0 : errno;
+}
+
+// The outcome of a step's system call, 0 or an error number; a test's hook may take the call's place.
+template <typename Call> int outcome(WriteStep step, Call &&call)
+{
+    if (const WriteStepHook &hook = writeStepHook()) {
+        if (const int injected = hook(step))
+            return injected;
+    }
+    return call();
+}
+
+template <typename Call> void perform(WriteStep step, Call &&call)
+{
+    if (const int error = outcome(step, std::forward<Call>(call)))
+        throw StepFailure{error};
+}
+
+// A file system that cannot sync a kind of file says EINVAL: there is nothing more to be done there.
+template <typename Call> void performSync(WriteStep step, Call &&call)
+{
+    const int error = outcome(step, std::forward<Call>(call));
+    if (error != 0 && error != EINVAL)
+        throw StepFailure{error};
+}
+
+// Where the bytes go: a link is followed to the file it names.
+QString replacedPath(const QString &filePath)
+{
+    const QString canonical = QFileInfo(filePath).canonicalFilePath();
+    return canonical.isEmpty() ? filePath : canonical;
+}
+
+bool isTemporaryName(const QString &name, const QString &prefix)
+{
+    if (name.size() != prefix.size() + TemporaryLetterCount || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        if (!TemporaryLetters.contains(name.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QByteArray temporaryName(const QString &target)
+{
+    QString name = target + TemporaryMark;
+    for (int i = 0; i < TemporaryLetterCount; ++i)
+        name += TemporaryLetters.at(QRandomGenerator::global()->bounded(int(TemporaryLetters.size())));
+    return QFile::encodeName(name);
+}
+
+// The temporary file a write goes to, beside the file it replaces; removed again unless it took
+// that file's place.
+class TemporaryFile
+{
+public:
+    TemporaryFile() = default;
+
+    void create(const QByteArray &target)
+    {
+        struct stat existing = {};
+        const bool exists = ::stat(target.constData(), &existing) == 0;
+        // A file that may not be written is not replaced, although its folder would allow it.
+        if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            throw StepFailure{errno};
+        perform(WriteStep::Create, [&] {
+            int error = EEXIST;
+            for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+                const QByteArray path = temporaryName(QFile::decodeName(target));
+                m_descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                error = errorUnless(m_descriptor >= 0);
+                if (error == 0)
+                    m_path = path;
+            }
+            // The new file keeps the old one's permissions.
+            if (error == 0 && exists)
+                error = errorUnless(::fchmod(m_descriptor, existing.st_mode & 07777) == 0);
+            return error;
+        });
+    }
+
+    ~TemporaryFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        if (!m_renamed && !m_path.isEmpty())
+            ::unlink(m_path.constData());
+    }
+
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    // Every byte is written; a short write goes on with the rest, which reports why it stopped.
+    void write(const QByteArray &bytes)
+    {
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            ssize_t count = 0;
+            const int error = outcome(WriteStep::Write, [&] {
+                count = ::write(m_descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+                return errorUnless(count >= 0);
+            });
+            if (error == EINTR)
+                continue;
+            if (error != 0)
+                throw StepFailure{error};
+            if (count == 0)
+                throw StepFailure{ENOSPC};
+            written += count;
+        }
+    }
+
+    void sync()
+    {
+        performSync(WriteStep::Sync, [&] { return errorUnless(::fsync(m_descriptor) == 0); });
+    }
+
+    // Some file systems report a failed write only here.
+    void close()
+    {
+        perform(WriteStep::Close, [&] { return errorUnless(::close(std::exchange(m_descriptor, -1)) == 0); });
+    }
+
+    void renameOver(const QByteArray &target)
+    {
+        perform(WriteStep::Rename,
+                [&] { return errorUnless(std::rename(m_path.constData(), target.constData()) == 0); });
+        m_renamed = true;
+    }
+
+private:
+    QByteArray m_path;
+    int m_descriptor = -1;
+    bool m_renamed = false;
+};
+
+// The rename lasts only when the folder that holds the entry is synced too.
 void syncFolder(const QString &folderPath)
 {
-#ifdef Q_OS_UNIX
-    const int folder = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
-#else
-    Q_UNUSED(folderPath);
-#endif
+    performSync(WriteStep::FolderSync, [&] {
+        const int folder = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return errno;
+        const int error = errorUnless(::fsync(folder) == 0);
+        ::close(folder);
+        return error;
+    });
 }
 
 } // namespace
 
 QString writeFileAtomically(const QString &filePath, const QByteArray &bytes)
 {
-    QSaveFile file(filePath);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+    const QString target = replacedPath(filePath);
+    const QByteArray encodedTarget = QFile::encodeName(target);
+    try {
+        {
+            TemporaryFile temporary;
+            temporary.create(encodedTarget);
+            temporary.write(bytes);
+            temporary.sync();
+            temporary.close();
+            temporary.renameOver(encodedTarget);
+        }
+        syncFolder(QFileInfo(target).absolutePath());
+    } catch (const StepFailure &failure) {
+        return qt_error_string(failure.error);
     }
-    if (!file.commit())
-        return file.errorString();
-    syncFolder(QFileInfo(filePath).absolutePath());
     return {};
+}
+
+void removeInterruptedWrites(const QString &filePath)
+{
+    const QFileInfo target(replacedPath(filePath));
+    const QString prefix = target.fileName() + TemporaryMark;
+    for (const QFileInfo &entry : target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (entry.isFile() && !entry.isSymLink() && isTemporaryName(entry.fileName(), prefix))
+            QFile::remove(entry.filePath());
+    }
+}
+
+WriteStepHook setWriteStepHook(WriteStepHook hook)
+{
+    return std::exchange(writeStepHook(), std::move(hook));
 }
 
 } // namespace pelu

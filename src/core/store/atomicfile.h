@@ -2,12 +2,27 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace pelu {
 
-// Replaces a file's content in one step: the bytes go to a temporary file in the same folder,
-// which is synced and renamed over the old file, and the folder is synced so that the rename
-// lasts. After a failure the old file is unchanged. Returns the error text, empty on success.
+// Replaces a file's content in one step: the bytes go to a temporary file beside it (named
+// "<file name>.saving-" and six letters or digits), which is written whole, synced and closed, then
+// renamed over the file; the folder is synced so that the rename lasts. A file that is a link is
+// replaced where the link points. After a failure before the rename the old file is unchanged and
+// the temporary is gone. Returns the reason of a failure (the system's error text), empty on success.
 QString writeFileAtomically(const QString &filePath, const QByteArray &bytes);
+
+// Removes the temporaries that writes of this file cut short by a kill left beside it; other files
+// are left alone.
+void removeInterruptedWrites(const QString &filePath);
+
+// The steps of a write, for tests that make one fail.
+enum class WriteStep { Create, Write, Sync, Close, Rename, FolderSync };
+// Test seam: called before each step (before each system call that writes bytes); a result other
+// than 0 makes the step fail with that error number without being done, and an exception it throws
+// leaves the write as any other would. Returns the hook it replaces; an empty hook is none.
+using WriteStepHook = std::function<int(WriteStep step)>;
+WriteStepHook setWriteStepHook(WriteStepHook hook);
 
 } // namespace pelu

@@ -1,5 +1,6 @@
 #include "configstore.h"
 
+#include "atomicfile.h"
 #include "commanderror.h"
 #include "datapacket.h"
 #include "filterexpression.h"
@@ -109,6 +110,35 @@ struct StoreSplit
     SplitTarget keys{ConfigStore::keyFields()};
 };
 
+// Runs one file's part of the save. Any failure, running out of memory included, ends the save with
+// that file's message and, on a line of its own, the file and the reason.
+template <typename Save> void saveFileOrThrow(const QString &failureText, const QString &filePath, Save &&save)
+{
+    QString reason;
+    try {
+        save();
+        return;
+    } catch (const CommandError &error) {
+        reason = error.message();
+    } catch (const std::bad_alloc &) {
+        reason = QStringLiteral("Cannot write %1: not enough memory").arg(filePath);
+    } catch (const std::exception &error) {
+        reason = QStringLiteral("Cannot write %1: %2").arg(filePath, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        reason = QStringLiteral("Cannot write %1: unexpected failure").arg(filePath);
+    }
+    throw CommandError(failureText + QLatin1Char('\r') + reason);
+}
+
+// A data file must be a plain file: reading a named pipe, a device or a folder would wait for ever,
+// never end or fail with a puzzling reason.
+void refuseUnlessRegularFile(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    if (file.exists() && !file.isFile())
+        throw CommandError(QStringLiteral("Cannot open %1: it is not a regular file").arg(filePath));
+}
+
 void loadOrCreate(Table &table, const QString &filePath)
 {
     if (QFileInfo::exists(filePath)) {
@@ -145,6 +175,11 @@ void ConfigStore::LoadStore()
     if (!QFileInfo(dataFolder).isDir() && !QDir().mkdir(dataFolder))
         throw CommandError(QStringLiteral("Cannot create DATA directory!"));
 
+    for (const QString &filePath : {storeFilePath(), registerFilePath()}) {
+        removeInterruptedWrites(filePath);
+        refuseUnlessRegularFile(filePath);
+    }
+
     TableClosing scratchClosing(m_configs);
     // The store's rows go straight to the working tables, as filtering the scratch table by the row
     // kind and copying its view would put them there; nothing changes when a file is refused.
@@ -178,11 +213,6 @@ void ConfigStore::SaveStore()
     // Nothing was loaded, so writing would put an empty store over files that may hold data.
     if (!m_loaded)
         return;
-    // A command that left the scratch table open must not keep the store from being saved.
-    m_configs.close();
-    m_configs.createDataSet();
-    TableClosing scratchClosing(m_configs);
-
     // Updates stay suspended after a save, as the run ends; a failed save gives them back, since the
     // window stays open on the data in memory.
     m_configSettings.disableControls();
@@ -194,30 +224,29 @@ void ConfigStore::SaveStore()
         m_configSettings.enableControls();
         m_configKeys.enableControls();
     });
-    for (Table *table : {&m_configSettings, &m_configKeys}) {
-        table->setFiltered(false);
-        table->setFilter(QString());
-    }
-    // Both kinds of rows go in at once as if posted one by one, the settings rows first.
-    std::vector<QVariant> rows;
-    rows.reserve(size_t(m_configSettings.recordCount() + m_configKeys.recordCount()) *
-                 size_t(m_configs.fields().size()));
-    appendCopies(m_configSettings, m_configs, {{DataTypeField, QStringLiteral("Settings")}}, rows);
-    appendCopies(m_configKeys, m_configs, {{DataTypeField, QStringLiteral("Keys")}}, rows);
-    m_configs.insertRows(std::move(rows));
-
-    m_configs.mergeChangeLog();
-    try {
+    saveFileOrThrow(QStringLiteral("Cannot save DataBase file!"), storeFilePath(), [this] {
+        // A command that left the scratch table open must not keep the store from being saved.
+        m_configs.close();
+        m_configs.createDataSet();
+        TableClosing scratchClosing(m_configs);
+        for (Table *table : {&m_configSettings, &m_configKeys}) {
+            table->setFiltered(false);
+            table->setFilter(QString());
+        }
+        // Both kinds of rows go in at once as if posted one by one, the settings rows first.
+        std::vector<QVariant> rows;
+        rows.reserve(size_t(m_configSettings.recordCount() + m_configKeys.recordCount()) *
+                     size_t(m_configs.fields().size()));
+        appendCopies(m_configSettings, m_configs, {{DataTypeField, QStringLiteral("Settings")}}, rows);
+        appendCopies(m_configKeys, m_configs, {{DataTypeField, QStringLiteral("Keys")}}, rows);
+        m_configs.insertRows(std::move(rows));
+        m_configs.mergeChangeLog();
         savePacketFile(m_configs, storeFilePath());
-    } catch (const CommandError &) {
-        throw CommandError(QStringLiteral("Cannot save DataBase file!"));
-    }
-    m_keysDatabase.mergeChangeLog();
-    try {
+    });
+    saveFileOrThrow(QStringLiteral("Cannot save KeysDataBase file!"), registerFilePath(), [this] {
+        m_keysDatabase.mergeChangeLog();
         savePacketFile(m_keysDatabase, registerFilePath());
-    } catch (const CommandError &) {
-        throw CommandError(QStringLiteral("Cannot save KeysDataBase file!"));
-    }
+    });
     saved = true;
 }
 

@@ -34,13 +34,15 @@ public:
     // whatever the filter shown at the moment.
     bool registerHoldsPair(const QString &keyId, const QString &owner) const;
 
-    // Takes the current folder as the working folder, creates "data" when missing, loads both files
-    // (creating empty ones on a first start) and splits the store into the working tables.
+    // Takes the current folder as the working folder, creates "data" when missing, removes what saves
+    // cut short by a kill left there, loads both files (creating empty ones on a first start; anything
+    // but a regular file is refused) and splits the store into the working tables.
     // Throws CommandError with the text to show; a store that failed to load is never saved.
     void LoadStore();
     // Merges the working tables into the store file and saves the register. Throws CommandError
-    // ("Cannot save DataBase file!", "Cannot save KeysDataBase file!"); can be called again after
-    // a failure. Every file is replaced atomically. Does nothing when the store was not loaded.
+    // ("Cannot save DataBase file!", "Cannot save KeysDataBase file!", then on a line of its own the
+    // file and the reason) on any failure; can be called again after one. Every file is replaced
+    // atomically. Does nothing when the store was not loaded.
     void SaveStore();
     bool isLoaded() const { return m_loaded; }
 

@@ -42,6 +42,15 @@ QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode 
     return dialog.selectedFiles().constFirst();
 }
 
+bool ask(const QString &text, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), boxText(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace
 
 void QtDialogs::message(Kind kind, const QString &text)
@@ -53,10 +62,12 @@ void QtDialogs::message(Kind kind, const QString &text)
 
 bool QtDialogs::confirm(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), boxText(text),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ask(text, QMessageBox::Yes);
+}
+
+bool QtDialogs::confirmDefaultNo(const QString &text)
+{
+    return ask(text, QMessageBox::No);
 }
 
 void QtDialogs::beep()

@@ -12,6 +12,7 @@ class QtDialogs : public Dialogs
 public:
     void message(Kind kind, const QString &text) override;
     bool confirm(const QString &text) override;
+    bool confirmDefaultNo(const QString &text) override;
     void beep() override;
     QString saveFileName(const FileDialogRequest &request) override;
     QString openFileName(const FileDialogRequest &request) override;

@@ -1,0 +1,178 @@
+#include "atomicfile.h"
+#include "filepermissions.h"
+#include "smalldisk.h"
+#include "storetestutil.h"
+#include "workingfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <new>
+
+using namespace pelu;
+using namespace pelu::test;
+
+namespace {
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Makes the first call of one step fail, for the life of the object.
+class InjectedFailure
+{
+public:
+    InjectedFailure(WriteStep step, int error)
+        : InjectedFailure([=, failed = false](WriteStep current) mutable {
+              if (current != step || failed)
+                  return 0;
+              failed = true;
+              return error;
+          })
+    {
+    }
+    explicit InjectedFailure(WriteStepHook hook) : m_previous(setWriteStepHook(std::move(hook))) {}
+    ~InjectedFailure() { setWriteStepHook(std::move(m_previous)); }
+
+private:
+    WriteStepHook m_previous;
+};
+
+TEST(AtomicFile, AFullDiskFailsTheWriteAndKeepsTheOldFile)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small disk to fill here: " << disk.error().toStdString();
+    const QString path = disk.file("Database.xml");
+    ASSERT_EQ(writeFileAtomically(path, "old"), QString());
+    disk.fill();
+    // Sizes a buffered writer keeps in memory until its commit, and larger ones.
+    for (qsizetype size : {1, 4096, 16 * 1024, 200 * 1024}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(writeFileAtomically(path, QByteArray(size, 'n')), qt_error_string(ENOSPC));
+        EXPECT_EQ(readFile(path), "old");
+        EXPECT_EQ(entries(disk.path()), (QStringList{"Database.xml", "filler"}));
+    }
+    disk.release();
+    // More than the disk holds: the first write call is cut short, the next one says why.
+    EXPECT_EQ(writeFileAtomically(path, QByteArray(200 * 1024, 'n')), qt_error_string(ENOSPC));
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(writeFileAtomically(path, QByteArray(16 * 1024, 'n')), QString());
+    EXPECT_EQ(readFile(path), QByteArray(16 * 1024, 'n'));
+    EXPECT_EQ(entries(disk.path()), QStringList{"Database.xml"});
+}
+
+TEST(AtomicFile, AFailureAtAnyStepFailsTheWrite)
+{
+    WorkingFolder folder;
+    const QString path = folder.file("Database.xml");
+    const struct
+    {
+        WriteStep step;
+        int error;
+        const char *fileAfter; // what the file holds after the failed write
+    } cases[] = {
+        {WriteStep::Create, EACCES, "old"},
+        {WriteStep::Create, EDQUOT, "old"},
+        {WriteStep::Write, EIO, "old"},
+        {WriteStep::Write, ENOSPC, "old"},
+        {WriteStep::Sync, EIO, "old"},
+        {WriteStep::Close, EIO, "old"},
+        {WriteStep::Rename, EXDEV, "old"},
+        // The new file is in place but may not last a power cut: the save is not reported as done.
+        {WriteStep::FolderSync, EIO, "new"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << int(c.step) << " error " << c.error);
+        writeFile(path, "old");
+        {
+            InjectedFailure failure(c.step, c.error);
+            EXPECT_EQ(writeFileAtomically(path, "new"), qt_error_string(c.error));
+        }
+        EXPECT_EQ(readFile(path), c.fileAfter);
+        EXPECT_EQ(entries(folder.path()), QStringList{"Database.xml"});
+    }
+    // An interrupted call is made again; a file system that cannot sync a folder or a file says EINVAL.
+    for (const auto &[step, error] : {std::pair{WriteStep::Write, EINTR}, std::pair{WriteStep::Sync, EINVAL},
+                                      std::pair{WriteStep::FolderSync, EINVAL}}) {
+        SCOPED_TRACE(testing::Message() << "step " << int(step) << " error " << error);
+        writeFile(path, "old");
+        InjectedFailure failure(step, error);
+        EXPECT_EQ(writeFileAtomically(path, "new"), QString());
+        EXPECT_EQ(readFile(path), "new");
+    }
+}
+
+TEST(AtomicFile, AnExceptionDuringTheWriteLeavesTheOldFileAndNoTemporary)
+{
+    WorkingFolder folder;
+    const QString path = folder.file("Database.xml");
+    writeFile(path, "old");
+    InjectedFailure failure([](WriteStep step) -> int {
+        if (step == WriteStep::Sync)
+            throw std::bad_alloc();
+        return 0;
+    });
+    EXPECT_THROW(writeFileAtomically(path, "new"), std::bad_alloc);
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(entries(folder.path()), QStringList{"Database.xml"});
+}
+
+TEST(AtomicFile, TheReplacementKeepsPermissionsLinksAndReadOnlyFiles)
+{
+    WorkingFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("elsewhere"));
+    const QString target = folder.file("elsewhere/Database.xml");
+    writeFile(target, "old");
+    const QFile::Permissions groupShared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(target, groupShared));
+    const QString link = folder.file("Database.xml");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    EXPECT_EQ(writeFileAtomically(link, "new"), QString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(target), "new");
+    const QFile::Permissions notTheUser(0xF0FF); // the owner's, the group's and the others' bits
+    EXPECT_EQ(QFile::permissions(target) & notTheUser, groupShared);
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner));
+    FilePermissionsEnforced enforced;
+    EXPECT_EQ(writeFileAtomically(link, "newer"), qt_error_string(EACCES));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(entries(folder.file("elsewhere")), QStringList{"Database.xml"});
+}
+
+TEST(AtomicFile, OnlyTemporariesOfTheFileAreRemovedAfterAnInterruptedWrite)
+{
+    WorkingFolder folder;
+    const QStringList removed = {"Database.xml.saving-Ab12Cd", "Database.xml.saving-zzzzzz"};
+    const QStringList kept = {"Database.xml",
+                              "Database.xml.bak",
+                              "Database.xml.saving-Ab12C",
+                              "Database.xml.saving-Ab12Cde",
+                              "Database.xml.saving-Ab_2Cd",
+                              "Database.xml.saving-Ab12Cd.xml",
+                              "KeysDatabase.xml.saving-Ab12Cd",
+                              "xDatabase.xml.saving-Ab12Cd"};
+    for (const QString &name : removed + kept)
+        writeFile(folder.file(name), "x");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Database.xml.saving-Folder"));
+    ASSERT_TRUE(QFile::link(folder.file("Database.xml.bak"), folder.file("Database.xml.saving-Linked")));
+
+    removeInterruptedWrites(folder.file("Database.xml"));
+    QStringList left = kept + QStringList{"Database.xml.saving-Folder", "Database.xml.saving-Linked"};
+    left.sort();
+    EXPECT_EQ(entries(folder.path()), left);
+}
+
+} // namespace
