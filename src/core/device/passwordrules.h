@@ -1,0 +1,23 @@
+#pragma once
+
+#include "framecodec.h"
+
+#include <QString>
+
+namespace pelu {
+
+// A password travels in a counted text of at most this many characters.
+inline constexpr int kMaxPasswordLength = kMaxCountedText;
+inline constexpr int kMinPasswordLength = 3;
+
+// What the password window makes of its two entries.
+enum class NewPasswordVerdict {
+    Differs,   // the two entries are not the same
+    BadLength, // 1 or 2 characters, or more than the frame holds
+    Empty,     // switches the device's password off; the user confirms it first
+    Acceptable,
+};
+
+NewPasswordVerdict CheckNewPassword(const QString &first, const QString &second);
+
+} // namespace pelu

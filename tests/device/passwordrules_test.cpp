@@ -1,0 +1,27 @@
+#include "passwordrules.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelu;
+
+TEST(PasswordRules, NewPasswordVerdicts)
+{
+    struct Case
+    {
+        QString first, second;
+        NewPasswordVerdict verdict;
+    };
+    const Case cases[] = {
+        {"", "", NewPasswordVerdict::Empty},
+        {"a", "a", NewPasswordVerdict::BadLength},
+        {"ab", "ab", NewPasswordVerdict::BadLength},
+        {"abc", "abc", NewPasswordVerdict::Acceptable},
+        {QString(31, u'x'), QString(31, u'x'), NewPasswordVerdict::Acceptable},
+        {QString(32, u'x'), QString(32, u'x'), NewPasswordVerdict::BadLength},
+        {"abc", "abd", NewPasswordVerdict::Differs},
+        {"ab", "", NewPasswordVerdict::Differs}, // the difference is told before the length
+        {"Tajna", "tajna", NewPasswordVerdict::Differs},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckNewPassword(c.first, c.second), c.verdict) << c.first.toStdString();
+}
