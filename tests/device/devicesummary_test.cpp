@@ -28,7 +28,7 @@ TEST(DeviceSummary, FullSummaryAndItsFrames)
     test::EmulatedDevice emulated;
     emulated.state().identification = "Glavni ulaz";
     emulated.state().capacity = 512;
-    const DeviceSummary summary = ReadDeviceSummary([](const DeviceSummary &) {});
+    const DeviceSummary summary = ReadDeviceSummary(emulated.link(), [](const DeviceSummary &) {});
     EXPECT_EQ(SummaryTree(summary),
               (SummaryNode{"PELU",
                            {{"Uredjaj:",
@@ -50,7 +50,7 @@ TEST(DeviceSummary, EmptyIdentificationWarnsAfterTheTreeShowsIt)
     emulated.state().passwordHash = "x"; // a password is set: access stays closed
     // The tree shown last before the warning came.
     SummaryNode shownTree, treeAtWarning;
-    const DeviceSummary summary = ReadDeviceSummary([&](const DeviceSummary &shown) {
+    const DeviceSummary summary = ReadDeviceSummary(emulated.link(), [&](const DeviceSummary &shown) {
         const QList<test::ScriptedDialogs::Message> messages = dialogs.takeMessages();
         if (!messages.isEmpty()) {
             EXPECT_EQ(messages, (QList<test::ScriptedDialogs::Message>{{Kind::Warning, kMissingIdentification}}));
@@ -69,7 +69,7 @@ TEST(DeviceSummary, OtherModelShowsOnlyItsModel)
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
     emulated.state().model = "PELU-10USB";
-    const DeviceSummary summary = ReadDeviceSummary([](const DeviceSummary &) {});
+    const DeviceSummary summary = ReadDeviceSummary(emulated.link(), [](const DeviceSummary &) {});
     dialogs.expectMessages({{Kind::Plain, "Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne "
                                           "moze se primenjivati na drugim uredjajima !!!"}});
     EXPECT_EQ(SummaryTree(summary),
@@ -123,7 +123,7 @@ TEST(DeviceSummary, FailuresStopWhereTheyHappen)
         test::EmulatedDevice emulated;
         emulated.state().identification = "Ulaz";
         c.fault(emulated.driver());
-        const DeviceSummary summary = ReadDeviceSummary([](const DeviceSummary &) {});
+        const DeviceSummary summary = ReadDeviceSummary(emulated.link(), [](const DeviceSummary &) {});
         dialogs.expectMessages(c.messages);
         const SummaryNode tree = SummaryTree(summary);
         EXPECT_EQ(tree.children.isEmpty() ? -1 : tree.children[0].children.size(), c.deviceLines);

@@ -31,7 +31,7 @@ TEST_F(MasterKeyTransferTest, ReadAsksAccessChecksModelThenReads)
     emulated.state().masters = {kExampleKey, emulator::kNoKey, kSecondKey};
     emulated.device().putKeyAtReader(kSecondKey); // a master at the reader opens access
     MasterKeyFields fields;
-    ASSERT_TRUE(ReadMasterKeys(fields));
+    ASSERT_TRUE(ReadMasterKeys(emulated.link(), fields));
     EXPECT_EQ(emulated.takeFrames(), (QList<QByteArray>{kAccessFrame, kModelFrame, QByteArray("\x0A\x02", 2)}));
     EXPECT_EQ(fields[0], (KeyIdParts{"F6", "000000598E16", "01"}));
     EXPECT_EQ(fields[1], KeyIdParts{});
@@ -41,7 +41,7 @@ TEST_F(MasterKeyTransferTest, ReadAsksAccessChecksModelThenReads)
 
 TEST_F(MasterKeyTransferTest, WriteSendsMaster1First)
 {
-    ASSERT_TRUE(WriteMasterKeys({"F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "F8-00000123ABCD-01"}));
+    ASSERT_TRUE(WriteMasterKeys(emulated.link(), {"F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "F8-00000123ABCD-01"}));
     const QList<QByteArray> frames = emulated.takeFrames();
     ASSERT_EQ(frames.size(), 3);
     EXPECT_EQ(frames[0], kAccessFrame);
@@ -111,7 +111,8 @@ TEST(MasterKeyTransfer, FailuresOnTheWay)
         SCOPED_TRACE(c.name);
         test::EmulatedDevice emulated;
         c.fault(emulated);
-        EXPECT_FALSE(WriteMasterKeys({"F8-00000123ABCD-01", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"}));
+        EXPECT_FALSE(
+            WriteMasterKeys(emulated.link(), {"F8-00000123ABCD-01", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"}));
         dialogs.expectMessages(c.messages);
         EXPECT_EQ(emulated.takeFrames().size(), c.frames);
         EXPECT_EQ(emulated.driver().openPipeCount(), 0);

@@ -2,17 +2,16 @@
 
 #include "commands.h"
 #include "dialogs.h"
-#include "transport.h"
 
 namespace pelu {
 
 namespace {
 
 // Each step gives false when it failed or when the summary ends after it.
-bool ReadLines(DeviceSummary &summary, const std::function<void(const DeviceSummary &)> &progress)
+bool ReadLines(DeviceLink &link, DeviceSummary &summary, const std::function<void(const DeviceSummary &)> &progress)
 {
     QString model;
-    if (!OpenPipes(0) || !ReadModel(model))
+    if (!link.OpenPipes(0) || !ReadModel(link, model))
         return false;
     summary.model = model;
     progress(summary);
@@ -22,17 +21,17 @@ bool ReadLines(DeviceSummary &summary, const std::function<void(const DeviceSumm
         return false;
     }
     int capacity = 0;
-    if (!ReadMaxKeys(capacity))
+    if (!ReadMaxKeys(link, capacity))
         return false;
     summary.capacity = capacity;
     progress(summary);
     QString version;
-    if (!ReadVersion(version))
+    if (!ReadVersion(link, version))
         return false;
     summary.version = version;
     progress(summary);
     QString identification;
-    if (!ReadIdentification(identification))
+    if (!ReadIdentification(link, identification))
         return false;
     summary.identification = identification;
     progress(summary);
@@ -50,14 +49,14 @@ bool ReadLines(DeviceSummary &summary, const std::function<void(const DeviceSumm
 
 } // namespace
 
-DeviceSummary ReadDeviceSummary(const std::function<void(const DeviceSummary &)> &progress)
+DeviceSummary ReadDeviceSummary(DeviceLink &link, const std::function<void(const DeviceSummary &)> &progress)
 {
     DeviceSummary summary;
-    if (ReadLines(summary, progress)) {
-        summary.accessOpen = AccessGranted();
+    if (ReadLines(link, summary, progress)) {
+        summary.accessOpen = AccessGranted(link);
         progress(summary);
     }
-    ClosePipes();
+    link.ClosePipes();
     return summary;
 }
 

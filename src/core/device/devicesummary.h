@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devicelink.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -23,7 +25,7 @@ struct DeviceSummary
 // Reads model, capacity, version and identification on pipes of its own, then asks whether access
 // is open; stops at the first failure (the routines show their messages) and at another model.
 // progress sees the summary after every step, before a message about it is shown.
-DeviceSummary ReadDeviceSummary(const std::function<void(const DeviceSummary &)> &progress);
+DeviceSummary ReadDeviceSummary(DeviceLink &link, const std::function<void(const DeviceSummary &)> &progress);
 
 // One node of the summary tree and those under it.
 struct SummaryNode

@@ -3,39 +3,38 @@
 #include "commands.h"
 #include "devicesummary.h"
 #include "dialogs.h"
-#include "transport.h"
 
 namespace pelu {
 
 namespace {
 
 // Access asked for (on pipes of its own), then the pipes opened for the model check and what follows.
-bool OpenToOwnModel()
+bool OpenToOwnModel(DeviceLink &link)
 {
-    return RequestAccess() && OpenPipes(0) && CheckModel(kOwnDeviceModel);
+    return RequestAccess(link) && link.OpenPipes(0) && CheckModel(link, kOwnDeviceModel);
 }
 
 } // namespace
 
-bool ReadMasterKeys(MasterKeyFields &fields)
+bool ReadMasterKeys(DeviceLink &link, MasterKeyFields &fields)
 {
     QString digits;
-    const bool read = OpenToOwnModel() && ReadMasters(digits);
-    ClosePipes();
+    const bool read = OpenToOwnModel(link) && ReadMasters(link, digits);
+    link.ClosePipes();
     if (read)
         fields = MasterKeyFieldsFromDigits(digits);
     return read;
 }
 
-bool WriteMasterKeys(const MasterKeyTexts &texts)
+bool WriteMasterKeys(DeviceLink &link, const MasterKeyTexts &texts)
 {
     bool written = false;
-    if (OpenToOwnModel()) {
-        written = WriteMasters(texts[0], texts[1], texts[2]);
+    if (OpenToOwnModel(link)) {
+        written = WriteMasters(link, texts[0], texts[1], texts[2]);
         if (!written)
             dialogs().error(QStringLiteral("Greska pri upisu MASTER-a!"));
     }
-    ClosePipes();
+    link.ClosePipes();
     return written;
 }
 
