@@ -1,10 +1,12 @@
 #include "mainform.h"
 
 #include "aboutbox.h"
+#include "changemaster.h"
 #include "childwindow.h"
 #include "cloneconfig.h"
 #include "commanderror.h"
 #include "configcommands.h"
+#include "connect.h"
 #include "descriptionmemo.h"
 #include "dialogs.h"
 #include "ibuttonexplane.h"
@@ -82,6 +84,7 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent) : QMainWindow(parent), m
     for (QAction *action : m_actions.all())
         addAction(action);
     m_windowOpener.setFactory(WindowId::SettingsEditor, [this] { return new TfrmConfigForm(*this); });
+    m_windowOpener.setFactory(WindowId::ChangeMaster, [this] { return new TfrmChangeMaster(m_link); });
 
     FormCreate();
 
@@ -540,7 +543,9 @@ void TmainForm::actConnectExecute()
     if (m_link.driver().deviceCount(kDeviceSelector) == 0) {
         dialogs().beep();
         dialogs().error(QStringLiteral("Uredjaj nije prikljucen na racunar!"));
+        return;
     }
+    showChildWindow(new TfrmConnect(*this), this);
 }
 
 void TmainForm::bringToFront()

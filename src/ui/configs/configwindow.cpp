@@ -1,7 +1,8 @@
 #include "configwindow.h"
 
+#include "dialogframe.h"
+
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,36 +14,11 @@ namespace {
 
 constexpr int kNameLength = 32;
 
-// Escape pressed anywhere in the window (the fields leave it to the window) clicks the button.
-class EscapeClicks : public QObject
-{
-public:
-    EscapeClicks(QWidget *window, QPushButton *button) : QObject(window), m_button(button)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
-            return false;
-        m_button->click();
-        return true;
-    }
-
-private:
-    QPushButton *m_button;
-};
-
 } // namespace
 
 void setUpFrame(QWidget *window, const QString &objectName, const QString &caption)
 {
-    window->setObjectName(objectName);
-    window->setWindowTitle(caption);
-    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setUpDialogFrame(window, objectName, caption);
 }
 
 QLineEdit *addNameField(QBoxLayout *layout, const QString &label)
@@ -63,7 +39,7 @@ Buttons addButtons(QBoxLayout *layout, QWidget *window, const QString &okName, c
     auto *abort = new QPushButton(QStringLiteral("Odustani"));
     abort->setObjectName(abortName);
 
-    new EscapeClicks(window, abort);
+    clickOnEscape(window, abort);
 
     auto *row = new QHBoxLayout;
     row->addStretch();

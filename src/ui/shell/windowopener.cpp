@@ -1,6 +1,7 @@
 #include "windowopener.h"
 
 #include "childwindow.h"
+#include "connectionwindow.h"
 
 #include <QtGlobal>
 
@@ -11,11 +12,28 @@ void WindowOpener::setFactory(WindowId id, Factory factory)
     m_factories.insert(id, std::move(factory));
 }
 
+void WindowOpener::setFactory(WindowId id, ConnectionWindowFactory factory)
+{
+    m_connectionWindowFactories.insert(id, std::move(factory));
+}
+
+bool WindowOpener::canOpen(WindowId id) const
+{
+    return m_factories.contains(id) || m_connectionWindowFactories.contains(id);
+}
+
 void WindowOpener::open(WindowId id, QWidget *opener) const
 {
     const auto factory = m_factories.constFind(id);
     Q_ASSERT(factory != m_factories.constEnd());
     showChildWindow((*factory)(), opener);
+}
+
+void WindowOpener::open(WindowId id, ConnectionWindow &connection) const
+{
+    const auto factory = m_connectionWindowFactories.constFind(id);
+    Q_ASSERT(factory != m_connectionWindowFactories.constEnd());
+    showChildWindow((*factory)(connection), connection.window());
 }
 
 } // namespace pelu

@@ -7,21 +7,35 @@ class QWidget;
 
 namespace pelu {
 
+class ConnectionWindow;
+
 // Windows that one subsystem's windows open in another subsystem: the composition root tells how
 // each is made, so that no window folder includes another's.
-enum class WindowId { SettingsEditor };
+enum class WindowId {
+    SettingsEditor,
+    ChangeMaster, // opened from the connection window
+    DeviceRead,   // takes the connection window's place for the main window
+    DeviceWrite,  // made with the connection window, whose write choice it uses
+};
 
 class WindowOpener
 {
 public:
     using Factory = std::function<QWidget *()>;
+    using ConnectionWindowFactory = std::function<QWidget *(ConnectionWindow &)>;
 
     void setFactory(WindowId id, Factory factory);
+    void setFactory(WindowId id, ConnectionWindowFactory factory);
+    // True once the composition root has told how the window is made.
+    bool canOpen(WindowId id) const;
     // Makes the window and shows it as a command's window of opener (see showChildWindow).
     void open(WindowId id, QWidget *opener) const;
+    // Makes the window with the connection window and shows it as a window of the connection window.
+    void open(WindowId id, ConnectionWindow &connection) const;
 
 private:
     QHash<WindowId, Factory> m_factories;
+    QHash<WindowId, ConnectionWindowFactory> m_connectionWindowFactories;
 };
 
 } // namespace pelu

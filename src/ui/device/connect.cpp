@@ -1,0 +1,273 @@
+#include "connect.h"
+
+#include "changepassword.h"
+#include "childwindow.h"
+#include "commands.h"
+#include "devicelink.h"
+#include "dialogframe.h"
+#include "dialogs.h"
+#include "getpassword.h"
+#include "mainwindow.h"
+#include "newidentification.h"
+#include "windowopener.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace pelu {
+
+namespace {
+
+const QColor kRefusedColour(255, 187, 187);
+const QColor kGrantedColour(187, 255, 187);
+
+QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const SummaryNode &node)
+{
+    auto *item = new QTreeWidgetItem(parent, {node.text});
+    for (const SummaryNode &child : node.children)
+        addNode(item, child);
+    return item;
+}
+
+} // namespace
+
+TfrmConnect::TfrmConnect(MainWindow &mainWindow, QWidget *parent)
+    : QWidget(parent), m_main(mainWindow), m_link(mainWindow.deviceLink())
+{
+    setUpDialogFrame(this, QStringLiteral("frmConnect"), QStringLiteral("Povezivanje sa uredjajem:"));
+    buildControls();
+    m_link.setPasswordPrompt([this] { openPasswordPrompt(); });
+}
+
+TfrmConnect::~TfrmConnect()
+{
+    m_link.setPasswordPrompt({});
+}
+
+void TfrmConnect::buildControls()
+{
+    auto *layout = new QHBoxLayout(this);
+
+    m_tree = new QTreeWidget;
+    m_tree->setObjectName(QStringLiteral("TreeViewIdent"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tree->setFocusPolicy(Qt::NoFocus);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setMinimumSize(m_tree->fontMetrics().horizontalAdvance(QString(52, u'n')),
+                           m_tree->fontMetrics().lineSpacing() * 14);
+    colourTree(false);
+    layout->addWidget(m_tree, 1);
+
+    auto *buttons = new QVBoxLayout;
+    layout->addLayout(buttons);
+    buttons->addWidget(
+        addButton("bbtnIdentifyDevice", QStringLiteral("Identifikuj uredjaj"), &TfrmConnect::bbtnIdentifyDeviceClick));
+    buttons->addWidget(addButton("bbtnLogin", QStringLiteral("Lozinka za pristup"), &TfrmConnect::bbtnLoginClick));
+    buttons->addSpacing(8);
+    QPushButton *identification = addButton("bbtnChangeIdentification", QStringLiteral("Promena identifikacije"),
+                                            &TfrmConnect::bbtnChangeIdentificationClick);
+    QPushButton *password =
+        addButton("bbtnChangePassword", QStringLiteral("Promena lozinke"), &TfrmConnect::bbtnChangePasswordClick);
+    QPushButton *master =
+        addButton("bbtnChangeMaster", QStringLiteral("Promena MASTER-a"), &TfrmConnect::bbtnChangeMasterClick);
+    buttons->addWidget(identification);
+    buttons->addWidget(password);
+    buttons->addWidget(master);
+    buttons->addSpacing(8);
+
+    auto *write = new QGroupBox;
+    auto *writeLayout = new QVBoxLayout(write);
+    m_settings = new QCheckBox(QStringLiteral("Podesavanja"));
+    m_settings->setObjectName(QStringLiteral("cboxSettings"));
+    m_keys = new QCheckBox(QStringLiteral("Listu kljuceva"));
+    m_keys->setObjectName(QStringLiteral("cboxKeys"));
+    QPushButton *writeButton =
+        addButton("bbtnWriteToDevice", QStringLiteral("Upisi u uredjaj"), &TfrmConnect::bbtnWriteToDeviceClick);
+    writeLayout->addWidget(m_settings);
+    writeLayout->addWidget(m_keys);
+    writeLayout->addWidget(writeButton);
+    buttons->addWidget(write);
+
+    QPushButton *read = addButton("bbtnReadDevice", QStringLiteral("Procitaj konfiguraciju u uredjaju"),
+                                  &TfrmConnect::bbtnReadDeviceClick);
+    buttons->addWidget(read);
+    buttons->addStretch();
+
+    m_deviceControls = {identification, password, master, writeButton, read, m_settings, m_keys};
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QPushButton *TfrmConnect::addButton(const char *name, const QString &text, void (TfrmConnect::*handler)())
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, handler);
+    return button;
+}
+
+bool TfrmConnect::settingsChosen() const
+{
+    return m_settings->isChecked();
+}
+
+bool TfrmConnect::keysChosen() const
+{
+    return m_keys->isChecked();
+}
+
+void TfrmConnect::clearWriteChoice()
+{
+    m_settings->setChecked(false);
+    m_keys->setChecked(false);
+}
+
+void TfrmConnect::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmConnect::closeEvent(QCloseEvent *event)
+{
+    m_link.ClosePipes();
+    QWidget::closeEvent(event);
+}
+
+void TfrmConnect::FormShow()
+{
+    QString model;
+    if (m_link.OpenPipes(0) && ReadModel(m_link, model)) {
+        if (model == kOwnDeviceModel) {
+            CreateTreeViewFromDevice();
+        } else {
+            // Only identify and login stay for a device of another model, for the life of the window.
+            for (QWidget *control : m_deviceControls)
+                control->setEnabled(false);
+        }
+    }
+    m_link.ClosePipes();
+}
+
+void TfrmConnect::CreateTreeViewFromDevice()
+{
+    colourTree(false);
+    const DeviceSummary summary = ReadDeviceSummary(m_link, [this](const DeviceSummary &read) { showTree(read); });
+    showTree(summary);
+    if (summary.accessOpen)
+        colourTree(true);
+}
+
+void TfrmConnect::showTree(const DeviceSummary &summary)
+{
+    m_tree->clear();
+    m_tree->addTopLevelItem(addNode(nullptr, SummaryTree(summary)));
+    m_tree->expandAll();
+}
+
+void TfrmConnect::clearTree()
+{
+    m_tree->clear();
+}
+
+void TfrmConnect::colourTree(bool accessOpen)
+{
+    QPalette palette = m_tree->palette();
+    palette.setColor(QPalette::Base, accessOpen ? kGrantedColour : kRefusedColour);
+    m_tree->setPalette(palette);
+}
+
+void TfrmConnect::refuse()
+{
+    colourTree(false);
+    clearTree();
+    dialogs().beep();
+}
+
+void TfrmConnect::withAccess(const std::function<void()> &open)
+{
+    if (RequestAccess(m_link))
+        open();
+    else
+        refuse();
+}
+
+void TfrmConnect::bbtnIdentifyDeviceClick()
+{
+    if (m_link.DevicePresent()) {
+        CreateTreeViewFromDevice();
+    } else {
+        colourTree(false);
+        clearTree();
+    }
+    dialogs().beep();
+}
+
+void TfrmConnect::bbtnLoginClick()
+{
+    withAccess([this] {
+        colourTree(true);
+        CreateTreeViewFromDevice();
+        dialogs().beep();
+    });
+}
+
+void TfrmConnect::bbtnChangeIdentificationClick()
+{
+    withAccess([this] { showChildWindow(new TfrmNewIdentification(*this, m_link), this); });
+}
+
+void TfrmConnect::bbtnChangePasswordClick()
+{
+    withAccess([this] { showChildWindow(new TfrmChangePassword(m_link), this); });
+}
+
+void TfrmConnect::bbtnChangeMasterClick()
+{
+    withAccess([this] { m_main.windowOpener().open(WindowId::ChangeMaster, this); });
+}
+
+void TfrmConnect::bbtnWriteToDeviceClick()
+{
+    if (!settingsChosen() && !keysChosen())
+        return;
+    withAccess([this] {
+        const WindowOpener &opener = m_main.windowOpener();
+        if (opener.canOpen(WindowId::DeviceWrite))
+            opener.open(WindowId::DeviceWrite, *this);
+    });
+}
+
+void TfrmConnect::bbtnReadDeviceClick()
+{
+    withAccess([this] {
+        const WindowOpener &opener = m_main.windowOpener();
+        if (!opener.canOpen(WindowId::DeviceRead))
+            return;
+        // The read window takes this window's place: opened for the main window, it keeps the main
+        // window disabled until it closes.
+        opener.open(WindowId::DeviceRead, m_main.window());
+        close();
+    });
+}
+
+void TfrmConnect::openPasswordPrompt()
+{
+    if (m_passwordPrompt) {
+        raiseChildWindows(this);
+        return;
+    }
+    m_passwordPrompt = new TfrmGetPasword(*this, m_link);
+    showChildWindow(m_passwordPrompt, this);
+}
+
+} // namespace pelu

@@ -1,0 +1,79 @@
+#include "getpassword.h"
+
+#include "commands.h"
+#include "connect.h"
+#include "dialogframe.h"
+#include "dialogs.h"
+#include "passwordrules.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelu {
+
+TfrmGetPasword::TfrmGetPasword(TfrmConnect &connection, DeviceLink &link, QWidget *parent)
+    : QWidget(parent), m_connection(connection), m_link(link)
+{
+    setUpDialogFrame(this, QStringLiteral("frmGetPasword"), QStringLiteral("Unesite lozinku za pristup uredjaju:"),
+                     CloseBox::Hidden);
+    auto *layout = new QVBoxLayout(this);
+
+    m_password = new QLineEdit;
+    m_password->setObjectName(QStringLiteral("medtPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMinimumWidth(m_password->fontMetrics().horizontalAdvance(QString(kMaxPasswordLength, u'*')) + 12);
+    layout->addWidget(m_password);
+
+    auto *note = new QLabel(QStringLiteral("Napomena!"));
+    QFont bold = note->font();
+    bold.setBold(true);
+    note->setFont(bold);
+    layout->addWidget(note);
+    layout->addWidget(new QLabel(QStringLiteral("Takodje mozete odustati od unosenja lozinke i autorizaciju")));
+    layout->addWidget(new QLabel(QStringLiteral("izvrsiti prislanjanjem MASTER kljuca na citac")));
+
+    auto *ok = new QPushButton(QStringLiteral("Potvrdi"));
+    ok->setObjectName(QStringLiteral("bbtnPasswordOK"));
+    ok->setDefault(true);
+    auto *abort = new QPushButton(QStringLiteral("Odustani"));
+    abort->setObjectName(QStringLiteral("btnAbort"));
+    clickOnEscape(this, abort);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(abort);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ok, &QPushButton::clicked, this, &TfrmGetPasword::bbtnPasswordOKClick);
+    connect(m_password, &QLineEdit::returnPressed, this, &TfrmGetPasword::bbtnPasswordOKClick);
+    connect(abort, &QPushButton::clicked, this, &TfrmGetPasword::btnAbortClick);
+}
+
+void TfrmGetPasword::bbtnPasswordOKClick()
+{
+    // The login frame holds no more; a longer entry is never cut short and sent.
+    if (m_password->text().size() > kMaxPasswordLength) {
+        dialogs().plain(QStringLiteral("Lozinka moze imati najvise 31 znak!"));
+        m_password->clear();
+        return;
+    }
+    if (LoginWithPassword(m_link, m_password->text())) {
+        m_connection.colourTree(true);
+        m_connection.CreateTreeViewFromDevice();
+        close();
+        return;
+    }
+    m_password->clear();
+    m_connection.colourTree(false);
+}
+
+void TfrmGetPasword::btnAbortClick()
+{
+    close();
+}
+
+} // namespace pelu

@@ -1,0 +1,65 @@
+#include "newidentification.h"
+
+#include "commands.h"
+#include "connect.h"
+#include "devicelink.h"
+#include "dialogframe.h"
+#include "dialogs.h"
+#include "framecodec.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelu {
+
+TfrmNewIdentification::TfrmNewIdentification(TfrmConnect &connection, DeviceLink &link, QWidget *parent)
+    : QWidget(parent), m_connection(connection), m_link(link)
+{
+    setUpDialogFrame(this, QStringLiteral("frmNewIdentification"),
+                     QStringLiteral("Upisite novu identifikaciju uredjaja:"));
+    auto *layout = new QVBoxLayout(this);
+
+    m_identification = new QLineEdit;
+    m_identification->setObjectName(QStringLiteral("edtNewIdentification"));
+    m_identification->setMaxLength(kMaxCountedText);
+    m_identification->setMinimumWidth(
+        m_identification->fontMetrics().horizontalAdvance(QString(kMaxCountedText, u'n')) + 12);
+    layout->addWidget(m_identification);
+    layout->addWidget(new QLabel(QStringLiteral("(upisite test maksimalne duzine 31slovo)")));
+
+    auto *write = new QPushButton(QStringLiteral("Upisi u uredjaj"));
+    write->setObjectName(QStringLiteral("bbtnWriteIdentification"));
+    auto *abort = new QPushButton(QStringLiteral("Odustani"));
+    abort->setObjectName(QStringLiteral("btnAbort"));
+    clickOnEscape(this, abort);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(write);
+    row->addWidget(abort);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(write, &QPushButton::clicked, this, &TfrmNewIdentification::bbtnWriteIdentificationClick);
+    connect(abort, &QPushButton::clicked, this, &TfrmNewIdentification::btnAbortClick);
+}
+
+void TfrmNewIdentification::bbtnWriteIdentificationClick()
+{
+    if (m_link.OpenPipes(0) && WriteIdentification(m_link, m_identification->text())) {
+        m_link.ClosePipes();
+        m_connection.FormShow();
+        dialogs().beep();
+    }
+    m_link.ClosePipes();
+    close();
+}
+
+void TfrmNewIdentification::btnAbortClick()
+{
+    close();
+}
+
+} // namespace pelu
