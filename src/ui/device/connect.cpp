@@ -262,7 +262,8 @@ void TfrmConnect::bbtnReadDeviceClick()
 
 void TfrmConnect::openPasswordPrompt()
 {
-    if (m_passwordPrompt) {
+    // One prompt at a time: a second request brings the open one forward.
+    if (m_passwordPrompt && m_passwordPrompt->isVisible()) {
         raiseChildWindows(this);
         return;
     }
