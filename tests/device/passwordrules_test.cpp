@@ -21,6 +21,9 @@ TEST(PasswordRules, NewPasswordVerdicts)
         {"abc", "abd", NewPasswordVerdict::Differs},
         {"ab", "", NewPasswordVerdict::Differs}, // the difference is told before the length
         {"Tajna", "tajna", NewPasswordVerdict::Differs},
+        {QString::fromUtf8("šifra"), QString::fromUtf8("šifra"), NewPasswordVerdict::Acceptable},
+        {QString::fromUtf8("жжж"), QString::fromUtf8("жжж"), NewPasswordVerdict::NotSendable},
+        {QString::fromUtf8("ж"), QString::fromUtf8("ж"), NewPasswordVerdict::BadLength},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CheckNewPassword(c.first, c.second), c.verdict) << c.first.toStdString();

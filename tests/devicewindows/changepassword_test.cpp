@@ -30,9 +30,7 @@ protected:
     void type(QWidget *window, const QString &first, const QString &second)
     {
         for (const auto &[name, text] : {std::pair{"ledtPassword1", first}, std::pair{"ledtPassword2", second}}) {
-            auto *field = qobject_cast<QLineEdit *>(control(window, name));
-            field->clear();
-            QTest::keyClicks(field, text);
+            qobject_cast<QLineEdit *>(control(window, name))->setText(text);
         }
     }
 };
@@ -66,6 +64,7 @@ TEST_F(ChangePassword, EntriesThatAreRefused)
         {"tajna", "tajnA", "Lozinka mora biti istovetno upisana u oba polja!"},
         {"ab", "ab", kLengthMessage},
         {"a", "a", kLengthMessage},
+        {QString::fromUtf8("lozinkaж"), QString::fromUtf8("lozinkaж"), "Lozinka sadrzi znak koji uredjaj ne podrzava!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first.toStdString());

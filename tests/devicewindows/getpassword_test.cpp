@@ -71,7 +71,7 @@ TEST_F(GetPassword, AWrongThenARightPassword)
     EXPECT_TRUE(openWindow("frmChangePassword"));
 }
 
-TEST_F(GetPassword, AnEntryLongerThanTheFrameIsRefusedBeforeAnythingIsSent)
+TEST_F(GetPassword, AnEntryTheFrameCannotCarryIsRefusedBeforeAnythingIsSent)
 {
     QWidget *prompt = openPrompt();
     ASSERT_TRUE(prompt);
@@ -82,6 +82,11 @@ TEST_F(GetPassword, AnEntryLongerThanTheFrameIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(frames().isEmpty());
     EXPECT_TRUE(prompt->isVisible());
     EXPECT_TRUE(entry(prompt)->text().isEmpty());
+
+    entry(prompt)->setText(QString::fromUtf8("tajnaж"));
+    click(prompt, "bbtnPasswordOK");
+    m_dialogs->expectMessages({{Kind::Plain, "Lozinka sadrzi znak koji uredjaj ne podrzava!"}});
+    EXPECT_TRUE(frames().isEmpty());
 
     deviceState().setPassword(QByteArray(31, 'x'));
     entry(prompt)->setText(QString(31, u'x'));

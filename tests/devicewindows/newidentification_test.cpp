@@ -45,6 +45,22 @@ TEST_F(NewIdentification, WritesThenShowsTheSummaryAgain)
     EXPECT_TRUE(pipesClosed());
 }
 
+TEST_F(NewIdentification, ATextTheDeviceCannotTakeIsRefused)
+{
+    QWidget *window = openIdentification();
+    ASSERT_TRUE(window);
+    entry(window)->setText(QString::fromUtf8("Ulaz ж"));
+    click(window, "bbtnWriteIdentification");
+    m_dialogs->expectMessages({{Kind::Plain, "Identifikacija sadrzi znak koji uredjaj ne podrzava!"}});
+    EXPECT_TRUE(frames().isEmpty());
+    EXPECT_TRUE(window->isVisible());
+
+    entry(window)->setText(QString::fromUtf8("Čačak"));
+    click(window, "bbtnWriteIdentification");
+    EXPECT_EQ(connectionTree().last(), QString::fromUtf8("[Čačak]"));
+    m_dialogs->takeBeeps();
+}
+
 TEST_F(NewIdentification, AbortAndEscapeWriteNothing)
 {
     QWidget *window = openIdentification();

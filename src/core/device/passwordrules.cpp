@@ -1,5 +1,7 @@
 #include "passwordrules.h"
 
+#include "devicetext.h"
+
 namespace pelu {
 
 NewPasswordVerdict CheckNewPassword(const QString &first, const QString &second)
@@ -10,6 +12,8 @@ NewPasswordVerdict CheckNewPassword(const QString &first, const QString &second)
         return NewPasswordVerdict::Empty;
     if (first.size() < kMinPasswordLength || first.size() > kMaxPasswordLength)
         return NewPasswordVerdict::BadLength;
+    if (!IsSendableToDevice(first))
+        return NewPasswordVerdict::NotSendable;
     return NewPasswordVerdict::Acceptable;
 }
 

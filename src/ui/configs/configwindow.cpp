@@ -1,6 +1,6 @@
 #include "configwindow.h"
 
-#include "dialogframe.h"
+#include "escapeclick.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,10 @@ constexpr int kNameLength = 32;
 
 void setUpFrame(QWidget *window, const QString &objectName, const QString &caption)
 {
-    setUpDialogFrame(window, objectName, caption);
+    window->setObjectName(objectName);
+    window->setWindowTitle(caption);
+    window->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 }
 
 QLineEdit *addNameField(QBoxLayout *layout, const QString &label)

@@ -3,8 +3,8 @@
 #include "commands.h"
 #include "devicelink.h"
 #include "devicesummary.h"
-#include "dialogframe.h"
 #include "dialogs.h"
+#include "escapeclick.h"
 #include "passwordrules.h"
 #include "writewarning.h"
 
@@ -34,7 +34,8 @@ QLineEdit *passwordField(const char *name)
 
 TfrmChangePassword::TfrmChangePassword(DeviceLink &link, QWidget *parent) : QWidget(parent), m_link(link)
 {
-    setUpDialogFrame(this, QStringLiteral("frmChangePassword"), QStringLiteral("Promena Lozinke:"));
+    setObjectName(QStringLiteral("frmChangePassword"));
+    setWindowTitle(QStringLiteral("Promena Lozinke:"));
     auto *layout = new QVBoxLayout(this);
 
     auto *title = new QLabel(QStringLiteral("Upisite novu LOZINKU:"));
@@ -90,6 +91,9 @@ void TfrmChangePassword::btnSavePasswordClick()
         return;
     case NewPasswordVerdict::BadLength:
         dialogs().plain(QStringLiteral("Lozinka mora biti minimalno 3, maksimalno 31 znak duga!"));
+        return;
+    case NewPasswordVerdict::NotSendable:
+        dialogs().plain(kPasswordNotSendable);
         return;
     case NewPasswordVerdict::Empty:
         if (!dialogs().confirm(QStringLiteral(

@@ -4,7 +4,6 @@
 #include "childwindow.h"
 #include "commands.h"
 #include "devicelink.h"
-#include "dialogframe.h"
 #include "dialogs.h"
 #include "getpassword.h"
 #include "mainwindow.h"
@@ -41,7 +40,8 @@ QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const SummaryNode &node)
 TfrmConnect::TfrmConnect(MainWindow &mainWindow, QWidget *parent)
     : QWidget(parent), m_main(mainWindow), m_link(mainWindow.deviceLink())
 {
-    setUpDialogFrame(this, QStringLiteral("frmConnect"), QStringLiteral("Povezivanje sa uredjajem:"));
+    setObjectName(QStringLiteral("frmConnect"));
+    setWindowTitle(QStringLiteral("Povezivanje sa uredjajem:"));
     buildControls();
     m_link.setPasswordPrompt([this] { openPasswordPrompt(); });
 }
@@ -268,7 +268,7 @@ void TfrmConnect::openPasswordPrompt()
         return;
     }
     m_passwordPrompt = new TfrmGetPasword(*this, m_link);
-    showChildWindow(m_passwordPrompt, this);
+    showChildWindow(m_passwordPrompt, this, CloseBox::Hidden);
 }
 
 } // namespace pelu

@@ -2,8 +2,9 @@
 
 #include "commands.h"
 #include "connect.h"
-#include "dialogframe.h"
+#include "devicetext.h"
 #include "dialogs.h"
+#include "escapeclick.h"
 #include "passwordrules.h"
 
 #include <QHBoxLayout>
@@ -17,8 +18,8 @@ namespace pelu {
 TfrmGetPasword::TfrmGetPasword(TfrmConnect &connection, DeviceLink &link, QWidget *parent)
     : QWidget(parent), m_connection(connection), m_link(link)
 {
-    setUpDialogFrame(this, QStringLiteral("frmGetPasword"), QStringLiteral("Unesite lozinku za pristup uredjaju:"),
-                     CloseBox::Hidden);
+    setObjectName(QStringLiteral("frmGetPasword"));
+    setWindowTitle(QStringLiteral("Unesite lozinku za pristup uredjaju:"));
     auto *layout = new QVBoxLayout(this);
 
     m_password = new QLineEdit;
@@ -56,12 +57,14 @@ TfrmGetPasword::TfrmGetPasword(TfrmConnect &connection, DeviceLink &link, QWidge
 void TfrmGetPasword::bbtnPasswordOKClick()
 {
     // The login frame holds no more; a longer entry is never cut short and sent.
-    if (m_password->text().size() > kMaxPasswordLength) {
-        dialogs().plain(QStringLiteral("Lozinka moze imati najvise 31 znak!"));
+    const QString password = m_password->text();
+    if (password.size() > kMaxPasswordLength || !IsSendableToDevice(password)) {
+        dialogs().plain(password.size() > kMaxPasswordLength ? QStringLiteral("Lozinka moze imati najvise 31 znak!")
+                                                             : kPasswordNotSendable);
         m_password->clear();
         return;
     }
-    if (LoginWithPassword(m_link, m_password->text())) {
+    if (LoginWithPassword(m_link, password)) {
         m_connection.colourTree(true);
         m_connection.CreateTreeViewFromDevice();
         close();

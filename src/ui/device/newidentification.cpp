@@ -3,8 +3,9 @@
 #include "commands.h"
 #include "connect.h"
 #include "devicelink.h"
-#include "dialogframe.h"
+#include "devicetext.h"
 #include "dialogs.h"
+#include "escapeclick.h"
 #include "framecodec.h"
 
 #include <QHBoxLayout>
@@ -18,8 +19,8 @@ namespace pelu {
 TfrmNewIdentification::TfrmNewIdentification(TfrmConnect &connection, DeviceLink &link, QWidget *parent)
     : QWidget(parent), m_connection(connection), m_link(link)
 {
-    setUpDialogFrame(this, QStringLiteral("frmNewIdentification"),
-                     QStringLiteral("Upisite novu identifikaciju uredjaja:"));
+    setObjectName(QStringLiteral("frmNewIdentification"));
+    setWindowTitle(QStringLiteral("Upisite novu identifikaciju uredjaja:"));
     auto *layout = new QVBoxLayout(this);
 
     m_identification = new QLineEdit;
@@ -48,7 +49,12 @@ TfrmNewIdentification::TfrmNewIdentification(TfrmConnect &connection, DeviceLink
 
 void TfrmNewIdentification::bbtnWriteIdentificationClick()
 {
-    if (m_link.OpenPipes(0) && WriteIdentification(m_link, m_identification->text())) {
+    const QString identification = m_identification->text();
+    if (!IsSendableToDevice(identification)) {
+        dialogs().plain(QStringLiteral("Identifikacija sadrzi znak koji uredjaj ne podrzava!"));
+        return;
+    }
+    if (m_link.OpenPipes(0) && WriteIdentification(m_link, identification)) {
         m_link.ClosePipes();
         m_connection.FormShow();
         dialogs().beep();

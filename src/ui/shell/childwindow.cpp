@@ -57,12 +57,15 @@ private:
     QPointer<QWidget> m_opener;
 };
 
-// A fixed single border with only the system menu: a title and a close box, no minimise or
-// maximise button, and a size the user cannot change (the window takes what its content asks for).
-void giveFixedBorder(QWidget *window)
+// A fixed single border with only the system menu: a title and (unless left out) a close box, no
+// minimise or maximise button, and a size the user cannot change (the window takes what its content
+// asks for).
+void giveFixedBorder(QWidget *window, CloseBox closeBox)
 {
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (closeBox == CloseBox::Shown)
+        flags |= Qt::WindowCloseButtonHint;
+    window->setWindowFlags(flags);
     window->adjustSize();
     if (QLayout *layout = window->layout())
         layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -86,10 +89,10 @@ void makeTransientFor(QWidget *window, QWidget *opener)
 
 } // namespace
 
-void showChildWindow(QWidget *window, QWidget *opener)
+void showChildWindow(QWidget *window, QWidget *opener, CloseBox closeBox)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
-    giveFixedBorder(window);
+    giveFixedBorder(window, closeBox);
     if (opener) {
         new OpenerLink(window, opener);
         centreOn(window, opener->window());

@@ -1,7 +1,6 @@
 #include "changemaster.h"
 
 #include "devicelink.h"
-#include "dialogframe.h"
 #include "dialogs.h"
 #include "masterkeytransfer.h"
 #include "writewarning.h"
@@ -61,7 +60,8 @@ QLabel *boldLabel(const QString &text)
 
 TfrmChangeMaster::TfrmChangeMaster(DeviceLink &link, QWidget *parent) : QWidget(parent), m_link(link)
 {
-    setUpDialogFrame(this, QStringLiteral("frmChangeMaster"), QStringLiteral("Promena Master Kljuceva:"));
+    setObjectName(QStringLiteral("frmChangeMaster"));
+    setWindowTitle(QStringLiteral("Promena Master Kljuceva:"));
     buildControls();
 }
 

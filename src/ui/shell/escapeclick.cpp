@@ -1,4 +1,4 @@
-#include "dialogframe.h"
+#include "escapeclick.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -32,17 +32,6 @@ private:
 };
 
 } // namespace
-
-void setUpDialogFrame(QWidget *window, const QString &objectName, const QString &caption, CloseBox closeBox)
-{
-    window->setObjectName(objectName);
-    window->setWindowTitle(caption);
-    Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-    if (closeBox == CloseBox::Shown)
-        flags |= Qt::WindowCloseButtonHint;
-    window->setWindowFlags(flags);
-}
 
 void clickOnEscape(QWidget *window, QPushButton *button)
 {
