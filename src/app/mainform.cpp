@@ -151,6 +151,9 @@ void TmainForm::buildControls()
     new TableViewBinding(m_keyList, keys);
     connect(m_keyList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { dbgrdKeysTitleClick(m_keyModel->columns().value(column).field); });
+    // Tab goes on to the next control; the arrow keys move through the rows.
+    m_configList->setTabKeyNavigation(false);
+    m_keyList->setTabKeyNavigation(false);
     for (QWidget *watched : {static_cast<QWidget *>(m_configList), static_cast<QWidget *>(m_description),
                              static_cast<QWidget *>(m_keyList)})
         watched->installEventFilter(this);

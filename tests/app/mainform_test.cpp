@@ -87,6 +87,32 @@ TEST_F(MainForm, ArrowKeysMoveEverythingToTheNextConfiguration)
     EXPECT_EQ(keyListColumn(2), (QStringList{"Ana"}));
 }
 
+TEST_F(MainForm, TabMovesTheFocusOnAndNeverTheCurrentRowNorIntoTheDescription)
+{
+    startMainForm();
+    fillStore({{"Izlaz"}, {"Ulaz"}},
+              {{"Izlaz", "F6-000000598E16-01", 1, "Ana"}, {"Izlaz", "00-000000000000-00", 2, "Bora"}});
+    form().show();
+    QApplication::setActiveWindow(&form());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    for (const char *name : {"dbgrdConfSettings", "dbgrdKeys"}) {
+        auto *grid = child<QTableView>(name);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), grid) << name;
+        EXPECT_EQ(settings().value(u"DeviceConfigID").toString(), "Izlaz") << name;
+        EXPECT_EQ(keys().value(u"Owner").toString(), "Ana") << name;
+    }
+
+    auto *memo = child<QPlainTextEdit>("DBMemo");
+    form().action("actConfigEditNote")->trigger();
+    QTest::keyClicks(memo, "opis");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), memo);
+    EXPECT_EQ(settings().state(), Table::State::Browse) << "leaving the description stores it";
+    EXPECT_EQ(settings().value(u"Memo").toString(), "opis");
+}
+
 TEST_F(MainForm, ANameWithAQuoteShowsItsKeys)
 {
     startMainForm();

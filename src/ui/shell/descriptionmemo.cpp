@@ -19,6 +19,8 @@ DescriptionMemo::DescriptionMemo(RecordTable<ConfigurationRecord> &settings, QWi
     setObjectName(QStringLiteral("DBMemo"));
     setReadOnly(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab leaves the memo, like any other control: a description holds no typed tabs.
+    setTabChangesFocus(true);
     connect(&m_settings, &Table::viewReset, this, &DescriptionMemo::showStored);
     connect(&m_settings, &Table::currentChanged, this, &DescriptionMemo::showStored);
 }
