@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace pelu {
 
@@ -450,12 +451,29 @@ void TmainForm::dbgrdKeysTitleClick(const QString &fieldName)
     keys.first();
 }
 
+// What a whole key identifier needs in the key list's font: its widest form, the cell's text margins
+// on both sides and the grid line.
+int TmainForm::keyIdColumnWidth() const
+{
+    const QFontMetricsF metrics(m_keyList->font());
+    QChar widest = QLatin1Char('0');
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF")) {
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+            widest = digit;
+    }
+    const QString identifier = QStringLiteral("%1-%2-%1").arg(QString(2, widest), QString(12, widest));
+    const int margin = m_keyList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_keyList) + 1;
+    return qCeil(metrics.horizontalAdvance(identifier)) + 2 * margin + 1;
+}
+
 void TmainForm::FormResize()
 {
     const int width = m_keyList->width() - 39;
-    m_keyList->setColumnWidth(0, width * 126 / 458);
+    const int idShare = width * 126 / 458;
+    const int id = qMax(idShare, keyIdColumnWidth());
+    m_keyList->setColumnWidth(0, id);
     m_keyList->setColumnWidth(1, width * 50 / 458);
-    m_keyList->setColumnWidth(2, width * 282 / 458);
+    m_keyList->setColumnWidth(2, qMax(0, width * 282 / 458 - (id - idShare)));
     m_statusHint->setFixedWidth(qMax(0, statusBar()->width() - 100));
 }
 

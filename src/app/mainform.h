@@ -84,6 +84,7 @@ private:
     // The store's save at close; false (the error shown) when it failed.
     bool saveStore();
     void FormResize();
+    int keyIdColumnWidth() const;
     void dbgrdConfSettingsCellClick();
     // The current configuration moved while the table is browsing.
     void cdsConfigSettingsAfterScroll();

@@ -155,15 +155,35 @@ TEST_F(MainForm, TitleClicksSortTheKeyList)
     }
 }
 
-TEST_F(MainForm, KeyListColumnsShareItsWidth)
+// The columns share the grid's width as 126 : 50 : 282, but an identifier is always shown whole:
+// the owner column gives up what the identifier needs beyond its share.
+TEST_F(MainForm, KeyListColumnsShareItsWidthAndShowWholeIdentifiers)
 {
     startMainForm();
+    QList<KeyRow> rows;
+    for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+        rows << KeyRow{"Ulaz", QString("%1-%2-%1").arg(QString(2, digit), QString(12, digit)), 1, "Ana"};
+    fillStore({{"Ulaz"}}, rows);
     form().show();
     auto *grid = child<QTableView>("dbgrdKeys");
-    grid->resize(497, 300);
-    EXPECT_EQ(grid->columnWidth(0), 126);
-    EXPECT_EQ(grid->columnWidth(1), 50);
-    EXPECT_EQ(grid->columnWidth(2), 282);
+    grid->resize(1000, 800);
+    grid->resizeColumnToContents(0);
+    const int identifier = grid->columnWidth(0); // what the widest identifier needs, by Qt's own measure
+    const struct
+    {
+        int gridWidth;
+        int id, group, owner;
+    } cases[] = {
+        {1200, 319, 126, 714},
+        {497, qMax(126, identifier), 50, 282 - qMax(0, identifier - 126)},
+    };
+    for (const auto &c : cases) {
+        grid->resize(c.gridWidth, 800);
+        EXPECT_EQ(grid->columnWidth(0), c.id) << c.gridWidth;
+        EXPECT_EQ(grid->columnWidth(1), c.group) << c.gridWidth;
+        EXPECT_EQ(grid->columnWidth(2), c.owner) << c.gridWidth;
+        EXPECT_GE(grid->columnWidth(0), identifier) << c.gridWidth;
+    }
 }
 
 TEST_F(MainForm, DoubleClickOnTheSettingsPartOfTheTreeOpensTheEditor)
