@@ -15,6 +15,7 @@
 #include "settingsvalues.h"
 #include "tablemodel.h"
 #include "tableviewbinding.h"
+#include "toolbaricon.h"
 #include "version.h"
 
 #include <QCloseEvent>
@@ -269,7 +270,8 @@ void TmainForm::buildToolBar()
         {"actFileExport", QStyle::SP_DialogSaveButton},
     };
     for (const auto &entry : icons)
-        m_actions[QString::fromLatin1(entry.action)]->setIcon(look->standardIcon(entry.icon));
+        m_actions[QString::fromLatin1(entry.action)]->setIcon(
+            toolbarIcon(look->standardIcon(entry.icon), bar->iconSize()));
 
     auto addButton = [bar](QAction *action, const char *name) {
         bar->addAction(action);
@@ -337,11 +339,7 @@ void TmainForm::FormCreate()
 
 void TmainForm::closeEvent(QCloseEvent *event)
 {
-    // A command's window is open: it keeps the main window until it closes.
-    if (hasOpenChildWindow(this)) {
-        event->ignore();
-        return;
-    }
+    // (While a command's window is open, the window rule keeps the main window from closing.)
     DBMemoExit();
     // A save that can never succeed (a folder that may not be written) must not keep the program from
     // ending: the user may give up the changes, after a question that defaults to keeping them.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -445,6 +447,32 @@ TEST_F(MainForm, ARaiseRequestRestoresAMinimisedWindow)
     EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
 }
 
+// A window manager may minimise a command's window all the same: the disabled main window, clicked
+// or asked to close, brings it back instead of leaving the user at a window that answers nothing.
+TEST_F(MainForm, TurningToTheDisabledMainWindowBringsItsCommandWindowBack)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}});
+    form().show();
+    form().action("actSettings")->trigger();
+    QWidget *editor = openWindow("frmConfigForm");
+    ASSERT_NE(editor, nullptr);
+
+    editor->showMinimized();
+    QApplication::setActiveWindow(&form());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isMinimized() && QApplication::activeWindow() == editor; }));
+
+    editor->showMinimized();
+    EXPECT_FALSE(form().close());
+    EXPECT_FALSE(editor->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    EXPECT_TRUE(form().isVisible());
+    EXPECT_FALSE(form().isEnabled());
+
+    editor->close();
+    EXPECT_TRUE(form().close()) << "closed, the command's window no longer holds the main window";
+}
+
 TEST_F(MainForm, CommandWindowsHaveAFixedBorderWithOnlyTheSystemMenuAndStayWithTheMainWindow)
 {
     startMainForm();
@@ -548,6 +576,37 @@ TEST_F(MainForm, ToolbarButtonsRunTheirCommandsInOrderAroundTheCounter)
     EXPECT_EQ(labels[0]->text(), "     U listi     ");
     EXPECT_TRUE(counter->isReadOnly());
     EXPECT_TRUE(counter->font().bold());
+}
+
+// How dark an image is: the darkness of each pixel weighted by how opaque it is.
+double ink(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            sum += qAlpha(pixel) / 255.0 * (255 - qGray(pixel)) / 255.0;
+        }
+    }
+    return sum;
+}
+
+TEST_F(MainForm, ToolbarButtonsStandInOneLineAndTheirIconsFadeWhenDisabled)
+{
+    startMainForm();
+    auto *bar = child<QToolBar>("ToolBar");
+    const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"));
+    ASSERT_EQ(buttons.size(), 10);
+    for (QToolButton *button : buttons) {
+        const QString name = button->objectName();
+        const QIcon icon = button->icon();
+        const QPixmap enabled = icon.pixmap(bar->iconSize());
+        // A smaller image would lift the button's caption above the others.
+        EXPECT_EQ(enabled.size(), bar->iconSize()) << name.toStdString();
+        // Dark, black-and-white images too: the disabled look keeps well under half of the ink.
+        EXPECT_LT(ink(icon.pixmap(bar->iconSize(), QIcon::Disabled)), 0.4 * ink(enabled)) << name.toStdString();
+    }
 }
 
 TEST_F(MainForm, AMirroredItemRunsAndFollowsItsCommand)

@@ -16,15 +16,19 @@ const char *const kOpener = "peluOpener";
 
 // Lives as a child object of the opened window. When the window closes (it is hidden, then
 // destroyed later) it gives the opener back; the destruction covers a window deleted while shown.
+// Until then the opener's window cannot be closed, and when the user turns to it (a click, its close
+// box) the windows it waits for come forward, also from a minimised state: the user is never left at
+// a disabled window with nothing to go to.
 class OpenerLink : public QObject
 {
 public:
-    OpenerLink(QWidget *window, QWidget *opener) : QObject(window), m_opener(opener)
+    OpenerLink(QWidget *window, QWidget *opener) : QObject(window), m_opener(opener), m_openerWindow(opener->window())
     {
         m_opener->setProperty(kOpenChildren, m_opener->property(kOpenChildren).toInt() + 1);
         m_opener->setEnabled(false);
         window->setProperty(kOpener, QVariant::fromValue(static_cast<QObject *>(opener)));
         window->installEventFilter(this);
+        m_openerWindow->installEventFilter(this);
     }
     ~OpenerLink() override { release(); }
 
@@ -34,6 +38,17 @@ protected:
         // A window the system hid (minimised) is still open; only hiding it from code closes it.
         if (event->type() == QEvent::Hide && !event->spontaneous() && watched == parent())
             release();
+        if (watched == m_openerWindow && m_opener) {
+            if (event->type() == QEvent::Close) {
+                event->ignore();
+                raiseChildWindows(m_opener);
+                return true;
+            }
+            // After the activation, which would otherwise take the front back.
+            if (event->type() == QEvent::WindowActivate)
+                QMetaObject::invokeMethod(
+                    this, [this] { raiseOpenWindows(); }, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -51,10 +66,19 @@ private:
             if (!active || active == parent())
                 m_opener->activateWindow();
         }
+        if (m_openerWindow)
+            m_openerWindow->removeEventFilter(this);
         m_opener = nullptr;
     }
 
+    void raiseOpenWindows()
+    {
+        if (m_opener)
+            raiseChildWindows(m_opener);
+    }
+
     QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_openerWindow;
 };
 
 // A fixed single border with only the system menu: a title and (unless left out) a close box, no
