@@ -97,6 +97,7 @@ bool InstanceGuard::CheckPreviousInstance(int limit)
         // The place file stays when the instance ends; only the lock on it tells that a place is taken.
         if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
             m_placeFile = file;
+            markFolderInUse();
             if (place == 0)
                 listenForRaiseRequests();
             return false;
@@ -114,10 +115,20 @@ bool InstanceGuard::CheckPreviousInstance(int limit)
 void InstanceGuard::ReleaseInstance()
 {
     m_server.close();
-    if (m_placeFile >= 0) {
-        ::close(m_placeFile);
-        m_placeFile = -1;
+    for (int *file : {&m_placeFile, &m_folderInUse}) {
+        if (*file >= 0)
+            ::close(*file);
+        *file = -1;
     }
+}
+
+// A cleaner of old temporary files (systemd-tmpfiles) leaves a folder alone while it is locked, so
+// the place file of an instance that runs for weeks is not removed under it.
+void InstanceGuard::markFolderInUse()
+{
+    m_folderInUse = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderInUse >= 0)
+        ::flock(m_folderInUse, LOCK_SH | LOCK_NB);
 }
 
 void InstanceGuard::listenForRaiseRequests()

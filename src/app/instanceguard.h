@@ -42,12 +42,14 @@ signals:
 
 private:
     QString placeFilePath(int place) const;
+    void markFolderInUse();
     void listenForRaiseRequests();
     void askRunningInstanceToRaise() const;
 
     QString m_programPath;
     QString m_folder;
-    int m_placeFile = -1; // open and locked while this instance holds a place
+    int m_placeFile = -1;   // open and locked while this instance holds a place
+    int m_folderInUse = -1; // the folder, open with a shared lock while a place is held
     QLocalServer m_server;
     bool m_counted = true;
 };

@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +178,23 @@ TEST(InstanceGuard, ALockFileNobodyHoldsNeverBlocksAStart)
         EXPECT_FALSE(next.CheckPreviousInstance(1)) << content.toHex().toStdString();
         EXPECT_TRUE(InstanceGuard(program, folder.path()).CheckPreviousInstance(1)) << "and holds it then";
     }
+}
+
+// Cleaners of temporary files pass over a locked folder: the folder stays while an instance runs.
+TEST(InstanceGuard, ItsFolderIsLockedAgainstCleanersWhileAPlaceIsHeld)
+{
+    const QTemporaryDir folder;
+    const auto folderLockedByOthers = [&] {
+        const int file = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY);
+        const bool locked = ::flock(file, LOCK_EX | LOCK_NB) != 0;
+        ::close(file);
+        return locked;
+    };
+    InstanceGuard guard(folder.filePath(QStringLiteral("tool")), folder.path());
+    ASSERT_FALSE(guard.CheckPreviousInstance(1));
+    EXPECT_TRUE(folderLockedByOthers());
+    guard.ReleaseInstance();
+    EXPECT_FALSE(folderLockedByOthers());
 }
 
 TEST(InstanceGuard, PlacesFollowTheLimitAndComeBackWhenReleased)
