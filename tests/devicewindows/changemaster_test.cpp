@@ -102,6 +102,8 @@ TEST_F(ChangeMaster, FieldsForceUpperCaseAndTypingMovesTheFocusOn)
     field("ledtFW3")->setFocus();
     QTest::keyClicks(field("ledtFW3"), "01");
     EXPECT_EQ(m_window->focusWidget(), control(m_window, "btnSaveMasters"));
+    QTest::keyClick(control(m_window, "btnSaveMasters"), Qt::Key_Return); // Enter clicks the focused button
+    m_dialogs->expectMessages({{Kind::Plain, "Master 3 : Popunite do kraja polja za ID kljuca!"}});
     for (const char *name : {"ledtCRC2", "ledtSerial3"}) {
         const QFontMetrics metrics = field(name)->fontMetrics();
         EXPECT_EQ(metrics.horizontalAdvance(u'1'), metrics.horizontalAdvance(u'W')) << name << ": fixed pitch";

@@ -1,6 +1,7 @@
 #include "connectfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -27,6 +28,7 @@ TfrmConnect *ConnectTest::openConnection()
     if (!m_keepIdentification && deviceState().identification.isEmpty())
         deviceState().identification = "Glavni ulaz";
     form().action("actConnect")->trigger();
+    QApplication::processEvents(); // the show step
     m_connection = qobject_cast<TfrmConnect *>(openWindow("frmConnect"));
     EXPECT_NE(m_connection, nullptr);
     return m_connection;

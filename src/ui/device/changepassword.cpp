@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "passwordrules.h"
+#include "windowbutton.h"
 #include "writewarning.h"
 
 #include <QCloseEvent>
@@ -63,11 +64,9 @@ TfrmChangePassword::TfrmChangePassword(DeviceLink &link, QWidget *parent) : QWid
     layout->addWidget(warning1);
     layout->addWidget(warning2);
 
-    m_save = new QPushButton(QStringLiteral("Upisi LOZINKU"));
-    m_save->setObjectName(QStringLiteral("btnSavePassword"));
+    m_save = windowButton(QStringLiteral("btnSavePassword"), QStringLiteral("Upisi LOZINKU"));
     m_save->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Odustani"));
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_cancel = windowButton(QStringLiteral("btnCancel"), QStringLiteral("Odustani"));
     clickOnEscape(this, m_cancel);
     auto *row = new QHBoxLayout;
     row->addStretch();

@@ -8,6 +8,7 @@
 #include "getpassword.h"
 #include "mainwindow.h"
 #include "newidentification.h"
+#include "windowbutton.h"
 #include "windowopener.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -107,9 +109,7 @@ void TfrmConnect::buildControls()
 
 QPushButton *TfrmConnect::addButton(const char *name, const QString &text, void (TfrmConnect::*handler)())
 {
-    auto *button = new QPushButton(text);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
+    QPushButton *button = windowButton(QLatin1String(name), text);
     connect(button, &QPushButton::clicked, this, handler);
     return button;
 }
@@ -133,8 +133,12 @@ void TfrmConnect::clearWriteChoice()
 void TfrmConnect::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The show step runs once the window is on the screen, so that its messages come over it.
     if (!event->spontaneous())
-        FormShow();
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                FormShow();
+        });
 }
 
 void TfrmConnect::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "passwordrules.h"
+#include "windowbutton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,11 +37,9 @@ TfrmGetPasword::TfrmGetPasword(TfrmConnect &connection, DeviceLink &link, QWidge
     layout->addWidget(new QLabel(QStringLiteral("Takodje mozete odustati od unosenja lozinke i autorizaciju")));
     layout->addWidget(new QLabel(QStringLiteral("izvrsiti prislanjanjem MASTER kljuca na citac")));
 
-    auto *ok = new QPushButton(QStringLiteral("Potvrdi"));
-    ok->setObjectName(QStringLiteral("bbtnPasswordOK"));
+    auto *ok = windowButton(QStringLiteral("bbtnPasswordOK"), QStringLiteral("Potvrdi"));
     ok->setDefault(true);
-    auto *abort = new QPushButton(QStringLiteral("Odustani"));
-    abort->setObjectName(QStringLiteral("btnAbort"));
+    auto *abort = windowButton(QStringLiteral("btnAbort"), QStringLiteral("Odustani"));
     clickOnEscape(this, abort);
     auto *row = new QHBoxLayout;
     row->addStretch();

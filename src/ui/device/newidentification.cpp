@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "framecodec.h"
+#include "windowbutton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,19 +32,22 @@ TfrmNewIdentification::TfrmNewIdentification(TfrmConnect &connection, DeviceLink
     layout->addWidget(m_identification);
     layout->addWidget(new QLabel(QStringLiteral("(upisite test maksimalne duzine 31slovo)")));
 
-    auto *write = new QPushButton(QStringLiteral("Upisi u uredjaj"));
-    write->setObjectName(QStringLiteral("bbtnWriteIdentification"));
-    auto *abort = new QPushButton(QStringLiteral("Odustani"));
-    abort->setObjectName(QStringLiteral("btnAbort"));
+    auto *write = windowButton(QStringLiteral("bbtnWriteIdentification"), QStringLiteral("Upisi u uredjaj"));
+    auto *abort = windowButton(QStringLiteral("btnAbort"), QStringLiteral("Odustani"));
     clickOnEscape(this, abort);
     auto *row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(write);
     row->addWidget(abort);
     layout->addLayout(row);
+    // Wide enough for the caption to show whole in the title bar, beside its icon and buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    layout->addStrut(QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 120);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(write, &QPushButton::clicked, this, &TfrmNewIdentification::bbtnWriteIdentificationClick);
+    connect(m_identification, &QLineEdit::returnPressed, write, &QPushButton::click);
     connect(abort, &QPushButton::clicked, this, &TfrmNewIdentification::btnAbortClick);
 }
 

@@ -3,6 +3,7 @@
 #include "devicelink.h"
 #include "dialogs.h"
 #include "masterkeytransfer.h"
+#include "windowbutton.h"
 #include "writewarning.h"
 
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ void TfrmChangeMaster::buildControls()
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setReadOnly(true);
     memo->setFocusPolicy(Qt::NoFocus);
-    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 9 + 12);
+    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 12 + 12);
     layout->addWidget(memo);
 
     const char *warningNames[] = {"Label3", "Label4", "Label5"};
@@ -97,12 +98,9 @@ void TfrmChangeMaster::buildControls()
     layout->addLayout(grid);
     layout->addSpacing(8);
 
-    auto *read = new QPushButton(QStringLiteral("Procitaj MASTER-e"));
-    read->setObjectName(QStringLiteral("btnGetMasters"));
-    m_save = new QPushButton(QStringLiteral("Upisi MASTER-e"));
-    m_save->setObjectName(QStringLiteral("btnSaveMasters"));
-    auto *cancel = new QPushButton(QStringLiteral("Odustani"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *read = windowButton(QStringLiteral("btnGetMasters"), QStringLiteral("Procitaj MASTER-e"));
+    m_save = windowButton(QStringLiteral("btnSaveMasters"), QStringLiteral("Upisi MASTER-e"));
+    auto *cancel = windowButton(QStringLiteral("btnCancel"), QStringLiteral("Odustani"));
     auto *row = new QHBoxLayout;
     row->addWidget(read);
     row->addWidget(m_save);
@@ -145,9 +143,7 @@ void TfrmChangeMaster::addMasterRow(QGridLayout *grid, int master, const QString
 
     auto *label = new QLabel(title);
     label->setObjectName(QLatin1String(titleNames[master]));
-    auto *clear = new QPushButton(QStringLiteral("Brisi"));
-    clear->setObjectName(QStringLiteral("btnClr") + number);
-    clear->setAutoDefault(false);
+    auto *clear = windowButton(QStringLiteral("btnClr") + number, QStringLiteral("Brisi"));
     connect(clear, &QPushButton::clicked, this, [this, master] { clearMaster(master); });
 
     grid->addWidget(label, master, 0);

@@ -1,0 +1,15 @@
+#include "windowbutton.h"
+
+#include <QPushButton>
+
+namespace pelu {
+
+QPushButton *windowButton(const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace pelu
