@@ -6,6 +6,8 @@
 #include "cloneconfig.h"
 #include "commanderror.h"
 #include "configcommands.h"
+#include "configexport.h"
+#include "configimport.h"
 #include "connect.h"
 #include "descriptionmemo.h"
 #include "dialogs.h"
@@ -185,6 +187,8 @@ void TmainForm::buildControls()
     connect(m_actions["actConfigDelete"], &QAction::triggered, this, &TmainForm::actConfigDeleteExecute);
     connect(m_actions["actConfigEditNote"], &QAction::triggered, this, &TmainForm::actConfigEditNoteExecute);
     connect(m_actions["actConnect"], &QAction::triggered, this, &TmainForm::actConnectExecute);
+    connect(m_actions["actFileExport"], &QAction::triggered, this, &TmainForm::actFileExportExecute);
+    connect(m_actions["actFileImport"], &QAction::triggered, this, &TmainForm::actFileImportExecute);
 
     // The key list's Delete belongs to the key list: in the configuration list Delete removes the
     // configuration, and in the description it edits text.
@@ -565,6 +569,16 @@ void TmainForm::actConnectExecute()
         return;
     }
     showChildWindow(new TfrmConnect(*this), this);
+}
+
+void TmainForm::actFileExportExecute()
+{
+    runGuarded([this] { ExportCurrentConfiguration(m_store, QDate::currentDate()); });
+}
+
+void TmainForm::actFileImportExecute()
+{
+    runGuarded([this] { ImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); });
 }
 
 void TmainForm::bringToFront()

@@ -56,6 +56,8 @@ public:
     void actConfigDeleteExecute();
     void actConfigEditNoteExecute();
     void actConnectExecute();
+    void actFileExportExecute();
+    void actFileImportExecute();
     void dbgrdKeysTitleClick(const QString &fieldName);
     void TreeViewClick();
     void TreeViewDblClick();

@@ -93,6 +93,30 @@ QStringList MainFormTest::treeTexts() const
     return texts;
 }
 
+QStringList MainFormTest::configNames()
+{
+    QStringList names;
+    for (int row = 0; row < settings().recordCount(); ++row)
+        names << settings().valueAt(row, settings().fieldIndex(u"DeviceConfigID")).toString();
+    return names;
+}
+
+QStringList MainFormTest::allKeys()
+{
+    const bool filtered = keys().isFiltered();
+    keys().setFiltered(false);
+    QStringList rows;
+    for (int row = 0; row < keys().recordCount(); ++row) {
+        QStringList fields;
+        for (const char *field : {"DeviceConfigID", "KeyID", "Group", "Owner"})
+            fields << keys().valueAt(row, keys().fieldIndex(QString::fromLatin1(field))).toString();
+        rows << fields.join('/');
+    }
+    keys().setFiltered(filtered);
+    rows.sort();
+    return rows;
+}
+
 QStringList MainFormTest::keyListColumn(int column) const
 {
     const QAbstractItemModel *model = m_form->findChild<QTableView *>(QStringLiteral("dbgrdKeys"))->model();

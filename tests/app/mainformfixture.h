@@ -59,6 +59,10 @@ protected:
     QStringList enabledActions() const;
     // The summary tree's texts by absolute index.
     QStringList treeTexts() const;
+    // The configuration list's names, in its order.
+    QStringList configNames();
+    // Every key row of every configuration, as "config/key/group/owner", sorted.
+    QStringList allKeys();
     // What a column of the key grid shows, top to bottom.
     QStringList keyListColumn(int column) const;
 

@@ -40,29 +40,6 @@ protected:
         QTest::keyClicks(window->findChild<QLineEdit *>("edtImeConf"), name);
     }
     static void click(QWidget *window, const QString &button) { window->findChild<QPushButton *>(button)->click(); }
-    QStringList configNames()
-    {
-        QStringList names;
-        for (int row = 0; row < settings().recordCount(); ++row)
-            names << settings().valueAt(row, settings().fieldIndex(u"DeviceConfigID")).toString();
-        return names;
-    }
-    // Every key row of every configuration, as "config/key/group/owner".
-    QStringList allKeys()
-    {
-        const QString filter = keys().filter();
-        keys().setFiltered(false);
-        QStringList rows;
-        for (int row = 0; row < keys().recordCount(); ++row) {
-            QStringList fields;
-            for (const char *field : {"DeviceConfigID", "KeyID", "Group", "Owner"})
-                fields << keys().valueAt(row, keys().fieldIndex(QString::fromLatin1(field))).toString();
-            rows << fields.join('/');
-        }
-        keys().setFiltered(true);
-        rows.sort();
-        return rows;
-    }
 };
 
 TEST_F(ConfigCommands, ANewConfigurationGetsTheDefaultsAndOpensTheSettingsEditor)

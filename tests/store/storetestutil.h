@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qstringprinter.h"
 #include "table.h"
 
 #include <QFile>
@@ -8,12 +9,6 @@
 #include <ctime>
 #include <memory>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace pelu::test {
 
