@@ -18,9 +18,13 @@ void MainFormTest::SetUp()
 
 void MainFormTest::TearDown()
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window != m_form.get())
-            window->close();
+    // The last window of each chain first: a window that another holds disabled does not close.
+    for (bool closedOne = true; closedOne;) {
+        closedOne = false;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->isEnabled() && window != m_form.get())
+                closedOne = window->close() || closedOne;
+        }
     }
     QApplication::processEvents();
     m_form.reset();

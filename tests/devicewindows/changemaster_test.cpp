@@ -87,6 +87,30 @@ TEST_F(ChangeMaster, ReadShowsTheMastersAndLeavesABlankOneEmpty)
     EXPECT_TRUE(m_window->isVisible()) << "the window stays open to read again";
 }
 
+TEST_F(ChangeMaster, ADeviceThatWantsItsPasswordOpensThePromptAndReadsNothing)
+{
+    ASSERT_TRUE(openMasters());
+    deviceState().setPassword("tajna");
+    m_device.device().powerDown();
+    fill(1, "F6", "000000598E16", "01");
+    click(m_window, "btnGetMasters");
+    QWidget *prompt = openWindow("frmGetPasword");
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(frames(), QList<QByteArray>{kAccessFrame});
+    EXPECT_EQ(fieldTexts(), QStringList(9));
+    EXPECT_EQ(m_dialogs->takeBeeps(), 0);
+
+    qobject_cast<QLineEdit *>(control(prompt, "medtPassword"))->setText("tajna");
+    click(prompt, "bbtnPasswordOK");
+    m_dialogs->takeMessages();
+    EXPECT_FALSE(prompt->isVisible());
+    EXPECT_FALSE(connection()->isEnabled()) << "the master window still holds the connection window";
+    click(m_window, "btnGetMasters");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    m_window->close();
+    EXPECT_TRUE(connection()->isEnabled());
+}
+
 TEST_F(ChangeMaster, FieldsForceUpperCaseAndTypingMovesTheFocusOn)
 {
     ASSERT_TRUE(openMasters());

@@ -259,6 +259,40 @@ TEST_F(Connect, OperationButtonsAskForAccessFirst)
     }
 }
 
+// The access question fails: the transport's message, the refusal, and no window opens.
+TEST_F(Connect, FaultsAtTheAccessQuestion)
+{
+    using emulator::AnswerFault;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fault;
+        QList<ScriptedDialogs::Message> messages;
+    };
+    const Case cases[] = {
+        {"unplugged", [&] { driver().unplug(); }, {{Kind::Error, "Uredjaj nije prikljucen na racunar!"}}},
+        {"unplugged at the frame", [&] { driver().unplugAfterFrames(0); }, {{Kind::Plain, "SndRcv: SendDelay Error!"}}},
+        {"stalled",
+         [&] { driver().faultAnswer(AnswerFault::stalled()); },
+         {{Kind::Plain, "SndRcv: ReceiveDelay Error!"}, {Kind::Plain, "Error Code :121"}}},
+        {"wrong echo", [&] { driver().faultAnswer(AnswerFault::wrongEcho(4)); }, {{Kind::Error, "Error: Wrong ID 4"}}},
+    };
+    TfrmConnect *window = openConnection();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        driver().plugIn();
+        c.fault();
+        click(window, "bbtnChangeMaster");
+        m_dialogs->expectMessages(c.messages);
+        EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+        EXPECT_TRUE(connectionTree().isEmpty());
+        EXPECT_EQ(treeColour(), kLightRed);
+        EXPECT_EQ(openWindow("frmChangeMaster"), nullptr);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_TRUE(pipesClosed());
+    }
+}
+
 TEST_F(Connect, WriteWithNothingChosenDoesNothing)
 {
     TfrmConnect *window = openConnection();
