@@ -35,7 +35,9 @@ QString textFrom(FuzzedDataProvider &input)
 
 QVariant dateTimeFrom(FuzzedDataProvider &input)
 {
-    const int year = input.ConsumeIntegralInRange(1, 9999);
+    // Years of summer time more often than not: most of their gaps and overlaps lie there.
+    const int year =
+        input.ConsumeBool() ? input.ConsumeIntegralInRange(1900, 2100) : input.ConsumeIntegralInRange(1, 9999);
     const int month = input.ConsumeIntegralInRange(1, 12);
     const QDate date(year, month, input.ConsumeIntegralInRange(1, QDate(year, month, 1).daysInMonth()));
     const QTime time(input.ConsumeIntegralInRange(0, 23), input.ConsumeIntegralInRange(0, 59),
