@@ -31,9 +31,24 @@ const SystemFormats &systemFormats()
 
 QString systemDateTimeText(const QDateTime &moment)
 {
+    return systemDateText(moment.date()) + QLatin1Char(' ') + systemTimeText(moment.time());
+}
+
+QString systemDateText(const QDate &date)
+{
     const SystemFormats &formats = systemFormats();
-    return formats.locale.toString(moment.date(), formats.date) + QLatin1Char(' ') +
-           formats.locale.toString(moment.time(), formats.time);
+    return formats.locale.toString(date, formats.date);
+}
+
+QString systemTimeText(const QTime &time)
+{
+    const SystemFormats &formats = systemFormats();
+    return formats.locale.toString(time, formats.time);
+}
+
+const QString &systemTimeFormat()
+{
+    return systemFormats().time;
 }
 
 } // namespace pelu

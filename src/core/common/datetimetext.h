@@ -9,4 +9,10 @@ namespace pelu {
 // zone (the copy header, the register's grid). The system's formats are read once per run.
 QString systemDateTimeText(const QDateTime &moment);
 
+// The system's short date, and its long time without the time zone.
+QString systemDateText(const QDate &date);
+QString systemTimeText(const QTime &time);
+// The format of systemTimeText (hours, minutes and seconds as the system writes them).
+const QString &systemTimeFormat();
+
 } // namespace pelu
