@@ -55,14 +55,12 @@ TfrmGetPasword::TfrmGetPasword(TfrmConnect &connection, DeviceLink &link, QWidge
 
 void TfrmGetPasword::bbtnPasswordOKClick()
 {
-    // The login frame holds no more; a longer entry is never cut short and sent.
+    // An entry the login frame cannot carry is refused, never cut short or altered and sent.
     const QString password = m_password->text();
-    if (password.size() > kMaxPasswordLength || !IsSendableToDevice(password)) {
-        dialogs().plain(password.size() > kMaxPasswordLength ? QStringLiteral("Lozinka moze imati najvise 31 znak!")
-                                                             : kPasswordNotSendable);
-        m_password->clear();
-        return;
-    }
+    if (password.size() > kMaxPasswordLength)
+        return refuseEntry(QStringLiteral("Lozinka moze imati najvise 31 znak!"));
+    if (!IsSendableToDevice(password))
+        return refuseEntry(kPasswordNotSendable);
     if (LoginWithPassword(m_link, password)) {
         m_connection.colourTree(true);
         m_connection.CreateTreeViewFromDevice();
@@ -71,6 +69,12 @@ void TfrmGetPasword::bbtnPasswordOKClick()
     }
     m_password->clear();
     m_connection.colourTree(false);
+}
+
+void TfrmGetPasword::refuseEntry(const QString &message)
+{
+    dialogs().plain(message);
+    m_password->clear();
 }
 
 void TfrmGetPasword::btnAbortClick()

@@ -22,6 +22,8 @@ public:
     void btnAbortClick();
 
 private:
+    void refuseEntry(const QString &message);
+
     TfrmConnect &m_connection;
     DeviceLink &m_link;
     QLineEdit *m_password = nullptr;
