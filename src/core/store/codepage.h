@@ -5,8 +5,9 @@
 
 namespace pelu {
 
-// The 8-bit code page of the data files (windows-1250, Serbian Latin), through lookup tables made
-// once from Qt's converter so that large packets convert quickly.
+// The 8-bit code page of the data files and of the device's texts (windows-1250, Serbian Latin):
+// bytes below 0x80 are ASCII, the upper half comes from a table of our own, so that no converter
+// (and no ICU) is needed and large packets convert quickly.
 class CodePage
 {
 public:
