@@ -8,11 +8,13 @@
 #include "configcommands.h"
 #include "configexport.h"
 #include "configimport.h"
+#include "configurationreport.h"
 #include "connect.h"
 #include "descriptionmemo.h"
 #include "dialogs.h"
 #include "ibuttonexplane.h"
 #include "newconfig.h"
+#include "reportrun.h"
 #include "settingseditor.h"
 #include "settingsvalues.h"
 #include "tablemodel.h"
@@ -189,6 +191,7 @@ void TmainForm::buildControls()
     connect(m_actions["actConnect"], &QAction::triggered, this, &TmainForm::actConnectExecute);
     connect(m_actions["actFileExport"], &QAction::triggered, this, &TmainForm::actFileExportExecute);
     connect(m_actions["actFileImport"], &QAction::triggered, this, &TmainForm::actFileImportExecute);
+    connect(m_actions["actReport"], &QAction::triggered, this, &TmainForm::actReportExecute);
 
     // The key list's Delete belongs to the key list: in the configuration list Delete removes the
     // configuration, and in the description it edits text.
@@ -579,6 +582,20 @@ void TmainForm::actFileExportExecute()
 void TmainForm::actFileImportExecute()
 {
     runGuarded([this] { ImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); });
+}
+
+void TmainForm::actReportExecute()
+{
+    if (m_store.cdsConfigSettings().isEmpty()) {
+        dialogs().beep();
+        return;
+    }
+    const ConfigurationReportSource source = CurrentConfigurationReportSource(m_store, QDateTime::currentDateTime());
+    const QString name = source.configuration.DeviceConfigID.value_or(QString());
+    runGuarded([&] {
+        RunReport(ConfigurationReport(source), name, m_store.WorkingFolder() + u'/' + DefaultReportFileName(name),
+                  this);
+    });
 }
 
 void TmainForm::bringToFront()

@@ -58,6 +58,7 @@ public:
     void actConnectExecute();
     void actFileExportExecute();
     void actFileImportExecute();
+    void actReportExecute();
     void dbgrdKeysTitleClick(const QString &fieldName);
     void TreeViewClick();
     void TreeViewDblClick();

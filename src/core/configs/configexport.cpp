@@ -4,28 +4,15 @@
 #include "datapacket.h"
 #include "dialogs.h"
 #include "exchangefolder.h"
+#include "portablefilename.h"
 #include "tableguards.h"
 
 namespace pelu {
 
-namespace {
-
-bool refusedInFileNames(QChar c)
-{
-    return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/\\:*?\"<>|").contains(c);
-}
-
-} // namespace
-
 QString DefaultExportFileName(const QString &configurationName, const QDate &date)
 {
-    QString name = configurationName;
-    for (QChar &c : name) {
-        if (refusedInFileNames(c))
-            c = QLatin1Char('_');
-    }
-    return QStringLiteral("Konfiguracija_") + name + QLatin1Char('_') + date.toString(QStringLiteral("dd-MM-yyyy")) +
-           QLatin1Char('.') + kConfigFileSuffix;
+    return QStringLiteral("Konfiguracija_") + portableFileName(configurationName) + QLatin1Char('_') +
+           date.toString(QStringLiteral("dd-MM-yyyy")) + QLatin1Char('.') + kConfigFileSuffix;
 }
 
 void ExportCurrentConfiguration(ConfigStore &store, const QDate &today)

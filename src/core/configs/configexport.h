@@ -7,8 +7,7 @@ namespace pelu {
 
 class ConfigStore;
 
-// "Konfiguracija_<name>_<dd-mm-yyyy>.puc". Every character that Linux or Windows refuses in a file
-// name (/ \ : * ? " < > | and control characters) becomes "_", so the file can go to either system.
+// "Konfiguracija_<name>_<dd-mm-yyyy>.puc", the name made portable (see portableFileName).
 QString DefaultExportFileName(const QString &configurationName, const QDate &date);
 
 // Writes the current configuration (its settings row, then its keys in the key list's order) to a

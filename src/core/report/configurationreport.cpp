@@ -3,6 +3,7 @@
 #include "configstore.h"
 #include "datetimetext.h"
 #include "memotext.h"
+#include "portablefilename.h"
 #include "reportduration.h"
 
 namespace pelu {
@@ -129,6 +130,11 @@ ConfigurationReportSource CurrentConfigurationReportSource(ConfigStore &store, c
 {
     return {store.settingsRows().current(), store.keyRows().rows(),
             systemTimeText(now.time()) + QStringLiteral("   ") + systemDateText(now.date()), systemTimeFormat()};
+}
+
+QString DefaultReportFileName(const QString &configurationName)
+{
+    return QStringLiteral("Izvestaj_") + portableFileName(configurationName) + QStringLiteral(".pdf");
 }
 
 ReportDocument ConfigurationReport(const ConfigurationReportSource &source)

@@ -1,0 +1,105 @@
+#include "reportpainter.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace pelu {
+
+namespace {
+
+constexpr double MillimetresPerInch = 25.4;
+constexpr double PenWidthMillimetres = 0.2;
+
+QFont fontOf(const ReportFont &font)
+{
+    QFont result;
+    result.setFamilies({font.family, QStringLiteral("Liberation Sans")});
+    result.setPointSize(font.pointSize);
+    result.setBold(font.bold);
+    return result;
+}
+
+// Draws the operations of one page, millimetres scaled to the device's pixels.
+class PagePainter
+{
+public:
+    PagePainter(QPainter &painter, const QPaintDevice &device)
+        : m_painter(painter), m_scaleX(device.logicalDpiX() / MillimetresPerInch),
+          m_scaleY(device.logicalDpiY() / MillimetresPerInch)
+    {
+        m_painter.setPen(QPen(Qt::black, PenWidthMillimetres * m_scaleX));
+    }
+
+    void operator()(const ReportRectangle &rectangle)
+    {
+        m_painter.setBrush(QColor::fromRgb(rectangle.fill));
+        m_painter.drawRect(QRectF(pixels(rectangle.topLeft), pixels(rectangle.bottomRight)));
+    }
+    void operator()(const ReportLine &line) { m_painter.drawLine(pixels(line.from), pixels(line.to)); }
+    void operator()(const ReportText &text)
+    {
+        if (!m_font || *m_font != text.font) {
+            m_font = text.font;
+            m_painter.setFont(fontOf(text.font));
+        }
+        m_painter.drawText(pixels(text.at), text.text);
+    }
+
+private:
+    QPointF pixels(const QPointF &millimetres) const
+    {
+        return {millimetres.x() * m_scaleX, millimetres.y() * m_scaleY};
+    }
+
+    QPainter &m_painter;
+    double m_scaleX;
+    double m_scaleY;
+    std::optional<ReportFont> m_font;
+};
+
+} // namespace
+
+bool paintReport(const ReportDocument &report, QPagedPaintDevice &device, const ReportPageStarted &pageStarted)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (size_t page = 0; page < report.pages.size(); ++page) {
+        if (page > 0)
+            device.newPage();
+        if (pageStarted)
+            pageStarted(int(page) + 1);
+        PagePainter draw(painter, device);
+        for (const ReportOperation &operation : report.pages[page].operations)
+            std::visit(draw, operation);
+    }
+    return painter.end();
+}
+
+void prepareReportPrinter(QPrinter &printer)
+{
+    if (QPrinterInfo::defaultPrinter().isNull())
+        printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+}
+
+QByteArray reportPdf(const ReportDocument &report, const QString &title, const ReportPageStarted &pageStarted)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(title);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        paintReport(report, writer, pageStarted);
+    }
+    return pdf.data();
+}
+
+} // namespace pelu

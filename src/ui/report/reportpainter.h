@@ -1,0 +1,28 @@
+#pragma once
+
+#include "reportdocument.h"
+
+#include <QByteArray>
+#include <functional>
+
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace pelu {
+
+// Called before each page is drawn, with its number from 1.
+using ReportPageStarted = std::function<void(int page)>;
+
+// Draws the report's pages on the device, one page of it each, millimetres from the paper's top-left
+// corner (the device has no margins). Arial where it is installed, else its metric twin
+// Liberation Sans. False when the device cannot be drawn on (a printer that cannot start).
+bool paintReport(const ReportDocument &report, QPagedPaintDevice &device, const ReportPageStarted &pageStarted = {});
+
+// A printer set up for reports: the whole paper is the drawing area, portrait; A4 unless the
+// system's default printer has a paper of its own.
+void prepareReportPrinter(QPrinter &printer);
+
+// The report as a PDF file's bytes, A4 portrait, with the text searchable.
+QByteArray reportPdf(const ReportDocument &report, const QString &title, const ReportPageStarted &pageStarted = {});
+
+} // namespace pelu

@@ -1,0 +1,110 @@
+#include "reportrun.h"
+
+#include "atomicfile.h"
+#include "commanderror.h"
+#include "reportoutputdialog.h"
+#include "reportpainter.h"
+
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
+
+namespace pelu {
+
+namespace {
+
+// "Report Status": the page being made, as "<text> <page>".
+class ReportStatus
+{
+public:
+    ReportStatus(const QString &text, int pageCount, QWidget *parent) : m_text(text), m_dialog(parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("ReportStatus"));
+        m_dialog.setWindowTitle(QStringLiteral("Report Status"));
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setRange(0, pageCount);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setWindowModality(Qt::WindowModal); // so that it repaints between the pages
+    }
+
+    ReportPageStarted pageStarted()
+    {
+        return [this](int page) {
+            m_dialog.setLabelText(QString(m_text).replace(QLatin1String("%p"), QString::number(page)));
+            m_dialog.setValue(page - 1);
+        };
+    }
+
+private:
+    QString m_text;
+    QProgressDialog m_dialog;
+};
+
+void showPreview(const ReportDocument &report, const QString &title, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepareReportPrinter(printer);
+    printer.setDocName(title);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(QStringLiteral("ReportPreview"));
+    preview.setWindowTitle(QStringLiteral("Report Preview"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&report](QPrinter *target) { paintReport(report, *target); });
+    preview.setWindowState(Qt::WindowMaximized);
+    // The dialog fits the page to its width when it opens; the report shows at its real size.
+    QTimer::singleShot(0, &preview, [&preview] {
+        if (auto *pages = preview.findChild<QPrintPreviewWidget *>())
+            pages->setZoomFactor(1.0);
+    });
+    preview.exec();
+}
+
+void printOnPrinter(const ReportDocument &report, const QString &title, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepareReportPrinter(printer);
+    printer.setDocName(title);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
+                      QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ReportStatus status(QStringLiteral("Printing page %p"), int(report.pages.size()), parent);
+    if (!paintReport(report, printer, status.pageStarted()))
+        throw CommandError(QStringLiteral("Stampanje izvestaja nije uspelo: ") + printer.printerName());
+}
+
+} // namespace
+
+void WriteReportPdf(const ReportDocument &report, const QString &title, const QString &fileName, QWidget *statusParent)
+{
+    ReportStatus status(QStringLiteral("Generating page %p"), int(report.pages.size()), statusParent);
+    const QString error = writeFileAtomically(fileName, reportPdf(report, title, status.pageStarted()));
+    if (!error.isEmpty())
+        throw CommandError(QStringLiteral("Neuspelo snimanje izvestaja: ") + QDir::toNativeSeparators(fileName) +
+                           QLatin1Char('\r') + error);
+}
+
+void RunReport(const ReportDocument &report, const QString &title, const QString &pdfFileName, QWidget *parent)
+{
+    ReportOutputDialog options(pdfFileName, parent);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    switch (options.destination()) {
+    case ReportOutputDialog::Destination::Preview:
+        showPreview(report, title, parent);
+        break;
+    case ReportOutputDialog::Destination::Printer:
+        printOnPrinter(report, title, parent);
+        break;
+    case ReportOutputDialog::Destination::File:
+        WriteReportPdf(report, title, options.fileName(), parent);
+        break;
+    }
+}
+
+} // namespace pelu

@@ -1,0 +1,115 @@
+#include "commanderror.h"
+#include "configurationreport.h"
+#include "qstringprinter.h"
+#include "reportrun.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pelu::test {
+namespace {
+
+constexpr double PointsPerMillimetre = 72 / 25.4;
+
+// The output of a poppler tool run on the file.
+QString popplerOutput(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    EXPECT_TRUE(process.waitForFinished(20000)) << tool.toStdString() << " (poppler-utils) did not run";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+ConfigurationReportSource sampleReport(int keyCount)
+{
+    ConfigurationReportSource source{{.DeviceConfigID = QString::fromUtf8("Magacin Čačak"),
+                                      .Memo = QString::fromUtf8("Ulaz iz dvorišta\r\nključ kod čuvara"),
+                                      .DeviceModel = "PELU-20USB",
+                                      .MaxKeys = 512,
+                                      .Mode = 0,
+                                      .OnTime = 3,
+                                      .MinOffTime = 864000},
+                                     {},
+                                     "12:34:56   31.01.2024",
+                                     "H:mm:ss"};
+    const QStringList owners = QString::fromUtf8("Đorđe Šćepanović|Žarko Ćirić|Ana Petrović").split('|');
+    for (int n = 1; n <= keyCount; ++n)
+        source.keys.push_back({.DeviceConfigID = source.configuration.DeviceConfigID,
+                               .KeyID = QStringLiteral("F6-%1-01").arg(n, 12, 10, QLatin1Char('0')),
+                               .Group = n % 100,
+                               .Owner = owners.at(n % owners.size())});
+    return source;
+}
+
+// Where a word starts on a page, in millimetres from the left edge, as pdftotext finds it.
+std::optional<double> wordLeftMillimetres(const QString &boxes, const QString &word)
+{
+    const QRegularExpression box(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>") + QRegularExpression::escape(word) +
+                                 QStringLiteral("</word>"));
+    const QRegularExpressionMatch match = box.match(boxes);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble() / PointsPerMillimetre;
+}
+
+TEST(ReportPdf, A512KeyReportIsTenA4PagesOfSearchableText)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("izvestaj.pdf");
+    WriteReportPdf(ConfigurationReport(sampleReport(512)), "Magacin", file);
+
+    const QString info = popplerOutput("pdfinfo", {file});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+10\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+59[56][0-9.]* x 84[12][0-9.]* pts \\(A4\\)")))
+        << info.toStdString();
+
+    const QString firstPage = popplerOutput("pdftotext", {"-f", "1", "-l", "1", "-layout", file, "-"});
+    for (const char *text : {"IZVESTAJ", "Konfiguracija:", "Magacin Čačak", "Ulaz iz dvorišta", "ključ kod čuvara",
+                             "Max. kljuceva:", "ukljuci/iskljuci", "0:00:00.300", "1dan i 0:00:00.000",
+                             "Vlasnik kljuca", "Đorđe Šćepanović", "Žarko Ćirić", "43.", "12:34:56", "31.01.2024"})
+        EXPECT_TRUE(firstPage.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(firstPage.contains("44.")) << "row 44 starts page 2";
+    const QString lastPage = popplerOutput("pdftotext", {"-f", "10", "-l", "10", file, "-"});
+    EXPECT_TRUE(lastPage.contains("512.")) << lastPage.toStdString();
+    EXPECT_FALSE(lastPage.contains("IZVESTAJ"));
+
+    // Texts start at their millimetre positions.
+    const QString boxes = popplerOutput("pdftotext", {"-f", "1", "-l", "1", "-bbox", file, "-"});
+    const struct
+    {
+        const char *word;
+        double left;
+    } positions[] = {{"IZVESTAJ", 85}, {"Konfiguracija:", 15}, {"Model:", 133}, {"PELU-20USB", 165},
+                     {"R.Br.", 16},    {"Grupa", 72},          {"1.", 16},      {"F6-000000000001-01", 27}};
+    for (const auto &p : positions) {
+        const std::optional<double> left = wordLeftMillimetres(boxes, QString::fromUtf8(p.word));
+        ASSERT_TRUE(left.has_value()) << p.word;
+        EXPECT_NEAR(*left, p.left, 0.6) << p.word;
+    }
+
+    // Arial's metrics: Arial itself or Liberation Sans, regular and bold.
+    const QString fonts = popplerOutput("pdffonts", {file});
+    EXPECT_TRUE(fonts.contains(QRegularExpression("(Arial|LiberationSans)-Bold"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression("(Arial|LiberationSans)[^-\\s]*\\s"))) << fonts.toStdString();
+}
+
+TEST(ReportPdf, AFileThatCannotBeWrittenIsAnErrorAndLeavesNoFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("nema/izvestaj.pdf");
+    try {
+        WriteReportPdf(ConfigurationReport(sampleReport(1)), "Magacin", file);
+        ADD_FAILURE() << "no error";
+    } catch (const CommandError &error) {
+        EXPECT_TRUE(error.message().startsWith("Neuspelo snimanje izvestaja: " + file + "\r"))
+            << error.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+} // namespace
+} // namespace pelu::test
