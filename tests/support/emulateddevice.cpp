@@ -2,7 +2,10 @@
 
 namespace pelu::test {
 
-EmulatedDevice::EmulatedDevice(const QString &stateFile) : m_driver(stateFile), m_link(m_driver) {}
+EmulatedDevice::EmulatedDevice(const QString &stateFile) : m_driver(stateFile), m_link(m_driver)
+{
+    m_link.setPause([this](int milliseconds) { m_pauses << milliseconds; });
+}
 
 QList<QByteArray> EmulatedDevice::takeFrames()
 {

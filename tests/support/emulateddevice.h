@@ -5,11 +5,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <utility>
 
 namespace pelu::test {
 
 // An emulated device and a device link over it, for the life of a test; the link closes its pipes
-// when the test ends.
+// when the test ends. The link's pauses do not wait: they are recorded.
 class EmulatedDevice
 {
 public:
@@ -24,10 +25,13 @@ public:
 
     // The frames the device took, taken out of the record.
     QList<QByteArray> takeFrames();
+    // The pauses asked for, in milliseconds, taken out of the record.
+    QList<int> takePauses() { return std::exchange(m_pauses, {}); }
 
 private:
     emulator::EmulatedDriver m_driver;
     DeviceLink m_link;
+    QList<int> m_pauses;
 };
 
 } // namespace pelu::test

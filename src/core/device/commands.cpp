@@ -58,19 +58,6 @@ bool Command(DeviceLink &link, const CommandShape &shape, const Frame &request)
     return Send(link, shape, request, answer);
 }
 
-// The routines that open the pipes themselves close them again when they end, on every path.
-class PipesClosedAtEnd
-{
-public:
-    explicit PipesClosedAtEnd(DeviceLink &link) : m_link(link) {}
-    PipesClosedAtEnd(const PipesClosedAtEnd &) = delete;
-    PipesClosedAtEnd &operator=(const PipesClosedAtEnd &) = delete;
-    ~PipesClosedAtEnd() { m_link.ClosePipes(); }
-
-private:
-    DeviceLink &m_link;
-};
-
 // The device's access state, asked on pipes that the caller's PipesClosedAtEnd closes.
 std::optional<std::uint8_t> QueryAccessState(DeviceLink &link)
 {

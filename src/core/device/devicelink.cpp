@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 
+#include <QThread>
 #include <algorithm>
 
 namespace pelu {
@@ -95,6 +96,19 @@ void DeviceLink::showPasswordPrompt() const
 {
     if (m_passwordPrompt)
         m_passwordPrompt();
+}
+
+void DeviceLink::setPause(std::function<void(int)> pause)
+{
+    m_pause = std::move(pause);
+}
+
+void DeviceLink::pause(int milliseconds) const
+{
+    if (m_pause)
+        m_pause(milliseconds);
+    else
+        QThread::msleep(static_cast<unsigned long>(std::max(milliseconds, 0)));
 }
 
 } // namespace pelu

@@ -46,6 +46,11 @@ public:
     void setPasswordPrompt(std::function<void()> prompt);
     void showPasswordPrompt() const;
 
+    // The fixed waits of long device work between its steps. By default the calling thread sleeps;
+    // tests and benchmarks put in their own so that they do not wait.
+    void setPause(std::function<void(int milliseconds)> pause);
+    void pause(int milliseconds) const;
+
 private:
     void closePipe(UsbDriver::Handle &pipe);
     // After a failed send or receive: a handle that is no longer valid closes the pipes silently, any
@@ -56,6 +61,21 @@ private:
     UsbDriver::Handle m_writePipe = UsbDriver::kInvalidHandle;
     UsbDriver::Handle m_readPipe = UsbDriver::kInvalidHandle;
     std::function<void()> m_passwordPrompt;
+    std::function<void(int)> m_pause;
+};
+
+// Closes the link's pipes when it goes out of scope: a device operation that opens them closes them
+// again on every path.
+class PipesClosedAtEnd
+{
+public:
+    explicit PipesClosedAtEnd(DeviceLink &link) : m_link(link) {}
+    PipesClosedAtEnd(const PipesClosedAtEnd &) = delete;
+    PipesClosedAtEnd &operator=(const PipesClosedAtEnd &) = delete;
+    ~PipesClosedAtEnd() { m_link.ClosePipes(); }
+
+private:
+    DeviceLink &m_link;
 };
 
 } // namespace pelu

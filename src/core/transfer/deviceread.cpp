@@ -1,0 +1,106 @@
+#include "deviceread.h"
+
+#include "commands.h"
+#include "dialogs.h"
+#include "keyid.h"
+
+namespace pelu {
+
+namespace {
+
+constexpr int kStepPauseMs = 50;
+
+// Appends a row for each slot of the block that holds a key, noting those whose text is no key.
+void appendBlock(int block, const DeviceKeyBlock &records, Table &keys, DeviceReading &reading)
+{
+    std::vector<QVariant> cells;
+    for (int i = 0; i < kSlotsPerBlock; ++i) {
+        const DeviceKeyRecord &record = records[i];
+        if (record.KeyID == kEmptySlotKey)
+            continue;
+        cells.insert(cells.end(), {record.KeyID, int(record.Group), record.Owner});
+        if (!IsValidKeyId(record.KeyID))
+            reading.invalidKeySlots.push_back(block * kSlotsPerBlock + i);
+    }
+    keys.insertRows(std::move(cells));
+}
+
+TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
+                    const ReadProgress &progress)
+{
+    // A gauge moved: the caller shows it and may stop the read; the first steps then pause.
+    auto show = [&](int &gauge, int value) {
+        gauge = value;
+        return progress(gauges);
+    };
+    auto showAndPause = [&](int &gauge, int value) {
+        if (!show(gauge, value))
+            return false;
+        link.pause(kStepPauseMs);
+        return true;
+    };
+
+    if (!link.OpenPipes(0))
+        return TransferEnd::Failed;
+    if (!ReadModel(link, reading.model))
+        return TransferEnd::Failed;
+    if (reading.model != QLatin1String(kAdministeredModel)) {
+        dialogs().error(QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne moze "
+                                       "se primenjivati na drugim uredjajima !!!"));
+        return TransferEnd::Failed;
+    }
+    if (!showAndPause(gauges.Podaci, 50))
+        return TransferEnd::Cancelled;
+    if (!ReadMaxKeys(link, reading.maxKeys))
+        return TransferEnd::Failed;
+    if (!showAndPause(gauges.Podaci, 75))
+        return TransferEnd::Cancelled;
+    if (!ReadVersion(link, reading.version))
+        return TransferEnd::Failed;
+    if (!showAndPause(gauges.Podaci, 100))
+        return TransferEnd::Cancelled;
+    if (!ReadIdentification(link, reading.identification))
+        return TransferEnd::Failed;
+    if (!showAndPause(gauges.Location, 100))
+        return TransferEnd::Cancelled;
+    if (!ReadSettings(link, reading.mode, reading.onTime, reading.minOffTime))
+        return TransferEnd::Failed;
+    if (!showAndPause(gauges.Conf, 100))
+        return TransferEnd::Cancelled;
+
+    keys.emptyDataSet();
+    reading.invalidKeySlots.clear();
+    for (int block = 0; block < kKeyTableBlocks; ++block) {
+        DeviceKeyBlock records;
+        if (!ReadKeyBlock(link, static_cast<std::uint16_t>(block), records))
+            return TransferEnd::Failed;
+        for (int pair = 0; pair < kSlotsPerBlock / 2; ++pair) {
+            if (!ReadOwnerBlock(link, static_cast<std::uint16_t>(block * 4 + pair), records))
+                return TransferEnd::Failed;
+        }
+        appendBlock(block, records, keys, reading);
+        if (!show(gauges.Tabela, block * 100 / (kKeyTableBlocks - 1)))
+            return TransferEnd::Cancelled;
+    }
+    return TransferEnd::Completed;
+}
+
+} // namespace
+
+QList<FieldDef> KeysInDeviceFields()
+{
+    return {{QStringLiteral("KeyID"), FieldType::String, 18},
+            {QStringLiteral("Group"), FieldType::Word, 0},
+            {QStringLiteral("Owner"), FieldType::String, 30}};
+}
+
+TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
+                                    const ReadProgress &progress)
+{
+    const PipesClosedAtEnd closing(link);
+    const TransferEnd end = readAll(link, reading, keys, gauges, progress);
+    keys.first();
+    return end;
+}
+
+} // namespace pelu

@@ -1,0 +1,33 @@
+#include "keytableimage.h"
+
+#include "keyid.h"
+
+namespace pelu {
+
+KeyTableImage::KeyTableImage(std::vector<DeviceKeyRecord> rows) : m_rows(std::move(rows))
+{
+    if (m_rows.size() > std::size_t(kKeyTableSlots))
+        m_rows.resize(kKeyTableSlots);
+}
+
+std::optional<int> KeyTableImage::firstInvalidRow() const
+{
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        if (!IsValidKeyId(m_rows[row].KeyID))
+            return int(row);
+    }
+    return std::nullopt;
+}
+
+DeviceKeyBlock KeyTableImage::block(int block) const
+{
+    DeviceKeyBlock records;
+    for (int i = 0; i < kSlotsPerBlock; ++i) {
+        const std::size_t row = std::size_t(block) * kSlotsPerBlock + i;
+        if (row < m_rows.size())
+            records[i] = m_rows[row];
+    }
+    return records;
+}
+
+} // namespace pelu

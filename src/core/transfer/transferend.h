@@ -1,0 +1,9 @@
+#pragma once
+
+namespace pelu {
+
+// How a long device transfer ended: it went through, a device step failed (its message shown), or
+// the user stopped it while it could still be stopped.
+enum class TransferEnd { Completed, Failed, Cancelled };
+
+} // namespace pelu
