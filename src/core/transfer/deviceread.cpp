@@ -4,6 +4,9 @@
 #include "dialogs.h"
 #include "keyid.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace pelu {
 
 namespace {
@@ -92,6 +95,20 @@ QList<FieldDef> KeysInDeviceFields()
     return {{QStringLiteral("KeyID"), FieldType::String, 18},
             {QStringLiteral("Group"), FieldType::Word, 0},
             {QStringLiteral("Owner"), FieldType::String, 30}};
+}
+
+QString InvalidKeysWarning(const std::vector<int> &invalidSlots)
+{
+    constexpr std::size_t kNamed = 10;
+    QStringList places;
+    for (std::size_t i = 0; i < std::min(invalidSlots.size(), kNamed); ++i)
+        places << QString::number(invalidSlots[i] + 1);
+    QString text = QStringLiteral("Procitani su kljucevi u nedozvoljenom formatu, na mestima tabele uredjaja: ") +
+                   places.join(QStringLiteral(", "));
+    if (invalidSlots.size() > kNamed)
+        text += QStringLiteral(" i jos ") + QString::number(invalidSlots.size() - kNamed);
+    return text + QStringLiteral(".\r\rU listi su oznaceni crvenom bojom. Pri snimanju konfiguracije izaberite da li "
+                                 "ih snimiti.");
 }
 
 TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,

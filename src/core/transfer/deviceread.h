@@ -53,4 +53,8 @@ using ReadProgress = std::function<bool(const ReadGauges &)>;
 TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
                                     const ReadProgress &progress);
 
+// The warning after a read that listed keys which fail IsValidKeyId, naming their places in the
+// device's table (from 1) so that the user can decide about them before saving.
+QString InvalidKeysWarning(const std::vector<int> &invalidSlots);
+
 } // namespace pelu

@@ -6,13 +6,12 @@
 #include "configwindow.h"
 #include "dialogs.h"
 #include "mainwindow.h"
-#include "memotext.h"
+#include "newdescriptionedit.h"
 #include "radiogroup.h"
 #include "windowopener.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,20 +37,7 @@ TfrmNewConfig::TfrmNewConfig(MainWindow &mainWindow, QWidget *parent) : QWidget(
     m_name = configwindow::addNameField(layout, QStringLiteral("Naziv nove konfiguracije:"));
 
     layout->addWidget(new QLabel(QStringLiteral("Opis konfiguracije (podsetnik o konfiguraciji):")));
-    m_description = new QPlainTextEdit;
-    m_description->setObjectName(QStringLiteral("Memo1"));
-    m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 5 + 12);
-    // The limit counts the characters the store keeps, a line break as two.
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = m_description->toPlainText();
-        if (memoTextForStore(text).size() <= kDescriptionLength)
-            return;
-        while (memoTextForStore(text).size() > kDescriptionLength)
-            text.chop(1);
-        m_description->setPlainText(text);
-        m_description->moveCursor(QTextCursor::End);
-    });
+    m_description = new NewDescriptionEdit(kDescriptionLength);
     layout->addWidget(m_description);
 
     const auto buttons =
@@ -67,7 +53,7 @@ void TfrmNewConfig::bbtnNewOKClick()
         dialogs().warning(QStringLiteral("Morate dati naziv novoj kofiguraciji!"));
         return;
     }
-    const QString description = memoTextForStore(m_description->toPlainText());
+    const QString description = m_description->storedText();
     if (!runGuarded([&] { NewConfiguration(m_main.store(), m_name->text(), description); }))
         return;
     m_main.ShowCurrentConfiguration();

@@ -3,11 +3,11 @@
 #include <QWidget>
 
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace pelu {
 
 class MainWindow;
+class NewDescriptionEdit;
 
 // Creates a configuration with the default settings and opens the settings editor for it.
 class TfrmNewConfig : public QWidget
@@ -23,7 +23,7 @@ public:
 private:
     MainWindow &m_main;
     QLineEdit *m_name = nullptr;
-    QPlainTextEdit *m_description = nullptr;
+    NewDescriptionEdit *m_description = nullptr;
 };
 
 } // namespace pelu

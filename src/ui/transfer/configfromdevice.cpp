@@ -1,0 +1,328 @@
+#include "configfromdevice.h"
+
+#include "commanderror.h"
+#include "configname.h"
+#include "dialogs.h"
+#include "indevicekeymodel.h"
+#include "mainwindow.h"
+#include "newdescriptionedit.h"
+#include "readingstore.h"
+#include "settingsvalues.h"
+#include "tableviewbinding.h"
+#include "transfergauge.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace pelu {
+
+namespace {
+
+constexpr int kNameLength = 32;
+constexpr int kDescriptionLength = 128;
+
+QPushButton *newButton(const QString &text, const QString &objectName)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    return button;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    return row;
+}
+
+QFrame *newPanel(const QString &objectName)
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(objectName);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    return panel;
+}
+
+QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text)
+{
+    auto *node = new QTreeWidgetItem(parent);
+    node->setText(0, text);
+    return node;
+}
+
+} // namespace
+
+TfrmConfigFromDevice::TfrmConfigFromDevice(MainWindow &mainWindow, QWidget *parent)
+    : QWidget(parent), m_main(mainWindow), m_keys(QStringLiteral("cdsConfigInDevice"), KeysInDeviceFields())
+{
+    setObjectName(QStringLiteral("frmConfigFromDevice"));
+    setWindowTitle(QStringLiteral("Konfiguracija u uredjaju:"));
+    m_keys.createDataSet();
+
+    m_progressView = buildProgressView();
+    m_resultView = buildResultView();
+    m_saveView = buildSaveView();
+    auto *layout = new QVBoxLayout(this);
+    for (QWidget *view : {m_progressView, m_resultView, m_saveView})
+        layout->addWidget(view);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_resultView->hide();
+    m_saveView->hide();
+    m_read->setFocus();
+}
+
+QWidget *TfrmConfigFromDevice::buildProgressView()
+{
+    QFrame *panel = newPanel(QStringLiteral("Panel1"));
+    auto *gauges = new QVBoxLayout(panel);
+    m_ggePodaci = addTransferGauge(gauges, QStringLiteral("Podaci o uredjaju:"), QStringLiteral("ggePodaci"));
+    m_ggeLocation = addTransferGauge(gauges, QStringLiteral("Identifikacija uredjaja:"), QStringLiteral("ggeLocation"));
+    m_ggeConf = addTransferGauge(gauges, QStringLiteral("Podesavanja uredjaja:"), QStringLiteral("ggeConf"));
+    m_ggeTabela = addTransferGauge(gauges, QStringLiteral("Tabela Kljuceva:"), QStringLiteral("ggeTabela"));
+    gauges->addStretch();
+
+    m_read = newButton(QStringLiteral("Procitaj"), QStringLiteral("bbtnRead"));
+    m_abort = newButton(QStringLiteral("Odustani"), QStringLiteral("btnAbort"));
+    connect(m_read, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnReadClick);
+    connect(m_abort, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnAbortClick);
+
+    auto *view = new QWidget;
+    view->setFixedSize(272, 290);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel, 1);
+    layout->addLayout(buttonRow({m_read, m_abort}));
+    return view;
+}
+
+QWidget *TfrmConfigFromDevice::buildResultView()
+{
+    m_tree = new QTreeWidget;
+    m_tree->setObjectName(QStringLiteral("TreeViewInDevice"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setItemsExpandable(false);
+    m_tree->setIndentation(35);
+    m_tree->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
+    m_tree->setFixedWidth(330);
+
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("dbgrdInDevice"));
+    m_keyModel = new InDeviceKeyModel(m_keys, m_grid);
+    m_grid->setModel(m_keyModel);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(0, 150);
+    m_grid->setColumnWidth(1, 60);
+    new TableViewBinding(m_grid, m_keys);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { dbgrdInDeviceTitleClick(m_keyModel->columns().value(column).field); });
+
+    auto *save = newButton(QStringLiteral(" Snimi konfiguraciju"), QStringLiteral("bbtnSaveToDataBase"));
+    m_abort2 = newButton(QStringLiteral("Odustani"), QStringLiteral("bbtnAbort2"));
+    connect(save, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnSaveToDataBaseClick);
+    connect(m_abort2, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnAbortClick);
+
+    auto *view = new QWidget;
+    view->setFixedSize(792, 360);
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(m_tree);
+    lists->addWidget(m_grid, 1);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttonRow({save, m_abort2}));
+    return view;
+}
+
+QWidget *TfrmConfigFromDevice::buildSaveView()
+{
+    QFrame *panel = newPanel(QStringLiteral("Panel2"));
+    auto *fields = new QVBoxLayout(panel);
+    fields->addWidget(new QLabel(QStringLiteral("Naziv nove konfiguracije:")));
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("edtImeConf"));
+    m_name->setMaxLength(kNameLength);
+    fields->addWidget(m_name);
+    fields->addWidget(new QLabel(QStringLiteral("Opis konfiguracije (podsetnik o konfiguraciji):")));
+    m_description = new NewDescriptionEdit(kDescriptionLength);
+    fields->addWidget(m_description);
+    m_keepInvalidKeys = new QCheckBox;
+    m_keepInvalidKeys->setObjectName(QStringLiteral("cboxKeepInvalidKeys"));
+    fields->addWidget(m_keepInvalidKeys);
+    fields->addStretch();
+
+    m_newOK = newButton(QStringLiteral("Snimi"), QStringLiteral("bbtnNewOK"));
+    m_newAbort = newButton(QStringLiteral("Odustani"), QStringLiteral("btnNewAbort"));
+    connect(m_newOK, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnNewOKClick);
+    connect(m_newAbort, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnNewAbortClick);
+
+    auto *view = new QWidget;
+    view->setFixedSize(272, 290);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel, 1);
+    layout->addLayout(buttonRow({m_newOK, m_newAbort}));
+    return view;
+}
+
+void TfrmConfigFromDevice::showView(QWidget *view)
+{
+    // The window keeps its centre while it changes size.
+    const QPoint centre = frameGeometry().center();
+    for (QWidget *each : {m_progressView, m_resultView, m_saveView})
+        each->setVisible(each == view);
+    layout()->activate();
+    move(pos() + centre - frameGeometry().center());
+}
+
+bool TfrmConfigFromDevice::showGauges(const ReadGauges &gauges)
+{
+    m_ggePodaci->setValue(gauges.Podaci);
+    m_ggeLocation->setValue(gauges.Location);
+    m_ggeConf->setValue(gauges.Conf);
+    m_ggeTabela->setValue(gauges.Tabela);
+    QCoreApplication::processEvents();
+    return !m_cancelRequested;
+}
+
+void TfrmConfigFromDevice::bbtnReadClick()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_cancelRequested = false;
+    m_read->setEnabled(false);
+    const TransferEnd end = ReadDeviceConfiguration(m_main.deviceLink(), m_reading, m_keys, m_gauges,
+                                                    [this](const ReadGauges &gauges) { return showGauges(gauges); });
+    m_busy = false;
+    m_read->setEnabled(true);
+    if (end == TransferEnd::Completed && !m_cancelRequested)
+        showResult();
+    if (m_cancelRequested)
+        close();
+}
+
+void TfrmConfigFromDevice::showResult()
+{
+    buildTree();
+    QCoreApplication::processEvents();
+    dialogs().beep();
+    showView(m_resultView);
+    m_grid->setFocus();
+    const std::size_t invalid = m_reading.invalidKeySlots.size();
+    m_keepInvalidKeys->setVisible(invalid > 0);
+    m_keepInvalidKeys->setChecked(false);
+    m_keepInvalidKeys->setText(QStringLiteral("Snimi i kljuceve u nedozvoljenom formatu (%1)").arg(invalid));
+    if (invalid > 0)
+        dialogs().warning(InvalidKeysWarning(m_reading.invalidKeySlots));
+}
+
+void TfrmConfigFromDevice::buildTree()
+{
+    m_tree->clear();
+    auto *root = new QTreeWidgetItem(m_tree);
+    root->setText(0, QStringLiteral("PELU"));
+    QTreeWidgetItem *device = addNode(root, QStringLiteral("Uredjaj:"));
+    addNode(device, QStringLiteral("Model:                           ") + m_reading.model);
+    addNode(device, QStringLiteral("Max. kljuceva:               ") + QString::number(m_reading.maxKeys));
+    addNode(device, QStringLiteral("Verzija:                          ") + m_reading.version);
+    addNode(addNode(root, QStringLiteral("Identifikacija:")), u'[' + m_reading.identification + u']');
+    QTreeWidgetItem *settings = addNode(root, QStringLiteral("Podesavanja:"));
+    for (const QString &line : DeviceSettingsLines(m_reading.mode, m_reading.onTime, m_reading.minOffTime))
+        addNode(settings, line);
+    m_tree->expandAll();
+}
+
+void TfrmConfigFromDevice::btnAbortClick()
+{
+    if (m_busy)
+        m_cancelRequested = true;
+    else
+        close();
+}
+
+void TfrmConfigFromDevice::dbgrdInDeviceTitleClick(const QString &fieldName)
+{
+    if (fieldName.isEmpty())
+        return;
+    m_keys.setIndexFieldNames(fieldName);
+    m_keys.first();
+}
+
+void TfrmConfigFromDevice::bbtnSaveToDataBaseClick()
+{
+    showView(m_saveView);
+    m_name->setFocus();
+}
+
+void TfrmConfigFromDevice::bbtnNewOKClick()
+{
+    const QString name = m_name->text();
+    if (const std::optional<QString> warning = RefusedNameWarning(m_main.store(), name)) {
+        dialogs().warning(*warning);
+        m_name->setFocus();
+        return;
+    }
+    const bool stored = runGuarded([&] {
+        StoreReading(m_main.store(), m_reading, m_keys, name, m_description->storedText(),
+                     m_keepInvalidKeys->isChecked());
+    });
+    if (!stored)
+        return;
+    m_main.ShowCurrentConfiguration();
+    close();
+}
+
+void TfrmConfigFromDevice::btnNewAbortClick()
+{
+    showView(m_resultView);
+    m_grid->setFocus();
+}
+
+void TfrmConfigFromDevice::closeEvent(QCloseEvent *event)
+{
+    // A running read stops at its next step and then closes the window.
+    if (m_busy) {
+        m_cancelRequested = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfrmConfigFromDevice::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QPushButton *button = nullptr;
+    if (event->key() == Qt::Key_Escape)
+        button = m_progressView->isVisible() ? m_abort : m_resultView->isVisible() ? m_abort2 : m_newAbort;
+    else if (enter && m_progressView->isVisible())
+        button = m_read;
+    else if (enter && m_saveView->isVisible())
+        button = m_newOK;
+    if (button && button->isEnabled())
+        button->click();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace pelu

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "deviceread.h"
+#include "table.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTreeWidget;
+
+namespace pelu {
+
+class InDeviceKeyModel;
+class MainWindow;
+class NewDescriptionEdit;
+
+// Reads everything the attached device holds (its data, identification, settings and key table)
+// with four gauges, shows it as a summary tree and a key grid, and on request stores it as a new
+// configuration. Three views: progress, result and save.
+class TfrmConfigFromDevice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmConfigFromDevice(MainWindow &mainWindow, QWidget *parent = nullptr);
+
+    void bbtnReadClick();
+    // "Odustani" of the progress and result views: closes the window, or stops a running read
+    // (which then closes it).
+    void btnAbortClick();
+    void dbgrdInDeviceTitleClick(const QString &fieldName);
+    void bbtnSaveToDataBaseClick();
+    void bbtnNewOKClick();
+    void btnNewAbortClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *buildProgressView();
+    QWidget *buildResultView();
+    QWidget *buildSaveView();
+    void showView(QWidget *view);
+    // Shows the gauges, handles pending events and says whether the read goes on.
+    bool showGauges(const ReadGauges &gauges);
+    void showResult();
+    void buildTree();
+
+    MainWindow &m_main;
+    Table m_keys; // cdsConfigInDevice
+    DeviceReading m_reading;
+    ReadGauges m_gauges;
+    bool m_busy = false;
+    bool m_cancelRequested = false;
+
+    QWidget *m_progressView = nullptr;
+    QWidget *m_resultView = nullptr;
+    QWidget *m_saveView = nullptr;
+    QProgressBar *m_ggePodaci = nullptr;
+    QProgressBar *m_ggeLocation = nullptr;
+    QProgressBar *m_ggeConf = nullptr;
+    QProgressBar *m_ggeTabela = nullptr;
+    QPushButton *m_read = nullptr;
+    QPushButton *m_abort = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QTableView *m_grid = nullptr;
+    InDeviceKeyModel *m_keyModel = nullptr;
+    QPushButton *m_abort2 = nullptr;
+    QLineEdit *m_name = nullptr;
+    NewDescriptionEdit *m_description = nullptr;
+    QCheckBox *m_keepInvalidKeys = nullptr;
+    QPushButton *m_newOK = nullptr;
+    QPushButton *m_newAbort = nullptr;
+};
+
+} // namespace pelu
