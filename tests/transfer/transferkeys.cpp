@@ -3,6 +3,8 @@
 #include "devicetext.h"
 #include "keyid.h"
 
+#include <ostream>
+
 namespace pelu::test {
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -52,3 +54,8 @@ DeviceKeyRecord slotRecord(const emulator::DeviceState &state, int slot)
 }
 
 } // namespace pelu::test
+
+void pelu::PrintTo(const DeviceKeyRecord &record, std::ostream *os)
+{
+    *os << '{' << record.KeyID.toStdString() << ", " << int(record.Group) << ", " << record.Owner.toStdString() << '}';
+}

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <initializer_list>
+#include <iosfwd>
 #include <vector>
 
 namespace pelu::test {
@@ -28,3 +29,8 @@ void putSlot(emulator::DeviceState &state, int slot, const QString &key, int gro
 DeviceKeyRecord slotRecord(const emulator::DeviceState &state, int slot);
 
 } // namespace pelu::test
+
+namespace pelu {
+// Readable failures: gtest prints a slot as its three fields.
+void PrintTo(const DeviceKeyRecord &record, std::ostream *os);
+} // namespace pelu

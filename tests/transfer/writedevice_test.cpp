@@ -1,0 +1,199 @@
+#include "childwindow.h"
+#include "transferkeys.h"
+#include "transferwindowfixture.h"
+#include "writedevice.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace pelu::test {
+namespace {
+
+using Kind = Dialogs::Kind;
+
+const QString kTableWriteMessage =
+    QStringLiteral("Greska pri upisu tabele kljuceva!!!\rTabela je samo delimicno upisana u memoriju uredjaja!");
+
+class WriteWindowTest : public TransferWindowTest
+{
+protected:
+    emulator::DeviceState &state = m_device.state();
+    // Stands in for the connection window that opens the write window.
+    std::unique_ptr<QWidget> connection;
+    int choiceCleared = 0;
+
+    void SetUp() override
+    {
+        TransferWindowTest::SetUp();
+        connection = std::make_unique<QWidget>();
+        connection->show();
+    }
+    void TearDown() override
+    {
+        TransferWindowTest::TearDown();
+        connection.reset();
+    }
+
+    QPointer<QWidget> openWriteWindow(WriteParts parts)
+    {
+        auto *window = new TfrmWriteDevice(form(), {parts, [this] { ++choiceCleared; }});
+        showChildWindow(window, connection.get());
+        return window;
+    }
+    static bool greyed(QWidget *window, const char *gauge)
+    {
+        return !window->findChild<QProgressBar *>(QString::fromLatin1(gauge))->isEnabled();
+    }
+    // The window was closed after its attempt: the choice cleared, the pipes closed, the opener back.
+    void expectAttemptEnded(const QPointer<QWidget> &window)
+    {
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_EQ(choiceCleared, 1);
+        EXPECT_TRUE(connection->isEnabled());
+        EXPECT_EQ(m_device.driver().openPipeCount(), 0);
+        choiceCleared = 0;
+    }
+    int tableFramesSent()
+    {
+        int count = 0;
+        for (const QByteArray &frame : m_device.takeFrames())
+            count += frame.at(0) == 18;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(WriteWindowTest, OnlySettingsRunTheirGaugeAndCloseTheWindow)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    QPointer<QWidget> window = openWriteWindow({.settings = true});
+    EXPECT_FALSE(connection->isEnabled());
+    EXPECT_FALSE(greyed(window, "ggeConfig"));
+    EXPECT_TRUE(greyed(window, "ggeKljucevi"));
+    click(window, "btnWriteData");
+    m_dialogs->expectNoMessages();
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_EQ(gauge(window, "ggeConfig"), 100);
+    EXPECT_EQ(gauge(window, "ggeKljucevi"), 0);
+    EXPECT_EQ(m_device.takePauses(), QList<int>({100, 100, 200}));
+    EXPECT_EQ(state.mode, 2);
+    EXPECT_EQ(state.onTime, 50u);
+    EXPECT_EQ(state.minOffTime, 20u);
+    EXPECT_EQ(tableFramesSent(), 0);
+    expectAttemptEnded(window);
+}
+
+// The key table takes the key list in its current order; the list stays on the current
+// configuration's keys, on its first row.
+TEST_F(WriteWindowTest, TheKeyTableTakesTheKeyListInItsOrder)
+{
+    startWith({{"Ulaz"}, {"Zadnji"}}, {{"Ulaz", validKey(1), 2, "Bora"},
+                                       {"Ulaz", validKey(2), 1, "Ana"},
+                                       {"Ulaz", validKey(3), 1, "Ceca"},
+                                       {"Zadnji", validKey(4), 0, "Drugi"}});
+    keys().moveTo(2);
+    QPointer<QWidget> window = openWriteWindow({.keys = true});
+    EXPECT_TRUE(greyed(window, "ggeConfig"));
+    click(window, "btnWriteData");
+    m_dialogs->expectNoMessages();
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_EQ(gauge(window, "ggeKljucevi"), 100);
+    EXPECT_EQ(tableFramesSent(), 640);
+    EXPECT_EQ(slotRecord(state, 0), (DeviceKeyRecord{validKey(2), 1, "Ana"}));
+    EXPECT_EQ(slotRecord(state, 1), (DeviceKeyRecord{validKey(3), 1, "Ceca"}));
+    EXPECT_EQ(slotRecord(state, 2), (DeviceKeyRecord{validKey(1), 2, "Bora"}));
+    EXPECT_EQ(slotRecord(state, 3), (DeviceKeyRecord{kEmptySlotKey.toString(), 0, ""}));
+    EXPECT_EQ(state.mode, 255) << "the settings were not chosen";
+    EXPECT_EQ(keyListColumn(2), (QStringList{"Ana", "Ceca", "Bora"}));
+    EXPECT_EQ(keys().recNo(), 0);
+    expectAttemptEnded(window);
+}
+
+TEST_F(WriteWindowTest, OdustaniRightAfterUpisiWritesNothing)
+{
+    startWith({{"Ulaz", 1}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    QPointer<QWidget> window = openWriteWindow({.settings = true, .keys = true});
+    QTimer::singleShot(0, window, [window] { click(window, "bbtnCancel"); });
+    click(window, "btnWriteData");
+    m_dialogs->expectNoMessages();
+    EXPECT_EQ(m_device.takeFrames().size(), 1) << "only the model check";
+    EXPECT_EQ(state.mode, 255);
+    expectAttemptEnded(window);
+}
+
+TEST_F(WriteWindowTest, OdustaniBeforeUpisiClosesTheWindow)
+{
+    startWith({{"Ulaz"}});
+    QPointer<QWidget> window = openWriteWindow({.settings = true});
+    click(window, "bbtnCancel");
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(choiceCleared, 0) << "no write was attempted";
+    EXPECT_TRUE(connection->isEnabled());
+    EXPECT_TRUE(m_device.takeFrames().isEmpty());
+}
+
+TEST_F(WriteWindowTest, FailuresWriteNothingAndEndTheAttempt)
+{
+    struct Case
+    {
+        const char *name;
+        QList<ConfigRow> configs;
+        QList<ScriptedDialogs::Message> messages;
+    };
+    const QString mismatch = QStringLiteral("Paznja! Program ocekuje komunikaciju sa uredjajem: \r\r") +
+                             QString(22, u' ') + "PELU-10USB\r\ra pronasao uredjaj:\r\r" + QString(22, u' ') +
+                             "PELU-20USB\r\r\r\rKomunikacija sa uredjajem je obustavljena!!!\r";
+    const Case cases[] = {
+        {"no configuration", {}, {{Kind::Error, "Interna greska E070!"}}},
+        {"empty model", {{"Ulaz", 1, 3, 10, {}, QVariant()}}, {{Kind::Error, "Interna greska E070!"}}},
+        {"another model", {{"Ulaz", 1, 3, 10, {}, "PELU-10USB"}}, {{Kind::Error, mismatch}}},
+        {"empty setting", {{"Ulaz", 1, QVariant(), 10}}, {{Kind::Error, "Interna greska E071!"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(c.configs);
+        QPointer<QWidget> window = openWriteWindow({.settings = true, .keys = true});
+        click(window, "btnWriteData");
+        m_dialogs->expectMessages(c.messages);
+        EXPECT_EQ(state.mode, 255);
+        EXPECT_EQ(tableFramesSent(), 0);
+        expectAttemptEnded(window);
+    }
+}
+
+TEST_F(WriteWindowTest, AKeyThatIsNoKeyIsNamedAndNothingIsWritten)
+{
+    startWith({{"Ulaz", 2}}, {{"Ulaz", validKey(1), 1, "Ana"}, {"Ulaz", keyWithBadCrc(2), 2, "Bora"}});
+    QPointer<QWidget> window = openWriteWindow({.settings = true, .keys = true});
+    click(window, "btnWriteData");
+    m_dialogs->expectMessages(
+        {{Kind::Plain, "Proces upisa prekinut!\r\rU tabeli je kljuc koji je zapisan u "
+                       "nedozvoljenom formatu:\r\r\"" +
+                           keyWithBadCrc(2) + "\" (red 2, vlasnik Bora)\r\rNista nije upisano u memoriju uredjaja!"}});
+    EXPECT_EQ(state.mode, 255);
+    EXPECT_EQ(tableFramesSent(), 0);
+    expectAttemptEnded(window);
+}
+
+// The device pulled out during the table write, at frames spread over it: the table-write
+// message, no pipe left open, the connection window usable again.
+TEST_F(WriteWindowTest, UnpluggedDuringTheTableWrite)
+{
+    startWith({{"Ulaz"}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    for (const int frame : {0, 1, 9, 10, 333, 639}) {
+        SCOPED_TRACE(frame);
+        m_device.driver().plugIn();
+        m_device.driver().unplugAfterFrames(1 + frame);
+        QPointer<QWidget> window = openWriteWindow({.keys = true});
+        click(window, "btnWriteData");
+        m_dialogs->expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, kTableWriteMessage}});
+        EXPECT_EQ(tableFramesSent(), frame);
+        expectAttemptEnded(window);
+    }
+}
+
+} // namespace pelu::test
