@@ -8,8 +8,10 @@
 #include "configcommands.h"
 #include "configexport.h"
 #include "configimport.h"
+#include "configfromdevice.h"
 #include "configurationreport.h"
 #include "connect.h"
+#include "connectionwindow.h"
 #include "descriptionmemo.h"
 #include "dialogs.h"
 #include "ibuttonexplane.h"
@@ -21,6 +23,7 @@
 #include "tableviewbinding.h"
 #include "toolbaricon.h"
 #include "version.h"
+#include "writedevice.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -91,6 +95,15 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent) : QMainWindow(parent), m
         addAction(action);
     m_windowOpener.setFactory(WindowId::SettingsEditor, [this] { return new TfrmConfigForm(*this); });
     m_windowOpener.setFactory(WindowId::ChangeMaster, [this] { return new TfrmChangeMaster(m_link); });
+    m_windowOpener.setFactory(WindowId::DeviceRead, [this] { return new TfrmConfigFromDevice(*this); });
+    m_windowOpener.setFactory(WindowId::DeviceWrite, [this](ConnectionWindow &connection) {
+        const QPointer<QWidget> connectionAlive = connection.window();
+        const WriteParts parts{connection.settingsChosen(), connection.keysChosen()};
+        return new TfrmWriteDevice(*this, {parts, [connectionAlive, &connection] {
+                                               if (connectionAlive)
+                                                   connection.clearWriteChoice();
+                                           }});
+    });
 
     FormCreate();
 

@@ -200,7 +200,8 @@ TEST_F(Connect, OperationButtonsAskForAccessFirst)
                               "bbtnChangeMaster", "bbtnWriteToDevice",        "bbtnReadDevice"};
     const QMap<QString, QString> opens{{"bbtnChangeIdentification", "frmNewIdentification"},
                                        {"bbtnChangePassword", "frmChangePassword"},
-                                       {"bbtnChangeMaster", "frmChangeMaster"}};
+                                       {"bbtnChangeMaster", "frmChangeMaster"},
+                                       {"bbtnWriteToDevice", "frmWriteDevice"}};
     TfrmConnect *window = openConnection();
     qobject_cast<QCheckBox *>(control(window, "cboxKeys"))->setChecked(true);
     const KeyBytes master{0x01, 0x16, 0x8E, 0x59, 0x00, 0x00, 0x00, 0xF6};
@@ -248,9 +249,12 @@ TEST_F(Connect, OperationButtonsAskForAccessFirst)
             EXPECT_EQ(connectionTree().size(), 7);
             EXPECT_EQ(m_dialogs->takeBeeps(), 1);
         } else {
-            // The read and write windows are not there to open: nothing more.
+            // The read window takes the connection window's place (the last button of the list).
             EXPECT_EQ(frames(), QList<QByteArray>{kAccessFrame});
-            EXPECT_TRUE(openWindow("frmConnect"));
+            QWidget *read = openWindow("frmConfigFromDevice");
+            ASSERT_TRUE(read);
+            EXPECT_FALSE(openWindow("frmConnect"));
+            read->close();
         }
         m_device.device().takeKeyFromReader();
         deviceState().masters[0] = emulator::kNoKey;

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "dialogs.h"
 #include "keyid.h"
+#include "settingsvalues.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -47,7 +48,7 @@ TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadG
         return TransferEnd::Failed;
     if (!ReadModel(link, reading.model))
         return TransferEnd::Failed;
-    if (reading.model != QLatin1String(kAdministeredModel)) {
+    if (reading.model != kOwnDeviceModel) {
         dialogs().error(QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne moze "
                                        "se primenjivati na drugim uredjajima !!!"));
         return TransferEnd::Failed;
@@ -95,6 +96,17 @@ QList<FieldDef> KeysInDeviceFields()
     return {{QStringLiteral("KeyID"), FieldType::String, 18},
             {QStringLiteral("Group"), FieldType::Word, 0},
             {QStringLiteral("Owner"), FieldType::String, 30}};
+}
+
+SummaryNode ReadingTree(const DeviceReading &reading)
+{
+    SummaryNode tree =
+        SummaryTree({reading.model, reading.maxKeys, reading.version, reading.identification, /*accessOpen=*/false});
+    SummaryNode settings{QStringLiteral("Podesavanja:"), {}};
+    for (const QString &line : DeviceSettingsLines(reading.mode, reading.onTime, reading.minOffTime))
+        settings.children.append({line, {}});
+    tree.children.append(settings);
+    return tree;
 }
 
 QString InvalidKeysWarning(const std::vector<int> &invalidSlots)

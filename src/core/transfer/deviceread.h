@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicelink.h"
+#include "devicesummary.h"
 #include "table.h"
 #include "transferend.h"
 
@@ -34,9 +35,6 @@ struct DeviceReading
     std::vector<int> invalidKeySlots;
 };
 
-// The model the program administers; a read of any other device stops.
-inline constexpr const char *kAdministeredModel = "PELU-20USB";
-
 // Fields of the table of keys read: KeyID, Group, Owner.
 QList<FieldDef> KeysInDeviceFields();
 
@@ -52,6 +50,10 @@ using ReadProgress = std::function<bool(const ReadGauges &)>;
 // the gauges stay where they got to.
 TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
                                     const ReadProgress &progress);
+
+// The summary tree of a read: the device's lines and identification, then its settings in the
+// read window's variant.
+SummaryNode ReadingTree(const DeviceReading &reading);
 
 // The warning after a read that listed keys which fail IsValidKeyId, naming their places in the
 // device's table (from 1) so that the user can decide about them before saving.

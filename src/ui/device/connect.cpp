@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "newidentification.h"
 #include "windowbutton.h"
+#include "summarytreeview.h"
 #include "windowopener.h"
 
 #include <QCheckBox>
@@ -28,14 +29,6 @@ namespace {
 
 const QColor kRefusedColour(255, 187, 187);
 const QColor kGrantedColour(187, 255, 187);
-
-QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const SummaryNode &node)
-{
-    auto *item = new QTreeWidgetItem(parent, {node.text});
-    for (const SummaryNode &child : node.children)
-        addNode(item, child);
-    return item;
-}
 
 } // namespace
 
@@ -173,9 +166,7 @@ void TfrmConnect::CreateTreeViewFromDevice()
 
 void TfrmConnect::showTree(const DeviceSummary &summary)
 {
-    m_tree->clear();
-    m_tree->addTopLevelItem(addNode(nullptr, SummaryTree(summary)));
-    m_tree->expandAll();
+    showSummaryTree(m_tree, SummaryTree(summary));
 }
 
 void TfrmConnect::clearTree()

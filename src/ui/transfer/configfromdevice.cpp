@@ -3,11 +3,12 @@
 #include "commanderror.h"
 #include "configname.h"
 #include "dialogs.h"
+#include "escapeclick.h"
 #include "indevicekeymodel.h"
 #include "mainwindow.h"
 #include "newdescriptionedit.h"
 #include "readingstore.h"
-#include "settingsvalues.h"
+#include "summarytreeview.h"
 #include "tableviewbinding.h"
 #include "transfergauge.h"
 
@@ -58,13 +59,6 @@ QFrame *newPanel(const QString &objectName)
     return panel;
 }
 
-QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text)
-{
-    auto *node = new QTreeWidgetItem(parent);
-    node->setText(0, text);
-    return node;
-}
-
 } // namespace
 
 TfrmConfigFromDevice::TfrmConfigFromDevice(MainWindow &mainWindow, QWidget *parent)
@@ -83,6 +77,9 @@ TfrmConfigFromDevice::TfrmConfigFromDevice(MainWindow &mainWindow, QWidget *pare
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_resultView->hide();
     m_saveView->hide();
+    clickOnEscape(m_progressView, m_abort);
+    clickOnEscape(m_resultView, m_abort2);
+    clickOnEscape(m_saveView, m_newAbort);
     m_read->setFocus();
 }
 
@@ -238,18 +235,7 @@ void TfrmConfigFromDevice::showResult()
 
 void TfrmConfigFromDevice::buildTree()
 {
-    m_tree->clear();
-    auto *root = new QTreeWidgetItem(m_tree);
-    root->setText(0, QStringLiteral("PELU"));
-    QTreeWidgetItem *device = addNode(root, QStringLiteral("Uredjaj:"));
-    addNode(device, QStringLiteral("Model:                           ") + m_reading.model);
-    addNode(device, QStringLiteral("Max. kljuceva:               ") + QString::number(m_reading.maxKeys));
-    addNode(device, QStringLiteral("Verzija:                          ") + m_reading.version);
-    addNode(addNode(root, QStringLiteral("Identifikacija:")), u'[' + m_reading.identification + u']');
-    QTreeWidgetItem *settings = addNode(root, QStringLiteral("Podesavanja:"));
-    for (const QString &line : DeviceSettingsLines(m_reading.mode, m_reading.onTime, m_reading.minOffTime))
-        addNode(settings, line);
-    m_tree->expandAll();
+    showSummaryTree(m_tree, ReadingTree(m_reading));
 }
 
 void TfrmConfigFromDevice::btnAbortClick()
@@ -312,15 +298,9 @@ void TfrmConfigFromDevice::closeEvent(QCloseEvent *event)
 void TfrmConfigFromDevice::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QPushButton *button = nullptr;
-    if (event->key() == Qt::Key_Escape)
-        button = m_progressView->isVisible() ? m_abort : m_resultView->isVisible() ? m_abort2 : m_newAbort;
-    else if (enter && m_progressView->isVisible())
-        button = m_read;
-    else if (enter && m_saveView->isVisible())
-        button = m_newOK;
-    if (button && button->isEnabled())
-        button->click();
+    QPushButton *defaultButton = m_progressView->isVisible() ? m_read : m_saveView->isVisible() ? m_newOK : nullptr;
+    if (enter && defaultButton && defaultButton->isEnabled())
+        defaultButton->click();
     else
         QWidget::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "configurationsource.h"
+#include "escapeclick.h"
 #include "mainwindow.h"
 #include "transfergauge.h"
 
@@ -43,6 +44,7 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    clickOnEscape(this, m_cancel);
     m_write->setFocus();
 }
 
@@ -103,8 +105,6 @@ void TfrmWriteDevice::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_write->isVisible())
         m_write->click();
-    else if (event->key() == Qt::Key_Escape && m_cancel->isVisible())
-        m_cancel->click();
     else
         QWidget::keyPressEvent(event);
 }
