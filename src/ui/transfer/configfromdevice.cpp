@@ -11,6 +11,7 @@
 #include "summarytreeview.h"
 #include "tableviewbinding.h"
 #include "transfergauge.h"
+#include "windowbutton.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,13 +34,6 @@ namespace {
 
 constexpr int kNameLength = 32;
 constexpr int kDescriptionLength = 128;
-
-QPushButton *newButton(const QString &text, const QString &objectName)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(objectName);
-    return button;
-}
 
 QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
 {
@@ -93,8 +87,8 @@ QWidget *TfrmConfigFromDevice::buildProgressView()
     m_ggeTabela = addTransferGauge(gauges, QStringLiteral("Tabela Kljuceva:"), QStringLiteral("ggeTabela"));
     gauges->addStretch();
 
-    m_read = newButton(QStringLiteral("Procitaj"), QStringLiteral("bbtnRead"));
-    m_abort = newButton(QStringLiteral("Odustani"), QStringLiteral("btnAbort"));
+    m_read = windowButton(QStringLiteral("bbtnRead"), QStringLiteral("Procitaj"));
+    m_abort = windowButton(QStringLiteral("btnAbort"), QStringLiteral("Odustani"));
     connect(m_read, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnReadClick);
     connect(m_abort, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnAbortClick);
 
@@ -133,8 +127,8 @@ QWidget *TfrmConfigFromDevice::buildResultView()
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { dbgrdInDeviceTitleClick(m_keyModel->columns().value(column).field); });
 
-    auto *save = newButton(QStringLiteral(" Snimi konfiguraciju"), QStringLiteral("bbtnSaveToDataBase"));
-    m_abort2 = newButton(QStringLiteral("Odustani"), QStringLiteral("bbtnAbort2"));
+    auto *save = windowButton(QStringLiteral("bbtnSaveToDataBase"), QStringLiteral(" Snimi konfiguraciju"));
+    m_abort2 = windowButton(QStringLiteral("bbtnAbort2"), QStringLiteral("Odustani"));
     connect(save, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnSaveToDataBaseClick);
     connect(m_abort2, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnAbortClick);
 
@@ -167,8 +161,8 @@ QWidget *TfrmConfigFromDevice::buildSaveView()
     fields->addWidget(m_keepInvalidKeys);
     fields->addStretch();
 
-    m_newOK = newButton(QStringLiteral("Snimi"), QStringLiteral("bbtnNewOK"));
-    m_newAbort = newButton(QStringLiteral("Odustani"), QStringLiteral("btnNewAbort"));
+    m_newOK = windowButton(QStringLiteral("bbtnNewOK"), QStringLiteral("Snimi"));
+    m_newAbort = windowButton(QStringLiteral("btnNewAbort"), QStringLiteral("Odustani"));
     connect(m_newOK, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnNewOKClick);
     connect(m_newAbort, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnNewAbortClick);
 

@@ -5,6 +5,7 @@
 #include "escapeclick.h"
 #include "mainwindow.h"
 #include "transfergauge.h"
+#include "windowbutton.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,10 +32,8 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     for (QProgressBar *gauge : {m_ggeConfig, m_ggeKljucevi})
         gauge->setMinimumWidth(300);
 
-    m_write = new QPushButton(QStringLiteral("Upisi"));
-    m_write->setObjectName(QStringLiteral("btnWriteData"));
-    m_cancel = new QPushButton(QStringLiteral("Odustani"));
-    m_cancel->setObjectName(QStringLiteral("bbtnCancel"));
+    m_write = windowButton(QStringLiteral("btnWriteData"), QStringLiteral("Upisi"));
+    m_cancel = windowButton(QStringLiteral("bbtnCancel"), QStringLiteral("Odustani"));
     connect(m_write, &QPushButton::clicked, this, &TfrmWriteDevice::btnWriteDataClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmWriteDevice::bbtnCancelClick);
     auto *buttons = new QHBoxLayout;
