@@ -8,8 +8,8 @@
 #include "getpassword.h"
 #include "mainwindow.h"
 #include "newidentification.h"
-#include "windowbutton.h"
 #include "summarytreeview.h"
+#include "windowbutton.h"
 #include "windowopener.h"
 
 #include <QCheckBox>
