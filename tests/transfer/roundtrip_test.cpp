@@ -2,6 +2,7 @@
 #include "transferwindowfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -17,6 +18,7 @@ protected:
     QWidget *openConnection()
     {
         form().action("actConnect")->trigger();
+        QApplication::processEvents(); // its show step
         QWidget *connection = openWindow(QStringLiteral("frmConnect"));
         EXPECT_NE(connection, nullptr);
         return connection;
