@@ -69,20 +69,40 @@ TEST_F(ConfigCommands, ANewConfigurationGetsTheDefaultsAndOpensTheSettingsEditor
     EXPECT_TRUE(form().isEnabled());
 }
 
-TEST_F(ConfigCommands, ANewConfigurationNeedsAName)
+// A new configuration and a copy need a name that no configuration bears in any letter case:
+// configurations are told apart by name, and two of one name would share their keys.
+TEST_F(ConfigCommands, NewAndCopyNeedANameNotGivenBefore)
 {
     startWith({{"Ulaz"}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
-    QWidget *window = runWindowCommand("actConfigNew", "frmNewConfig");
-    click(window, "bbtnNewOK");
-    m_dialogs->expectMessages({{Dialogs::Kind::Warning, "Morate dati naziv novoj kofiguraciji!"}});
-    EXPECT_EQ(openWindow("frmNewConfig"), window);
-    EXPECT_EQ(configNames(), QStringList{"Ulaz"});
+    const QString taken =
+        "U listi konfiguracija vec postoji konfiguracija sa imenom:\r\r\"Ulaz\"\r\rIzaberite drugi naziv!";
+    struct Case
+    {
+        const char *action;
+        const char *window;
+        const char *ok;
+    };
+    for (const Case &c : {Case{"actConfigNew", "frmNewConfig", "bbtnNewOK"},
+                          Case{"actConfigCopyAs", "frmCloneConfig", "bbtnCloneOK"}}) {
+        SCOPED_TRACE(c.window);
+        QWidget *window = runWindowCommand(c.action, c.window);
+        auto *name = window->findChild<QLineEdit *>("edtImeConf");
+        for (const QString &refused : {QString(), QStringLiteral("Ulaz"), QStringLiteral("uLAZ")}) {
+            name->setText(refused);
+            click(window, c.ok);
+            m_dialogs->expectMessages(
+                {{Dialogs::Kind::Warning, refused.isEmpty() ? "Morate dati naziv novoj kofiguraciji!" : taken}});
+            EXPECT_EQ(openWindow(c.window), window);
+        }
+        EXPECT_EQ(configNames(), QStringList{"Ulaz"});
+        click(window, c.ok == QString("bbtnNewOK") ? "btnNewAbort" : "btnCloneAbort");
+    }
 
-    // Any name is taken as typed, an existing one too: both rows show the same keys.
-    typeName(window, "Ulaz");
-    click(window, "bbtnNewOK");
-    openWindow("frmConfigForm")->close();
-    EXPECT_EQ(configNames(), (QStringList{"Ulaz", "Ulaz"}));
+    // Blanks count: " Ulaz" is another name.
+    QWidget *window = runWindowCommand("actConfigCopyAs", "frmCloneConfig");
+    typeName(window, " Ulaz");
+    click(window, "bbtnCloneOK");
+    EXPECT_EQ(configNames(), (QStringList{" Ulaz", "Ulaz"}));
     EXPECT_EQ(keyListColumn(2), QStringList{"Ana"});
 }
 
@@ -186,13 +206,14 @@ TEST_F(ConfigCommands, ACopyTakesSettingsAndKeysUnderTheNewNameWithAHeader)
     EXPECT_EQ(allKeys().filter(QRegularExpression("^Ulaz/")).size(), 3) << "the copied configuration is unchanged";
     EXPECT_FALSE(form().store().cdsConfigs().isActive()) << "the scratch table is left closed";
 
-    // A copy of a configuration without keys has none; an empty name is accepted.
+    // A copy of a configuration without keys has none.
     settings().first();
     window = runWindowCommand("actConfigCopyAs", "frmCloneConfig");
+    typeName(window, "Prazna2");
     click(window, "bbtnCloneOK");
-    EXPECT_EQ(settings().value(u"DeviceConfigID").toString(), "");
+    EXPECT_EQ(settings().value(u"DeviceConfigID").toString(), "Prazna2");
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
-    EXPECT_EQ(configNames(), (QStringList{"", "Prazna", "Ulaz", "Ulaz2"}));
+    EXPECT_EQ(configNames(), (QStringList{"Prazna", "Prazna2", "Ulaz", "Ulaz2"}));
 }
 
 TEST(CopyHeader, FourLinesEndedByCarriageReturnsAndAnEmptyLine)

@@ -4,6 +4,7 @@
 #include "configcommands.h"
 #include "configwindow.h"
 #include "mainwindow.h"
+#include "newnamecheck.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,8 @@ TfrmCloneConfig::TfrmCloneConfig(MainWindow &mainWindow, QWidget *parent) : QWid
 
 void TfrmCloneConfig::bbtnCloneOKClick()
 {
+    if (!newConfigurationNameAccepted(m_main.store(), m_name))
+        return;
     runGuarded([this] { CopyCurrentConfiguration(m_main.store(), m_name->text(), QDateTime::currentDateTime()); });
     close();
     m_main.ShowCurrentConfiguration();

@@ -4,9 +4,9 @@
 #include "configcommands.h"
 #include "configstore.h"
 #include "configwindow.h"
-#include "dialogs.h"
 #include "mainwindow.h"
 #include "newdescriptionedit.h"
+#include "newnamecheck.h"
 #include "radiogroup.h"
 #include "windowopener.h"
 
@@ -49,10 +49,8 @@ TfrmNewConfig::TfrmNewConfig(MainWindow &mainWindow, QWidget *parent) : QWidget(
 
 void TfrmNewConfig::bbtnNewOKClick()
 {
-    if (m_name->text().isEmpty()) {
-        dialogs().warning(QStringLiteral("Morate dati naziv novoj kofiguraciji!"));
+    if (!newConfigurationNameAccepted(m_main.store(), m_name))
         return;
-    }
     const QString description = m_description->storedText();
     if (!runGuarded([&] { NewConfiguration(m_main.store(), m_name->text(), description); }))
         return;

@@ -1,12 +1,12 @@
 #include "configfromdevice.h"
 
 #include "commanderror.h"
-#include "configname.h"
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "indevicekeymodel.h"
 #include "mainwindow.h"
 #include "newdescriptionedit.h"
+#include "newnamecheck.h"
 #include "readingstore.h"
 #include "summarytreeview.h"
 #include "tableviewbinding.h"
@@ -256,12 +256,9 @@ void TfrmConfigFromDevice::bbtnSaveToDataBaseClick()
 
 void TfrmConfigFromDevice::bbtnNewOKClick()
 {
-    const QString name = m_name->text();
-    if (const std::optional<QString> warning = RefusedNameWarning(m_main.store(), name)) {
-        dialogs().warning(*warning);
-        m_name->setFocus();
+    if (!newConfigurationNameAccepted(m_main.store(), m_name))
         return;
-    }
+    const QString name = m_name->text();
     const bool stored = runGuarded([&] {
         StoreReading(m_main.store(), m_reading, m_keys, name, m_description->storedText(),
                      m_keepInvalidKeys->isChecked());
