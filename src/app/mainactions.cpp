@@ -1,5 +1,7 @@
 #include "mainactions.h"
 
+#include "widgethint.h"
+
 #include <QAction>
 
 namespace pelu {
@@ -64,11 +66,9 @@ QAction *MainActions::operator[](const QString &name) const
 
 void MainActions::setHint(QAction *action, const QString &hint)
 {
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    const QString shortHint = bar < 0 ? hint : hint.left(bar);
-    const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
-    action->setToolTip(shortHint.isEmpty() ? action->iconText() : shortHint);
-    action->setStatusTip(longHint);
+    const HintTexts texts = splitHint(hint);
+    action->setToolTip(texts.shortText.isEmpty() ? action->iconText() : texts.shortText);
+    action->setStatusTip(texts.longText);
 }
 
 QAction *MainActions::mirror(QAction *action, const QString &caption, QObject *owner, const QString &hint)

@@ -15,6 +15,7 @@
 #include "descriptionmemo.h"
 #include "dialogs.h"
 #include "ibuttonexplane.h"
+#include "keylistactions.h"
 #include "newconfig.h"
 #include "reportrun.h"
 #include "settingseditor.h"
@@ -80,7 +81,8 @@ void showAsContextMenu(QAbstractScrollArea *grid, QMenu *menu)
 
 } // namespace
 
-TmainForm::TmainForm(DeviceLink &link, QWidget *parent) : QMainWindow(parent), m_link(link), m_actions(this)
+TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
+    : QMainWindow(parent), m_link(link), m_actions(this), m_keysRegister(m_store.cdsKeysDatabase())
 {
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(QStringLiteral("PELU-20USB CONFIG MENAGMENT"));
@@ -260,6 +262,7 @@ void TmainForm::buildMenus()
     popupKeys->addSeparator();
     popupKeys->addAction(MainActions::mirror(m_actions["actKeysEditOwner"], QStringLiteral("Izm&eni (Edit)"), this));
     showAsContextMenu(m_keyList, popupKeys);
+    new KeyListActions(*this, popupKeys);
 }
 
 void TmainForm::buildToolBar()

@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "devicelink.h"
+#include "keysregister.h"
 #include "mainactions.h"
 #include "mainwindow.h"
 #include "windowopener.h"
@@ -43,7 +44,8 @@ public:
     void ShowCurrentConfiguration() override;
     void showKeyIdExplanation() override;
     KeyClipboard &keyClipboard() override { return m_keyClipboard; }
-    QStringList &undoList() override { return m_undoList; }
+    KeyUndoList &undoList() override { return m_undoList; }
+    KeysRegister &keysRegister() override { return m_keysRegister; }
 
     QAction *action(const QString &name) const { return m_actions[name]; }
 
@@ -98,7 +100,8 @@ private:
     MainActions m_actions;
     WindowOpener m_windowOpener;
     KeyClipboard m_keyClipboard;
-    QStringList m_undoList;
+    KeyUndoList m_undoList;
+    KeysRegister m_keysRegister;
 
     QTableView *m_configList = nullptr;
     DescriptionMemo *m_description = nullptr;

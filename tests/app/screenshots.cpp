@@ -3,13 +3,18 @@
 #include "aboutbox.h"
 #include "emulateddriver.h"
 #include "ibuttonexplane.h"
+#include "keylistcommands.h"
 #include "mainform.h"
 #include "qtdialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
@@ -61,6 +66,56 @@ QWidget *openWindow(const QString &objectName)
         if (window->objectName() == objectName && window->isVisible())
             return window;
     return nullptr;
+}
+
+void addRegisterPairs(pelu::Table &register_, int count)
+{
+    const QStringList owners = {"Ana Petrovic", "Bora Jovanovic", "Petar O'Brien", "PERA Zdero", "Jelena Markovic"};
+    for (int i = 0; i < count; ++i) {
+        register_.append();
+        register_.setValue(u"KeyID", QStringLiteral("%1-0000%2-01")
+                                         .arg(i * 53 % 256, 2, 16, QLatin1Char('0'))
+                                         .arg(i * 104729 + 0x598E16, 8, 16, QLatin1Char('0'))
+                                         .toUpper());
+        register_.setValue(u"Owner", owners[i % owners.size()]);
+        register_.setValue(u"Created", QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)).addSecs(i * 3671));
+        register_.post();
+    }
+}
+
+// The key window in each of its modes and states, and the key list's popup with an undo caption.
+bool saveKeyWindows(pelu::TmainForm &form, const QString &output)
+{
+    addRegisterPairs(form.store().cdsKeysDatabase(), 30);
+    bool ok = true;
+    form.action("actKeysAddNew")->trigger();
+    if (QWidget *window = openWindow("frmKeyOwner")) {
+        ok = save(window, output, "keyowner-add.png") && ok;
+        window->findChild<QPushButton *>("bbtnSearchInDatabase")->click();
+        QTest::keyClicks(window->findChild<QLineEdit *>("ledtVlasnik"), "pe");
+        ok = save(window, output, "keyowner-add-search.png") && ok;
+        window->close();
+    }
+    form.action("actKeysEditOwner")->trigger();
+    if (QWidget *window = openWindow("frmKeyOwner")) {
+        ok = save(window, output, "keyowner-edit.png") && ok;
+        window->close();
+    }
+    form.action("actKeysdatabase")->trigger();
+    if (QWidget *window = openWindow("frmKeyOwner")) {
+        ok = save(window, output, "keyowner-register.png") && ok;
+        window->close();
+    }
+    QApplication::processEvents();
+    form.store().cdsConfigKeys().moveTo(2);
+    form.action("actKeysCopy")->trigger();
+    pelu::KeyListCommands(form.store(), form.keyClipboard(), form.undoList()).deleteCurrentKey();
+    form.CreateTree();
+    auto *popup = form.findChild<QMenu *>("PopupMenuKeys");
+    popup->popup(form.mapToGlobal(QPoint(700, 300)));
+    ok = save(popup, output, "popup-keys.png") && ok;
+    popup->hide();
+    return ok;
 }
 
 } // namespace
@@ -118,6 +173,7 @@ int main(int argc, char **argv)
     pelu::TfrmiButtonExplane explanation;
     explanation.show();
     ok = save(&explanation, output, "ibuttonexplane.png") && ok;
+    ok = saveKeyWindows(form, output) && ok;
     form.action("actConfigEditNote")->trigger();
     ok = save(&form, output, "main-description-edit.png") && ok;
     return ok ? 0 : 1;

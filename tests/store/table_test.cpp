@@ -445,6 +445,100 @@ TEST_F(KeyTable, UndoOfADeletedRowBringsItBackUnderTheFilter)
     EXPECT_EQ(keys(), (QStringList{"F6-000012345678-01", "F6-000012340000-01", "B2-000000000002-01"}));
 }
 
+TEST_F(KeyTable, AnOlderChangeIsTakenBackAloneAndKeepsLaterOnes)
+{
+    m_table->setIndexFieldNames(QStringLiteral("KeyID"));
+    m_table->mergeChangeLog();
+    m_table->first(); // A1...
+    m_table->remove();
+    const Table::ChangeId deleted = m_table->lastChangeId();
+    appendKey(*m_table, "Ulaz", "C3-000000000003-01", 5, "Novi");
+    const Table::ChangeId inserted = m_table->lastChangeId();
+    m_table->last(); // F6-000099999999-01
+    m_table->edit();
+    m_table->setValue(u"Owner", "Zoran");
+    m_table->post();
+    const Table::ChangeId edited = m_table->lastChangeId();
+    EXPECT_LT(deleted, inserted);
+    EXPECT_LT(inserted, edited);
+
+    const std::optional<Table::Change> deletion = m_table->change(deleted);
+    ASSERT_TRUE(deletion);
+    EXPECT_EQ(deletion->kind, Table::ChangeKind::Delete);
+    EXPECT_EQ(deletion->before[1].toString(), QStringLiteral("A1-000000000001-01"));
+
+    // The deleted row comes back and becomes current; the insert and the edit stay.
+    ASSERT_TRUE(m_table->undoChange(deleted));
+    EXPECT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("A1-000000000001-01"));
+    EXPECT_EQ(keys(), (QStringList{"A1-000000000001-01", "B2-000000000002-01", "C3-000000000003-01",
+                                   "F6-000012340000-01", "F6-000012345678-01", "F6-000099999999-01"}));
+    EXPECT_EQ(viewColumn(*m_table, "Owner").last(), QStringLiteral("Zoran"));
+    EXPECT_FALSE(m_table->change(deleted));
+    EXPECT_FALSE(m_table->undoChange(deleted));
+    EXPECT_EQ(m_table->changeCount(), 2);
+
+    ASSERT_TRUE(m_table->undoChange(inserted));
+    EXPECT_FALSE(keys().contains("C3-000000000003-01"));
+    ASSERT_TRUE(m_table->undoLastChange());
+    EXPECT_EQ(viewColumn(*m_table, "Owner").last(), QStringLiteral("pera"));
+    EXPECT_EQ(m_table->changeCount(), 0);
+}
+
+TEST_F(KeyTable, AChangeOfARowDeletedSinceLeavesNothingToTakeBack)
+{
+    m_table->setIndexFieldNames(QStringLiteral("KeyID"));
+    m_table->mergeChangeLog();
+    appendKey(*m_table, "Ulaz", "C3-000000000003-01", 5, "Novi");
+    const Table::ChangeId inserted = m_table->lastChangeId();
+    m_table->first(); // A1...
+    m_table->edit();
+    m_table->setValue(u"Owner", "Zoran");
+    m_table->post();
+    const Table::ChangeId edited = m_table->lastChangeId();
+    // Both rows go, as a deleted configuration takes its keys along.
+    m_table->first();
+    m_table->remove();
+    m_table->moveTo(1); // C3...
+    ASSERT_EQ(m_table->value(u"KeyID").toString(), QStringLiteral("C3-000000000003-01"));
+    m_table->remove();
+    const QStringList left = keys();
+
+    EXPECT_TRUE(m_table->undoChange(edited));
+    EXPECT_TRUE(m_table->undoChange(inserted));
+    EXPECT_EQ(keys(), left);
+    // Only the two deletions stay in the log.
+    EXPECT_EQ(m_table->changeCount(), 2);
+}
+
+TEST_F(KeyTable, RevisionChangesWithEveryChangeOfTheRows)
+{
+    quint64 revision = m_table->revision();
+    const auto changed = [&] {
+        const bool moved = m_table->revision() != revision;
+        revision = m_table->revision();
+        return moved;
+    };
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'Ulaz'"));
+    m_table->setFiltered(true);
+    m_table->setIndexFieldNames(QStringLiteral("Owner"));
+    m_table->first();
+    EXPECT_FALSE(changed()) << "filter, order and moves leave the rows as they are";
+    appendKey(*m_table, "Ulaz", "C3-000000000003-01", 5, "Novi");
+    EXPECT_TRUE(changed()) << "append";
+    m_table->edit();
+    m_table->setValue(u"Owner", "Zoran");
+    m_table->post();
+    EXPECT_TRUE(changed()) << "edit";
+    m_table->remove();
+    EXPECT_TRUE(changed()) << "remove";
+    m_table->undoLastChange();
+    EXPECT_TRUE(changed()) << "undo";
+    m_table->insertRows({QStringLiteral("Ulaz"), QStringLiteral("D4-000000000004-01"), 1, QStringLiteral("X")});
+    EXPECT_TRUE(changed()) << "rows in one step";
+    m_table->emptyDataSet();
+    EXPECT_TRUE(changed()) << "emptied";
+}
+
 TEST_F(KeyTable, MergeAcceptsEveryChange)
 {
     m_table->first();

@@ -20,10 +20,10 @@ struct Table::Impl
 {
     struct LogEntry
     {
-        enum class Kind { Insert, Delete, Edit };
-        Kind kind;
+        ChangeKind kind;
         int rowId;
         RowValues values; // the deleted row, or the values before an edit
+        ChangeId id = 0;
     };
 
     QString name;
@@ -50,8 +50,22 @@ struct Table::Impl
     RowValues buffer;
     int editedRowId = -1;
 
-    std::vector<LogEntry> log;
+    std::vector<LogEntry> log; // ids rising from the oldest entry to the newest
+    ChangeId lastId = 0;
+    quint64 revision = 0;
     int disableDepth = 0;
+
+    void logChange(ChangeKind kind, int rowId, RowValues values = {})
+    {
+        log.push_back({kind, rowId, std::move(values), ++lastId});
+    }
+
+    std::vector<LogEntry>::iterator findChange(ChangeId id)
+    {
+        const auto found = std::lower_bound(log.begin(), log.end(), id,
+                                            [](const LogEntry &entry, ChangeId wanted) { return entry.id < wanted; });
+        return found != log.end() && found->id == id ? found : log.end();
+    }
 
     bool filterActive() const { return filtered && !filter.isEmpty(); }
     size_t width() const { return size_t(fields.size()); }
@@ -70,6 +84,7 @@ struct Table::Impl
         }
         std::move(values.begin(), values.end(), cellsOf(rowId));
         live[size_t(rowId)] = 1;
+        ++revision;
     }
 
     // Takes the values out of a row, which then counts as deleted.
@@ -78,6 +93,7 @@ struct Table::Impl
         RowValues values(std::make_move_iterator(cellsOf(rowId)), std::make_move_iterator(cellsOf(rowId) + width()));
         std::fill(cellsOf(rowId), cellsOf(rowId) + width(), QVariant());
         live[size_t(rowId)] = 0;
+        ++revision;
         return values;
     }
 
@@ -292,6 +308,7 @@ struct Table::Impl
         editedRowId = -1;
         position = -1;
         eof = bof = true;
+        ++revision;
     }
 
     void requireWholeRows(const std::vector<QVariant> &values) const
@@ -303,6 +320,7 @@ struct Table::Impl
     // New rows after the existing ones; the values are whole rows.
     void appendCells(std::vector<QVariant> values)
     {
+        ++revision;
         live.resize(live.size() + values.size() / width(), 1);
         if (cells.empty()) {
             cells = std::move(values);
@@ -463,7 +481,7 @@ void Table::insertRows(std::vector<QVariant> cells)
     const int endId = int(d->rowCount());
     d->log.reserve(d->log.size() + size_t(endId - firstId));
     for (int id = firstId; id < endId; ++id)
-        d->log.push_back({Impl::LogEntry::Kind::Insert, id, {}});
+        d->logChange(ChangeKind::Insert, id);
     // New ids are the highest: without an index they go to the end, with one the order is sorted again,
     // which places them as inserting each would.
     if (d->indexFields.empty()) {
@@ -618,9 +636,9 @@ void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visi
     std::vector<RowChange> changes(d->log.empty() ? 0 : d->rowCount(), RowChange::None);
     for (const Impl::LogEntry &entry : d->log) {
         RowChange &change = changes[size_t(entry.rowId)];
-        if (entry.kind == Impl::LogEntry::Kind::Insert)
+        if (entry.kind == ChangeKind::Insert)
             change = RowChange::Inserted;
-        else if (entry.kind == Impl::LogEntry::Kind::Edit && change == RowChange::None)
+        else if (entry.kind == ChangeKind::Edit && change == RowChange::None)
             change = RowChange::Modified;
     }
     for (size_t id = 0; id < d->rowCount(); ++id) {
@@ -658,10 +676,10 @@ void Table::post()
     if (d->state == State::Insert) {
         rowId = int(d->rowCount());
         d->store(rowId, std::move(d->buffer));
-        d->log.push_back({Impl::LogEntry::Kind::Insert, rowId, {}});
+        d->logChange(ChangeKind::Insert, rowId);
     } else {
         d->unlink(rowId);
-        d->log.push_back({Impl::LogEntry::Kind::Edit, rowId, d->takeValues(rowId)});
+        d->logChange(ChangeKind::Edit, rowId, d->takeValues(rowId));
         d->store(rowId, std::move(d->buffer));
     }
     const int shown = d->link(rowId);
@@ -682,7 +700,7 @@ void Table::remove()
     post();
     const int rowId = d->requireCurrentRow("delete");
     const int former = d->unlink(rowId);
-    d->log.push_back({Impl::LogEntry::Kind::Delete, rowId, d->takeValues(rowId)});
+    d->logChange(ChangeKind::Delete, rowId, d->takeValues(rowId));
     d->settle(-1, former);
     notify(true, rowId);
 }
@@ -764,30 +782,53 @@ int Table::changeCount() const
     return int(d->log.size());
 }
 
+Table::ChangeId Table::lastChangeId() const
+{
+    return d->log.empty() ? 0 : d->log.back().id;
+}
+
+std::optional<Table::Change> Table::change(ChangeId id) const
+{
+    const auto found = d->findChange(id);
+    if (found == d->log.end())
+        return std::nullopt;
+    return Change{found->kind, found->values};
+}
+
 bool Table::undoLastChange(bool followChange)
 {
-    if (d->log.empty())
+    return !d->log.empty() && undoChange(d->log.back().id, followChange);
+}
+
+bool Table::undoChange(ChangeId id, bool followChange)
+{
+    const auto found = d->findChange(id);
+    if (found == d->log.end())
         return false;
     cancel();
     const int previous = d->currentRowId();
     const int former = d->position;
-    Impl::LogEntry entry = std::move(d->log.back());
-    d->log.pop_back();
+    Impl::LogEntry entry = std::move(*found);
+    d->log.erase(found);
     const int rowId = entry.rowId;
     int shown = -1;
     switch (entry.kind) {
-    case Impl::LogEntry::Kind::Insert:
-        d->unlink(rowId);
-        d->takeValues(rowId);
+    case ChangeKind::Insert:
+        if (d->isLive(rowId)) {
+            d->unlink(rowId);
+            d->takeValues(rowId);
+        }
         break;
-    case Impl::LogEntry::Kind::Delete:
+    case ChangeKind::Delete:
         d->store(rowId, std::move(entry.values));
         shown = d->link(rowId);
         break;
-    case Impl::LogEntry::Kind::Edit:
-        d->unlink(rowId);
-        d->store(rowId, std::move(entry.values));
-        shown = d->link(rowId);
+    case ChangeKind::Edit:
+        if (d->isLive(rowId)) {
+            d->unlink(rowId);
+            d->store(rowId, std::move(entry.values));
+            shown = d->link(rowId);
+        }
         break;
     }
     if (!followChange || shown < 0)
@@ -821,6 +862,11 @@ void Table::enableControls()
 bool Table::controlsDisabled() const
 {
     return d->disableDepth > 0;
+}
+
+quint64 Table::revision() const
+{
+    return d->revision;
 }
 
 void Table::notify(bool viewChanged, int previousRowId)

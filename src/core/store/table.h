@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -126,10 +127,25 @@ public:
 
     // Change log: every post of an insert or an edit and every remove is one entry.
     int changeCount() const;
+    // Names one entry of the log for as long as the log holds it; 0 names none.
+    using ChangeId = quint64;
+    ChangeId lastChangeId() const;
+    enum class ChangeKind { Insert, Delete, Edit };
+    struct Change
+    {
+        ChangeKind kind;
+        RowValues before; // the deleted row, or the values before an edit; empty for an insert
+    };
+    // The entry as the log holds it; nothing when the log does not hold it (any more).
+    std::optional<Change> change(ChangeId id) const;
     // Takes back the newest entry: an insert is removed, a deleted row comes back at its place, an
     // edit gets its old values back. With followChange the row concerned becomes current when the
     // view shows it. False when the log is empty.
     bool undoLastChange(bool followChange = true);
+    // Takes back one entry whether or not it is the newest, as undoLastChange would. An insert or
+    // an edit of a row that a later entry deleted leaves nothing to take back; the entry is dropped.
+    // False when the log does not hold the entry.
+    bool undoChange(ChangeId id, bool followChange = true);
     // Accepts every logged change; the log becomes empty.
     void mergeChangeLog();
 
@@ -138,6 +154,10 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+
+    // A number that changes with every change of the stored rows (also a load, an undo or
+    // emptying the table), for lookups kept beside the table.
+    quint64 revision() const;
 
 signals:
     // The view changed as a whole (rows, values, filter or order): grids reset.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QVariant>
+#include "keyclipboard.h"
+#include "keyundolist.h"
 
 class QWidget;
 
@@ -10,16 +9,8 @@ namespace pelu {
 
 class ConfigStore;
 class DeviceLink;
+class KeysRegister;
 class WindowOpener;
-
-// The one key the key list's cut and copy hold for a paste.
-struct KeyClipboard
-{
-    QString keyId;
-    QVariant group;
-    QString owner;
-    bool held = false;
-};
 
 // What the windows opened from the main window need of it: the store it owns for the run, the link
 // to the device, its refresh after a change of the store, and the window-held state of the key list
@@ -44,7 +35,9 @@ public:
 
     virtual KeyClipboard &keyClipboard() = 0;
     // Captions of the undoable key list changes, newest last.
-    virtual QStringList &undoList() = 0;
+    virtual KeyUndoList &undoList() = 0;
+    // The register of keys and owners, with its look-up index, for the whole run.
+    virtual KeysRegister &keysRegister() = 0;
 };
 
 } // namespace pelu

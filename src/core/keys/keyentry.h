@@ -1,0 +1,34 @@
+#pragma once
+
+#include "keyid.h"
+
+#include <QChar>
+#include <QString>
+#include <optional>
+
+namespace pelu {
+
+// Lengths of the key window's three identifier fields and of its owner field.
+inline constexpr int kCrcFieldLength = 2;
+inline constexpr int kSerialFieldLength = 12;
+inline constexpr int kFamilyFieldLength = 2;
+inline constexpr int kOwnerLength = 30;
+inline constexpr int kMaxGroup = 99;
+
+// What a character typed into an identifier field becomes: a hexadecimal digit stays, the letter O
+// (either case) becomes the digit 0, anything else is refused.
+std::optional<QChar> IdentifierCharacter(QChar typed);
+bool IsGroupCharacter(QChar typed);
+// An owner's name holds no control character and only characters the device's code page has.
+bool IsOwnerCharacter(QChar typed);
+
+// Why the key window refuses what its fields hold, checked in this order.
+enum class KeyEntryProblem { None, IdentifierNotFull, OwnerEmpty, IdentifierRefused };
+
+// The check of a new key or register pair: the three fields full, an owner, and an identifier whose
+// CRC holds (a character that is not a hexadecimal digit fails it) other than all zeros.
+KeyEntryProblem CheckKeyEntry(const KeyIdParts &parts, const QString &owner);
+// The error text of a problem; empty for None.
+QString KeyEntryMessage(KeyEntryProblem problem);
+
+} // namespace pelu

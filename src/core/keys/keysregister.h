@@ -1,0 +1,50 @@
+#pragma once
+
+#include "keyid.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace pelu {
+
+class Table;
+
+// The register of keys and owners: a pair is held once, its identifier and owner compared without
+// regard to letter case. A look-up of a pair goes through an index kept beside the register's table
+// (brought up to date whenever the table changed by other means), so no look-up visits every row.
+class KeysRegister
+{
+public:
+    explicit KeysRegister(Table &cdsKeysDatabase);
+
+    bool holdsPair(const QString &keyId, const QString &owner);
+    // Appends the pair, entered at the given time, unless the register holds it; true when appended.
+    bool notePair(const QString &keyId, const QString &owner, const QDateTime &when);
+    // Deletes the current row of the register as filtered; nothing to do when it shows no row.
+    void deleteCurrentRow();
+    // Notes the pair of every key row of every configuration, in the key rows' order, entered at
+    // the given time. The key rows' filter is lifted for the visit and set again afterwards, with
+    // their grids left alone until then. The number of pairs added; nothing when there is no key
+    // row at all.
+    std::optional<int> refreshFrom(Table &keys, const QDateTime &when);
+
+private:
+    using PairKey = std::pair<QString, QString>;
+    static PairKey pairKey(const QString &keyId, const QString &owner);
+    // Rebuilds the index when the table changed since the index last followed it.
+    void follow();
+
+    Table &m_table;
+    QHash<PairKey, int> m_pairs; // rows holding each pair
+    quint64 m_followedRevision = 0;
+    bool m_indexed = false;
+};
+
+// The register's search filter for what the key window's fields hold: the identifier typed so far
+// and the owner, each as a prefix. Empty when both are empty.
+QString RegisterSearchFilter(const KeyIdParts &parts, const QString &owner);
+
+} // namespace pelu

@@ -1,0 +1,160 @@
+#include "keylistactions.h"
+
+#include "childwindow.h"
+#include "configstore.h"
+#include "dialogs.h"
+#include "keylistcommands.h"
+#include "keyowner.h"
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+namespace pelu {
+
+KeyListActions::KeyListActions(MainWindow &mainWindow, QMenu *popupKeys)
+    : QObject(mainWindow.window()), m_main(mainWindow)
+{
+    const struct
+    {
+        const char *action;
+        void (KeyListActions::*handler)();
+    } handlers[] = {
+        {"actKeysAddNew", &KeyListActions::actKeysAddNewExecute},
+        {"actKeysEditOwner", &KeyListActions::actKeysEditOwnerExecute},
+        {"actKeysDeleteOne", &KeyListActions::actKeysDeleteOneExecute},
+        {"actKeysDeleteAll", &KeyListActions::actKeysDeleteAllExecute},
+        {"actKeysCut", &KeyListActions::actKeysCutExecute},
+        {"actKeysCopy", &KeyListActions::actKeysCopyExecute},
+        {"actKeysPaste", &KeyListActions::actKeysPasteExecute},
+        {"actKeysUndo", &KeyListActions::actKeysUndoExecute},
+        {"actKeysdatabase", &KeyListActions::actKeysdatabaseExecute},
+    };
+    for (const auto &entry : handlers)
+        connect(action(entry.action), &QAction::triggered, this, entry.handler);
+    connect(popupKeys, &QMenu::aboutToShow, this, &KeyListActions::PopupMenuKeysPopup);
+}
+
+QAction *KeyListActions::action(const char *name) const
+{
+    QAction *found = m_main.window()->findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(found);
+    return found;
+}
+
+KeyListCommands KeyListActions::commands() const
+{
+    return KeyListCommands(m_main.store(), m_main.keyClipboard(), m_main.undoList());
+}
+
+bool KeyListActions::keyListEmpty() const
+{
+    return m_main.store().cdsConfigKeys().isEmpty();
+}
+
+void KeyListActions::actKeysAddNewExecute()
+{
+    if (!commands().hasRoomForKey()) {
+        dialogs().plain(QStringLiteral("U tabeli nema mesta za novi kljuc!"));
+        return;
+    }
+    auto *window = new TfrmKeyOwner(m_main);
+    window->setWindowTitle(TfrmKeyOwner::kAddCaption);
+    window->hideControls({"bbtnRefresh", "bbtnDelete", "bbtnGet", "bbtnWriteToDatabase", "dbgrdKeysDatabase"});
+    window->setCompactLayout();
+    showChildWindow(window, m_main.window());
+}
+
+void KeyListActions::actKeysEditOwnerExecute()
+{
+    if (keyListEmpty())
+        return;
+    auto *window = new TfrmKeyOwner(m_main);
+    window->setWindowTitle(TfrmKeyOwner::kEditCaption);
+    window->hideControls(
+        {"bbtnRefresh", "bbtnDelete", "bbtnGet", "bbtnWriteToDatabase", "dbgrdKeysDatabase", "bbtnSearchInDatabase"});
+    window->setCompactLayout();
+    showChildWindow(window, m_main.window());
+    window->showCurrentKey();
+}
+
+void KeyListActions::actKeysDeleteOneExecute()
+{
+    if (keyListEmpty())
+        return;
+    if (!dialogs().confirm(QStringLiteral("Da li ste sigurni da zelite izbrisati kljuc?")))
+        return;
+    commands().deleteCurrentKey();
+    m_main.CreateTree();
+}
+
+void KeyListActions::actKeysDeleteAllExecute()
+{
+    if (keyListEmpty())
+        return;
+    if (!dialogs().confirm(
+            QStringLiteral("Da li ste sigurni da zelite izbrisati sve kljuceve?\r\r(Paznja! Za ovu akciju nemate "
+                           "mogucnost \"Otkazi (Undo)\", a\rtakodje cete gubiti tu mogucnost i za sve prethodne "
+                           "akcije...)")))
+        return;
+    commands().deleteAllKeys();
+    m_main.CreateTree();
+}
+
+void KeyListActions::actKeysCutExecute()
+{
+    if (!dialogs().confirm(
+            QStringLiteral("Ovom akcijom izvrsicete i brisanje kljuca iz konfiguracije.\rPotvrdjujete li akciju?")))
+        return;
+    if (keyListEmpty())
+        return;
+    commands().cutCurrentKey();
+    m_main.CreateTree();
+}
+
+void KeyListActions::actKeysCopyExecute()
+{
+    if (keyListEmpty())
+        return;
+    commands().copyCurrentKey();
+}
+
+void KeyListActions::actKeysPasteExecute()
+{
+    if (!m_main.keyClipboard().held || m_main.store().cdsConfigSettings().isEmpty())
+        return;
+    if (!commands().pasteKey()) {
+        dialogs().warning(QStringLiteral("U konfiguraciji vec postoji kljuc sa isti ID-om!"));
+        return;
+    }
+    m_main.CreateTree();
+}
+
+void KeyListActions::actKeysUndoExecute()
+{
+    if (m_main.undoList().isEmpty())
+        return;
+    commands().undo();
+    m_main.CreateTree();
+}
+
+void KeyListActions::actKeysdatabaseExecute()
+{
+    auto *window = new TfrmKeyOwner(m_main);
+    window->setWindowTitle(TfrmKeyOwner::kRegisterCaption);
+    window->hideControls({"bbtnKeyOwnerOK", "bbtnSearchInDatabase"});
+    window->setFullLayout();
+    showChildWindow(window, m_main.window());
+}
+
+void KeyListActions::PopupMenuKeysPopup()
+{
+    QAction *undo = action("actKeysUndo");
+    const KeyUndoList &undoList = m_main.undoList();
+    undo->setText(undoList.isEmpty() ? QStringLiteral("Otkazi (Undo)") : undoList.newestCaption());
+    undo->setEnabled(!undoList.isEmpty());
+    action("actKeysPaste")->setEnabled(m_main.keyClipboard().held);
+}
+
+} // namespace pelu

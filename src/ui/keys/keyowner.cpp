@@ -1,0 +1,504 @@
+#include "keyowner.h"
+
+#include "configstore.h"
+#include "dialogs.h"
+#include "keyentry.h"
+#include "keyfieldvalidators.h"
+#include "keylistcommands.h"
+#include "keysregister.h"
+#include "mainwindow.h"
+#include "tablemodel.h"
+#include "tableviewbinding.h"
+#include "widgethint.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelu {
+
+const QString TfrmKeyOwner::kAddCaption = QStringLiteral("Dodavanje novog kljuca:");
+const QString TfrmKeyOwner::kEditCaption = QStringLiteral("Promena imena vlasnika:");
+const QString TfrmKeyOwner::kRegisterCaption = QStringLiteral("Baza kljuceva sa imenima vlasnika:");
+
+namespace {
+
+constexpr int kCompactHeight = 180;
+constexpr int kFullHeight = 499;
+constexpr int kCaptureIntervalMs = 300;
+
+QLineEdit *identifierField(const char *name, int length, QValidator *validator)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(QString::fromLatin1(name));
+    field->setMaxLength(length);
+    field->setValidator(validator);
+    field->setAlignment(Qt::AlignCenter);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(length + 1, u'W')) + 10);
+    return field;
+}
+
+QLabel *dashLabel(const char *name)
+{
+    auto *dash = new QLabel(QStringLiteral("-"));
+    dash->setObjectName(QString::fromLatin1(name));
+    return dash;
+}
+
+// A small "R" button beside a field that clears it.
+QPushButton *clearButton(const char *name, const QString &hint)
+{
+    auto *button = new QPushButton(QStringLiteral("R"));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("RR")) + 12);
+    setWidgetHint(button, hint);
+    return button;
+}
+
+} // namespace
+
+TfrmKeyOwner::TfrmKeyOwner(MainWindow &mainWindow, QWidget *parent) : QWidget(parent), m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("frmKeyOwner"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildEntryRow());
+    layout->addWidget(buildRegisterArea(), 1);
+    layout->addStretch(0);
+    layout->addWidget(buildBottomRow());
+
+    m_autoKey = new QTimer(this);
+    m_autoKey->setObjectName(QStringLiteral("tmrAutoKey"));
+    m_autoKey->setInterval(kCaptureIntervalMs);
+    connect(m_autoKey, &QTimer::timeout, this, &TfrmKeyOwner::tmrAutoKeyTimer);
+
+    // The window sees every key before its fields do.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
+    setFixedWidth(sizeHint().width());
+    FormCreate();
+}
+
+QWidget *TfrmKeyOwner::buildEntryRow()
+{
+    auto *row = new QWidget;
+    auto *grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto *idLabel = new QLabel(QStringLiteral("ID Kljuca:"));
+    idLabel->setObjectName(QStringLiteral("lblID"));
+    auto *groupLabel = new QLabel(QStringLiteral("Grupa (0-99):"));
+    groupLabel->setObjectName(QStringLiteral("lblGrupa"));
+    auto *ownerLabel = new QLabel(QStringLiteral("Vlasnik kljuca:"));
+    ownerLabel->setObjectName(QStringLiteral("lblPrezimeIme"));
+
+    m_crc = identifierField("ledtCRC", kCrcFieldLength, new IdentifierValidator(this));
+    m_serial = identifierField("ledtSerial", kSerialFieldLength, new IdentifierValidator(this));
+    m_family = identifierField("ledtFW", kFamilyFieldLength, new IdentifierValidator(this));
+    m_dash1 = dashLabel("ledtCrta1");
+    m_dash2 = dashLabel("ledtCrta2");
+    connect(m_crc, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtCRCChange);
+    connect(m_serial, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtSerialChange);
+    connect(m_family, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtFWChange);
+
+    m_deleteId = clearButton("btnDeleteID", QStringLiteral("Izbrisi tekst|Izbrisi tekst za ID kljuca"));
+    connect(m_deleteId, &QPushButton::clicked, this, &TfrmKeyOwner::btnDeleteIDClick);
+    auto *help = new QPushButton;
+    help->setObjectName(QStringLiteral("bbtnIDhelp"));
+    help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    help->setFixedWidth(m_deleteId->width() + 8);
+    connect(help, &QPushButton::clicked, this, &TfrmKeyOwner::bbtnIDhelpClick);
+
+    m_group = new QSpinBox;
+    m_group->setObjectName(QStringLiteral("sedtGrupa"));
+    m_group->setRange(0, kMaxGroup);
+    m_group->setValue(0);
+    m_group->setFixedWidth(m_group->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 30);
+    auto *deleteGroup = clearButton("btnDeleteGroup", QStringLiteral("Izbrisi tekst|Izbrisi tekst za Grupu"));
+    connect(deleteGroup, &QPushButton::clicked, this, &TfrmKeyOwner::btnDeleteGroupClick);
+
+    m_owner = new QLineEdit;
+    m_owner->setObjectName(QStringLiteral("ledtVlasnik"));
+    m_owner->setMaxLength(kOwnerLength);
+    m_owner->setValidator(new OwnerValidator(this));
+    m_owner->setMinimumWidth(m_owner->fontMetrics().horizontalAdvance(QString(22, u'W')));
+    connect(m_owner, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtVlasnikChange);
+    auto *deleteOwner = clearButton("btnDeleteOwner", QStringLiteral("Izbrisi tekst|Izbrisi tekst za Vlasnika kljuca"));
+    connect(deleteOwner, &QPushButton::clicked, this, &TfrmKeyOwner::btnDeleteOwnerClick);
+
+    auto *identifier = new QHBoxLayout;
+    identifier->setSpacing(2);
+    for (QWidget *part :
+         {static_cast<QWidget *>(m_crc), static_cast<QWidget *>(m_dash1), static_cast<QWidget *>(m_serial),
+          static_cast<QWidget *>(m_dash2), static_cast<QWidget *>(m_family)})
+        identifier->addWidget(part);
+    identifier->addSpacing(4);
+    identifier->addWidget(m_deleteId);
+    identifier->addWidget(help);
+
+    auto *group = new QHBoxLayout;
+    group->setSpacing(2);
+    group->addWidget(m_group);
+    group->addWidget(deleteGroup);
+
+    auto *owner = new QHBoxLayout;
+    owner->setSpacing(2);
+    owner->addWidget(m_owner, 1);
+    owner->addWidget(deleteOwner);
+
+    grid->addWidget(idLabel, 0, 0);
+    grid->addWidget(groupLabel, 0, 1);
+    grid->addWidget(ownerLabel, 0, 2);
+    grid->addLayout(identifier, 1, 0);
+    grid->addLayout(group, 1, 1);
+    grid->addLayout(owner, 1, 2);
+    grid->setHorizontalSpacing(16);
+    grid->setColumnStretch(2, 1);
+    return row;
+}
+
+QPushButton *TfrmKeyOwner::addButton(const char *name, const QString &caption, void (TfrmKeyOwner::*handler)())
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(QString::fromLatin1(name));
+    connect(button, &QPushButton::clicked, this, handler);
+    return button;
+}
+
+QWidget *TfrmKeyOwner::buildRegisterArea()
+{
+    auto *area = new QWidget;
+    auto *layout = new QHBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Table &register_ = m_main.store().cdsKeysDatabase();
+    m_grid = new QTableView;
+    m_grid->setObjectName(QStringLiteral("dbgrdKeysDatabase"));
+    m_gridModel = new TableModel(register_,
+                                 {{QStringLiteral("KeyID"), QStringLiteral("ID kljuca")},
+                                  {QStringLiteral("Owner"), QStringLiteral("Vlasnik kljuca")},
+                                  {QStringLiteral("Created"), QStringLiteral("Vreme unosa")}},
+                                 m_grid);
+    m_grid->setModel(m_gridModel);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    new TableViewBinding(m_grid, register_);
+    const int digits = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00-000000000000-00")) + 16;
+    m_grid->setColumnWidth(0, digits);
+    m_grid->setColumnWidth(1, m_grid->fontMetrics().horizontalAdvance(QString(20, u'n')));
+    connect(m_grid, &QTableView::doubleClicked, this, &TfrmKeyOwner::dbgrdKeysDatabaseDblClick);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmKeyOwner::dbgrdKeysDatabaseTitleClick);
+
+    m_refresh = addButton("bbtnRefresh", QString(), &TfrmKeyOwner::bbtnRefreshClick);
+    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    setWidgetHint(m_refresh, QStringLiteral("Osvezi listu|Osvezi listu - prebaci u listu sve kljuceve iz "
+                                            "konfiguracija koji nedostaju u listi..."));
+    m_delete = addButton("bbtnDelete", QString(), &TfrmKeyOwner::bbtnDeleteClick);
+    m_delete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    setWidgetHint(m_delete, QStringLiteral("Izbrisi kljuc|Izbrisi oznaceni kljuc iz liste"));
+    m_get = addButton("bbtnGet", QString(), &TfrmKeyOwner::bbtnGetClick);
+    m_get->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    setWidgetHint(m_get, QStringLiteral("Odaberi Kljuc|Odaberi oznaceni kljuc"));
+    m_write = addButton("bbtnWriteToDatabase", QStringLiteral("Upisi u bazu"), &TfrmKeyOwner::bbtnWriteToDatabaseClick);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(m_refresh);
+    side->addWidget(m_delete);
+    side->addWidget(m_get);
+    side->addStretch();
+    side->addWidget(m_write);
+
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(side);
+    return area;
+}
+
+QWidget *TfrmKeyOwner::buildBottomRow()
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_pickHint = new QLabel(QStringLiteral("Odaberite jedan od ponudjenih kljuceva i pomocu dugmeta desno\n"
+                                           "od tabele (ili dvoklikom na kljuc) prosledite u polja gore. Nakon toga\n"
+                                           "kljucu opciono mozete dodeliti broj grupe."));
+    m_pickHint->setObjectName(QStringLiteral("lblPickHint"));
+    m_search = addButton("bbtnSearchInDatabase", QStringLiteral("Potrazi u bazi kljuceva i vlasnika"),
+                         &TfrmKeyOwner::bbtnSearchInDatabaseClick);
+    m_ok = addButton("bbtnKeyOwnerOK", QStringLiteral("Prihvati"), &TfrmKeyOwner::bbtnKeyOwnerOKClick);
+    m_cancel = addButton("btnKeyOwnerCancel", QStringLiteral("Odustani"), &TfrmKeyOwner::btnKeyOwnerCancelClick);
+
+    layout->addWidget(m_pickHint);
+    layout->addWidget(m_search);
+    layout->addStretch();
+    layout->addWidget(m_ok);
+    layout->addWidget(m_cancel);
+    return row;
+}
+
+void TfrmKeyOwner::hideControls(std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        QWidget *control = findChild<QWidget *>(QString::fromLatin1(name));
+        Q_ASSERT(control);
+        control->hide();
+    }
+}
+
+void TfrmKeyOwner::setCompactLayout()
+{
+    m_pickHint->hide();
+    setFixedHeight(kCompactHeight);
+}
+
+void TfrmKeyOwner::setFullLayout()
+{
+    m_pickHint->show();
+    setFixedHeight(kFullHeight);
+}
+
+void TfrmKeyOwner::moveBy(int dy)
+{
+    move(pos() + QPoint(0, dy));
+}
+
+void TfrmKeyOwner::FormCreate()
+{
+    Table &register_ = m_main.store().cdsKeysDatabase();
+    register_.setFiltered(false);
+    register_.setFilter(QString());
+    register_.setIndexFieldNames(QString());
+    m_filterBuilding = true;
+    m_firstDetectionSeen = false;
+}
+
+void TfrmKeyOwner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmKeyOwner::FormShow()
+{
+    // Enter accepts in the modes that add or change a key, and writes the pair in the register.
+    m_ok->setDefault(!isRegisterMode());
+    m_write->setDefault(isRegisterMode());
+    m_autoKey->start();
+}
+
+void TfrmKeyOwner::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TfrmKeyOwner::showCurrentKey()
+{
+    const Table &keys = m_main.store().cdsConfigKeys();
+    showIdentifier(SplitKeyId(keys.value(u"KeyID").toString()));
+    for (QWidget *fixed :
+         {static_cast<QWidget *>(m_crc), static_cast<QWidget *>(m_serial), static_cast<QWidget *>(m_family),
+          static_cast<QWidget *>(m_dash1), static_cast<QWidget *>(m_dash2), static_cast<QWidget *>(m_deleteId)})
+        fixed->setEnabled(false);
+    m_group->setValue(keys.value(u"Group").toInt());
+    m_owner->setText(keys.value(u"Owner").toString());
+}
+
+KeyIdParts TfrmKeyOwner::identifierParts() const
+{
+    return {m_crc->text(), m_serial->text(), m_family->text()};
+}
+
+void TfrmKeyOwner::showIdentifier(const KeyIdParts &parts)
+{
+    m_crc->setText(parts.crc.toUpper());
+    m_serial->setText(parts.serial.toUpper());
+    m_family->setText(parts.family.toUpper());
+}
+
+void TfrmKeyOwner::clearEntry()
+{
+    showIdentifier({});
+    m_group->setValue(0);
+    m_owner->clear();
+}
+
+bool TfrmKeyOwner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyPress(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmKeyOwner::FormKeyPress(QObject *field, QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_cancel->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (qobject_cast<QPushButton *>(field))
+            static_cast<QPushButton *>(field)->click();
+        else if (QPushButton *defaultButton = isRegisterMode() ? m_write : m_ok; defaultButton->isVisible())
+            defaultButton->click();
+        return true;
+    }
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Backspace:
+        return false;
+    default:
+        break;
+    }
+    // Keys without a character (arrows, Delete, Home) move and edit as usual.
+    const QString text = event->text();
+    if (text.size() != 1)
+        return false;
+    const QChar typed = text.front();
+    auto *identifier = qobject_cast<QLineEdit *>(field);
+    if (identifier == m_crc || identifier == m_serial || identifier == m_family) {
+        const std::optional<QChar> taken = IdentifierCharacter(typed);
+        if (!taken) {
+            dialogs().beep();
+            return true;
+        }
+        if (*taken != typed) {
+            identifier->insert(QString(*taken));
+            return true;
+        }
+        return false;
+    }
+    if (field == m_group || field == m_group->findChild<QLineEdit *>()) {
+        if (IsGroupCharacter(typed))
+            return false;
+        dialogs().beep();
+        return true;
+    }
+    return false;
+}
+
+void TfrmKeyOwner::ledtCRCChange()
+{
+    if (m_crc->text().size() == kCrcFieldLength)
+        m_serial->setFocus();
+    CreateFilterString();
+}
+
+void TfrmKeyOwner::ledtSerialChange()
+{
+    if (m_serial->text().size() == kSerialFieldLength)
+        m_family->setFocus();
+    CreateFilterString();
+}
+
+void TfrmKeyOwner::ledtFWChange()
+{
+    if (m_family->text().size() == kFamilyFieldLength)
+        m_group->setFocus();
+    CreateFilterString();
+}
+
+void TfrmKeyOwner::ledtVlasnikChange()
+{
+    CreateFilterString();
+}
+
+void TfrmKeyOwner::btnDeleteIDClick()
+{
+    showIdentifier({});
+}
+
+void TfrmKeyOwner::btnDeleteGroupClick()
+{
+    m_group->setValue(0);
+}
+
+void TfrmKeyOwner::btnDeleteOwnerClick()
+{
+    m_owner->clear();
+}
+
+void TfrmKeyOwner::bbtnIDhelpClick()
+{
+    m_main.showKeyIdExplanation();
+}
+
+void TfrmKeyOwner::btnKeyOwnerCancelClick()
+{
+    close();
+}
+
+void TfrmKeyOwner::bbtnKeyOwnerOKClick()
+{
+    if (isEditMode() ? changeKey() : addKey())
+        close();
+}
+
+void TfrmKeyOwner::showEntryProblem(KeyEntryProblem problem)
+{
+    dialogs().error(KeyEntryMessage(problem));
+    (problem == KeyEntryProblem::OwnerEmpty ? m_owner : m_crc)->setFocus();
+}
+
+bool TfrmKeyOwner::addKey()
+{
+    const KeyIdParts parts = identifierParts();
+    const KeyEntryProblem problem = CheckKeyEntry(parts, m_owner->text());
+    if (problem != KeyEntryProblem::None) {
+        showEntryProblem(problem);
+        return false;
+    }
+    const QString keyId = JoinKeyId(parts);
+    KeyListCommands commands(m_main.store(), m_main.keyClipboard(), m_main.undoList());
+    if (commands.keyIdInUse(keyId)) {
+        dialogs().warning(QStringLiteral("U tabeli vec postoji kljuc sa tim ID-om!"));
+        m_crc->setFocus();
+        return false;
+    }
+    commands.addKey(keyId, m_group->value(), m_owner->text());
+    m_main.CreateTree();
+    notePairInRegister(keyId);
+    return true;
+}
+
+bool TfrmKeyOwner::changeKey()
+{
+    if (m_owner->text().isEmpty()) {
+        showEntryProblem(KeyEntryProblem::OwnerEmpty);
+        return false;
+    }
+    const QString keyId = m_main.store().cdsConfigKeys().value(u"KeyID").toString();
+    KeyListCommands(m_main.store(), m_main.keyClipboard(), m_main.undoList())
+        .changeCurrentKey(m_owner->text(), m_group->value());
+    m_main.CreateTree();
+    notePairInRegister(keyId);
+    return true;
+}
+
+void TfrmKeyOwner::notePairInRegister(const QString &keyId)
+{
+    m_main.keysRegister().notePair(keyId, m_owner->text(), QDateTime::currentDateTime());
+    Table &register_ = m_main.store().cdsKeysDatabase();
+    register_.setFiltered(false);
+    register_.setFilter(QString());
+}
+
+} // namespace pelu
