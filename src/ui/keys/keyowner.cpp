@@ -300,6 +300,8 @@ void TfrmKeyOwner::FormShow()
     // Enter accepts in the modes that add or change a key, and writes the pair in the register.
     m_ok->setDefault(!isRegisterMode());
     m_write->setDefault(isRegisterMode());
+    if (m_crc->isEnabled())
+        m_crc->setFocus();
     m_autoKey->start();
 }
 
@@ -412,8 +414,15 @@ void TfrmKeyOwner::ledtSerialChange()
 void TfrmKeyOwner::ledtFWChange()
 {
     if (m_family->text().size() == kFamilyFieldLength)
-        m_group->setFocus();
+        focusGroup();
     CreateFilterString();
+}
+
+void TfrmKeyOwner::focusGroup()
+{
+    // Typing then replaces the group shown.
+    m_group->setFocus();
+    m_group->selectAll();
 }
 
 void TfrmKeyOwner::ledtVlasnikChange()

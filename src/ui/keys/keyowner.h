@@ -83,6 +83,7 @@ private:
     // Fills the three identifier fields, each in upper case.
     void showIdentifier(const KeyIdParts &parts);
     void clearEntry();
+    void focusGroup();
     // The accept of add mode; false when a message kept the window open.
     bool addKey();
     bool changeKey();

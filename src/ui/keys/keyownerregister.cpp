@@ -63,7 +63,7 @@ void TfrmKeyOwner::pickRegisterRow()
     // The grid narrows to the picked pair.
     CreateFilterString();
     m_group->setValue(0);
-    m_group->setFocus();
+    focusGroup();
     if (isAddMode()) {
         hideControls({"bbtnRefresh", "bbtnDelete", "bbtnGet", "bbtnWriteToDatabase", "dbgrdKeysDatabase"});
         m_search->show();

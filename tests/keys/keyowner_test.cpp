@@ -1,0 +1,579 @@
+#include "keylistactions.h"
+#include "keysregister.h"
+#include "keytestutil.h"
+#include "mainformfixture.h"
+#include "tablemodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace pelu::test {
+namespace {
+
+using Kind = Dialogs::Kind;
+
+const QString kWindow = QStringLiteral("frmKeyOwner");
+const QString kDeleteCaption = QStringLiteral("Otkazi (Undo) -> Izbrisi (Delete) -> Vlasnik: ");
+const QDateTime kEntered(QDate(2024, 1, 31), QTime(12, 34, 56));
+
+// The example key of the explanation window, and another one.
+const QString kF6 = QStringLiteral("F6-000000598E16-01");
+const QString kOther = validKeyId(0x1234);
+
+class KeyWindow : public MainFormTest
+{
+protected:
+    // The main window with Ulaz (the current configuration) and Garaza, and a register of three pairs.
+    void start(const QList<KeyRow> &keyRows = {}, int maxKeys = 512)
+    {
+        startMainForm();
+        ConfigRow garaza{"Garaza"};
+        ConfigRow ulaz{"Ulaz"};
+        ulaz.maxKeys = maxKeys;
+        fillStore({garaza, ulaz}, keyRows);
+        selectConfiguration("Ulaz");
+        KeysRegister &register_ = form().keysRegister();
+        register_.notePair(kOther, QStringLiteral("Petar"), kEntered);
+        register_.notePair(kF6, QStringLiteral("PERA"), kEntered.addDays(1));
+        register_.notePair(validKeyId(0x99), QStringLiteral("Ana"), kEntered.addDays(-1));
+        form().show();
+    }
+    void selectConfiguration(const QString &name)
+    {
+        for (settings().first(); !settings().eof(); settings().next())
+            if (settings().value(u"DeviceConfigID").toString() == name)
+                break;
+        form().ShowCurrentConfiguration();
+    }
+    QWidget *open(const char *action)
+    {
+        form().action(QString::fromLatin1(action))->trigger();
+        return openWindow(kWindow);
+    }
+    QWidget *window() const { return openWindow(kWindow); }
+    template <typename T> T *field(const char *name) const
+    {
+        T *found = window()->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit *edit(const char *name) const { return field<QLineEdit>(name); }
+    void click(const char *button) const { field<QPushButton>(button)->click(); }
+    void type(const char *name, const QString &text) const { QTest::keyClicks(field<QWidget>(name), text); }
+    void typeKey(const QString &keyId, const QString &owner) const
+    {
+        const KeyIdParts parts = SplitKeyId(keyId);
+        type("ledtCRC", parts.crc);
+        type("ledtSerial", parts.serial);
+        type("ledtFW", parts.family);
+        edit("ledtVlasnik")->setText(owner);
+    }
+    KeyIdParts shownKey() const
+    {
+        return {edit("ledtCRC")->text(), edit("ledtSerial")->text(), edit("ledtFW")->text()};
+    }
+    QString focusName() const { return window()->focusWidget() ? window()->focusWidget()->objectName() : QString(); }
+    // The controls of the register part that the window shows.
+    QStringList shownControls() const
+    {
+        QStringList shown;
+        for (const char *name : {"bbtnKeyOwnerOK", "bbtnSearchInDatabase", "dbgrdKeysDatabase", "bbtnGet",
+                                 "bbtnRefresh", "bbtnDelete", "bbtnWriteToDatabase"})
+            if (field<QWidget>(name)->isVisible())
+                shown << QString::fromLatin1(name);
+        return shown;
+    }
+    // What the register's grid shows: identifier and owner of each row.
+    QStringList registerRows() const
+    {
+        const QAbstractItemModel *model = field<QTableView>("dbgrdKeysDatabase")->model();
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString() + u' ' + model->index(row, 1).data().toString();
+        return rows;
+    }
+    QString popupUndoCaption()
+    {
+        auto *popup = child<QMenu>("PopupMenuKeys");
+        popup->popup(form().mapToGlobal(QPoint(10, 10)));
+        popup->hide();
+        return form().action("actKeysUndo")->text();
+    }
+    Table &keysRegister() { return form().store().cdsKeysDatabase(); }
+};
+
+// What each mode and state shows, with the caption and height of the window.
+TEST_F(KeyWindow, EachModeShowsItsControlsAndLayout)
+{
+    start({{"Ulaz", kOther, 3, "Petar"}});
+    const struct
+    {
+        const char *what;
+        std::function<void()> open;
+        const char *caption;
+        int height;
+        QStringList shown;
+    } cases[] = {
+        {"add",
+         [this] { open("actKeysAddNew"); },
+         "Dodavanje novog kljuca:",
+         180,
+         {"bbtnKeyOwnerOK", "bbtnSearchInDatabase"}},
+        {"add, searching",
+         [this] {
+             open("actKeysAddNew");
+             click("bbtnSearchInDatabase");
+         },
+         "Dodavanje novog kljuca:",
+         499,
+         {"bbtnKeyOwnerOK", "dbgrdKeysDatabase", "bbtnGet"}},
+        {"edit", [this] { open("actKeysEditOwner"); }, "Promena imena vlasnika:", 180, {"bbtnKeyOwnerOK"}},
+        {"register",
+         [this] { open("actKeysdatabase"); },
+         "Baza kljuceva sa imenima vlasnika:",
+         499,
+         {"dbgrdKeysDatabase", "bbtnGet", "bbtnRefresh", "bbtnDelete", "bbtnWriteToDatabase"}},
+    };
+    for (const auto &c : cases) {
+        c.open();
+        ASSERT_NE(window(), nullptr) << c.what;
+        EXPECT_FALSE(form().isEnabled()) << c.what;
+        EXPECT_EQ(window()->windowTitle(), c.caption) << c.what;
+        EXPECT_EQ(window()->height(), c.height) << c.what;
+        EXPECT_EQ(shownControls(), c.shown) << c.what;
+        EXPECT_EQ(field<QLabel>("lblPickHint")->isVisible(), c.height == 499) << c.what;
+        EXPECT_TRUE(field<QPushButton>("btnKeyOwnerCancel")->isVisible()) << c.what;
+        QTest::keyClick(edit("ledtVlasnik"), Qt::Key_Escape);
+        EXPECT_EQ(window(), nullptr) << c.what << ": Escape closes the window";
+        EXPECT_TRUE(form().isEnabled()) << c.what;
+    }
+}
+
+TEST_F(KeyWindow, TheLastPlaceOfTheListOpensTheWindowAndAFullListSaysSo)
+{
+    QList<KeyRow> rows;
+    for (int i = 0; i < 512; ++i)
+        rows << KeyRow{"Ulaz", validKeyId(quint64(i) + 1), 0, "Ana"};
+    start(rows);
+    keys().last();
+    keys().remove();
+    form().CreateTree();
+    ASSERT_NE(open("actKeysAddNew"), nullptr) << "511 keys of 512";
+    typeKey(validKeyId(600), QStringLiteral("Bora"));
+    click("bbtnKeyOwnerOK");
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "512");
+    EXPECT_EQ(open("actKeysAddNew"), nullptr);
+    m_dialogs->expectMessages({{Kind::Plain, "U tabeli nema mesta za novi kljuc!"}});
+}
+
+TEST_F(KeyWindow, IdentifierFieldsTakeHexDigitsInUpperCaseAndMoveOn)
+{
+    start();
+    open("actKeysAddNew");
+    type("ledtCRC", "f");
+    EXPECT_EQ(focusName(), "ledtCRC");
+    type("ledtCRC", "6");
+    EXPECT_EQ(edit("ledtCRC")->text(), "F6");
+    EXPECT_EQ(focusName(), "ledtSerial");
+    type("ledtSerial", "oOG00 00598e16");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 2) << "G and the blank";
+    EXPECT_EQ(edit("ledtSerial")->text(), "000000598E16");
+    EXPECT_EQ(focusName(), "ledtFW");
+    type("ledtFW", "01");
+    EXPECT_EQ(focusName(), "sedtGrupa");
+    type("sedtGrupa", "x4");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_EQ(field<QSpinBox>("sedtGrupa")->value(), 4);
+    type("ledtVlasnik", "Zoran Oo!");
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "Zoran Oo!") << "the owner takes any character";
+
+    // Pasted text is refused unless it is hexadecimal; the owner refuses what the device cannot hold.
+    edit("ledtCRC")->clear();
+    edit("ledtCRC")->insert("G1");
+    EXPECT_EQ(edit("ledtCRC")->text(), "");
+    edit("ledtCRC")->insert("ab");
+    EXPECT_EQ(edit("ledtCRC")->text(), "AB");
+    edit("ledtVlasnik")->clear();
+    for (const QString &refused : {QStringLiteral("a\tb"), QStringLiteral("Ivan\nIvic"), QString::fromUtf8("Жарко"),
+                                   QStringLiteral("x") + QChar(0)})
+        edit("ledtVlasnik")->insert(refused);
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "");
+    edit("ledtVlasnik")->insert(QString::fromUtf8("Đorđe Šćepanović") + QString(40, u'x'));
+    EXPECT_EQ(edit("ledtVlasnik")->text().size(), 30);
+
+    click("btnDeleteID");
+    click("btnDeleteGroup");
+    click("btnDeleteOwner");
+    EXPECT_EQ(shownKey(), KeyIdParts{});
+    EXPECT_EQ(field<QSpinBox>("sedtGrupa")->value(), 0);
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "");
+    EXPECT_EQ(field<QPushButton>("btnDeleteID")->toolTip(), "Izbrisi tekst");
+    EXPECT_EQ(field<QPushButton>("btnDeleteOwner")->statusTip(), "Izbrisi tekst za Vlasnika kljuca");
+}
+
+TEST_F(KeyWindow, AddingAKeyStoresItAndNotesThePairInTheRegister)
+{
+    start({{"Garaza", kOther, 1, "Petar"}});
+    open("actKeysAddNew");
+    typeKey(kF6, QStringLiteral("O'Brien"));
+    type("sedtGrupa", "7");
+    QTest::keyClick(field<QSpinBox>("sedtGrupa"), Qt::Key_Return);
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_TRUE(form().isEnabled());
+    EXPECT_EQ(keyListColumn(0), QStringList{kF6});
+    EXPECT_EQ(keyListColumn(1), QStringList{"7"});
+    EXPECT_EQ(keyListColumn(2), QStringList{"O'Brien"});
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
+    EXPECT_TRUE(form().action("actKeysEditOwner")->isEnabled());
+    EXPECT_TRUE(form().keysRegister().holdsPair(kF6, QStringLiteral("o'brien")));
+    EXPECT_FALSE(keysRegister().isFiltered());
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)") << "adding pushes no caption";
+}
+
+TEST_F(KeyWindow, ARefusedKeyKeepsTheWindowAndNamesTheField)
+{
+    start({{"Garaza", kOther, 1, "Petar"}});
+    const struct
+    {
+        QString crc, serial, family, owner;
+        ScriptedDialogs::Message message;
+        const char *focus;
+    } cases[] = {
+        {"F6", "000000598E1", "01", "Ana", {Kind::Error, "Popunite do kraja polja za ID kljuca!"}, "ledtCRC"},
+        {"F6", "000000598E16", "01", "", {Kind::Error, "Polje za ime vlasnika ne sme ostati prazno!"}, "ledtVlasnik"},
+        {"F7", "000000598E16", "01", "Ana", {Kind::Error, "Niste pravilno uneli ID kljuca!"}, "ledtCRC"},
+        {"00", "000000000000", "00", "Ana", {Kind::Error, "Niste pravilno uneli ID kljuca!"}, "ledtCRC"},
+        {SplitKeyId(kOther).crc,
+         SplitKeyId(kOther).serial,
+         SplitKeyId(kOther).family,
+         "Ana",
+         {Kind::Warning, "U tabeli vec postoji kljuc sa tim ID-om!"},
+         "ledtCRC"},
+    };
+    open("actKeysAddNew");
+    for (const auto &c : cases) {
+        edit("ledtCRC")->setText(c.crc);
+        edit("ledtSerial")->setText(c.serial);
+        edit("ledtFW")->setText(c.family);
+        edit("ledtVlasnik")->setText(c.owner);
+        edit("ledtVlasnik")->setFocus();
+        click("bbtnKeyOwnerOK");
+        m_dialogs->expectMessages({c.message});
+        ASSERT_NE(window(), nullptr) << c.message.text.toStdString();
+        EXPECT_EQ(focusName(), c.focus) << c.message.text.toStdString();
+        EXPECT_EQ(edit("ledtVlasnik")->text(), c.owner);
+    }
+    EXPECT_TRUE(keys().isEmpty());
+    EXPECT_FALSE(form().keysRegister().holdsPair(kF6, "Ana"));
+}
+
+TEST_F(KeyWindow, ChangingTheOwnerKeepsTheKeyAndPushesAnUndoCaption)
+{
+    start({{"Ulaz", kF6, 2, "Petar"}});
+    EXPECT_FALSE(form().keysRegister().holdsPair(kF6, "Petar"));
+    open("actKeysEditOwner");
+    EXPECT_EQ(shownKey(), SplitKeyId(kF6));
+    for (const char *fixed : {"ledtCRC", "ledtSerial", "ledtFW", "ledtCrta1", "ledtCrta2", "btnDeleteID"})
+        EXPECT_FALSE(field<QWidget>(fixed)->isEnabled()) << fixed;
+    EXPECT_EQ(field<QSpinBox>("sedtGrupa")->value(), 2);
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "Petar");
+
+    edit("ledtVlasnik")->clear();
+    click("bbtnKeyOwnerOK");
+    m_dialogs->expectMessages({{Kind::Error, "Polje za ime vlasnika ne sme ostati prazno!"}});
+    EXPECT_EQ(focusName(), "ledtVlasnik");
+    type("ledtVlasnik", "pera");
+    field<QSpinBox>("sedtGrupa")->setValue(5);
+    click("bbtnKeyOwnerOK");
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(keyListColumn(0), QStringList{kF6});
+    EXPECT_EQ(keyListColumn(1), QStringList{"5"});
+    EXPECT_EQ(keyListColumn(2), QStringList{"pera"});
+    EXPECT_EQ(keys().value(u"DeviceConfigID").toString(), "Ulaz");
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo) -> Izmeni (Edit) -> Vlasnik: 'pera'");
+    keysRegister().setFiltered(false);
+    EXPECT_EQ(keysRegister().recordCount(), 3) << "the register holds the pair as PERA";
+
+    open("actKeysEditOwner");
+    edit("ledtVlasnik")->setText("Mika");
+    click("bbtnKeyOwnerOK");
+    EXPECT_TRUE(form().keysRegister().holdsPair(kF6, "Mika"));
+    keysRegister().last();
+    EXPECT_EQ(keysRegister().value(u"Owner").toString(), "Mika");
+    EXPECT_GE(keysRegister().value(u"Created").toDateTime(), QDateTime::currentDateTime().addSecs(-60));
+}
+
+TEST_F(KeyWindow, DeletingAKeyAsksFirstAndItsUndoCaptionDoublesTheQuote)
+{
+    start({{"Ulaz", kF6, 1, "O'Brien"}, {"Ulaz", kOther, 2, "Ana"}});
+    m_dialogs->answerConfirm(false);
+    form().action("actKeysDeleteOne")->trigger();
+    EXPECT_EQ(m_dialogs->takeQuestions(), QStringList{"Da li ste sigurni da zelite izbrisati kljuc?"});
+    EXPECT_EQ(keyListColumn(0).size(), 2) << "No or closing the box deletes nothing";
+
+    m_dialogs->answerConfirm(true);
+    form().action("actKeysDeleteOne")->trigger();
+    m_dialogs->takeQuestions();
+    EXPECT_EQ(keyListColumn(0), QStringList{kOther});
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
+    EXPECT_EQ(popupUndoCaption(), kDeleteCaption + "'O''Brien'");
+    EXPECT_TRUE(form().action("actKeysUndo")->isEnabled());
+    form().action("actKeysUndo")->trigger();
+    EXPECT_EQ(keyListColumn(0), (QStringList{kF6, kOther}));
+    EXPECT_EQ(keys().value(u"KeyID").toString(), kF6) << "undo moves to the key it concerns";
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)");
+    EXPECT_FALSE(form().action("actKeysUndo")->isEnabled());
+}
+
+TEST_F(KeyWindow, CopyPasteDeleteUndoUndo)
+{
+    start({{"Ulaz", kF6, 1, "Petar"}, {"Garaza", kOther, 1, "Ana"}, {"Garaza", validKeyId(5), 2, "Bora"}});
+    form().action("actKeysCopy")->trigger();
+    selectConfiguration("Garaza");
+    EXPECT_TRUE(form().action("actKeysPaste")->isEnabled());
+    form().action("actKeysPaste")->trigger();
+    EXPECT_EQ(keyListColumn(0), (QStringList{kOther, kF6, validKeyId(5)}));
+    keys().moveTo(2);
+    m_dialogs->answerConfirm(true);
+    form().action("actKeysDeleteOne")->trigger();
+    m_dialogs->takeQuestions();
+    EXPECT_EQ(popupUndoCaption(), kDeleteCaption + "'Bora'");
+
+    form().action("actKeysUndo")->trigger();
+    EXPECT_EQ(keyListColumn(0), (QStringList{kOther, kF6, validKeyId(5)}));
+    EXPECT_FALSE(form().action("actKeysPaste")->isEnabled()) << "undo empties the clipboard";
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo) -> Nalepi (Paste) -> Vlasnik: 'Petar'");
+    form().action("actKeysUndo")->trigger();
+    EXPECT_EQ(keyListColumn(0), (QStringList{kOther, validKeyId(5)}));
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)");
+    EXPECT_FALSE(form().action("actKeysUndo")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "2");
+}
+
+TEST_F(KeyWindow, PasteRefusesAKeyTheConfigurationHolds)
+{
+    start({{"Ulaz", kF6, 1, "Petar"}});
+    form().action("actKeysCopy")->trigger();
+    popupUndoCaption(); // the popup enables paste once a key is held
+    form().action("actKeysPaste")->trigger();
+    m_dialogs->expectMessages({{Kind::Warning, "U konfiguraciji vec postoji kljuc sa isti ID-om!"}});
+    EXPECT_EQ(keyListColumn(0), QStringList{kF6});
+}
+
+TEST_F(KeyWindow, DeleteAllEmptiesTheListAndEveryUndo)
+{
+    start({{"Ulaz", kF6, 1, "Petar"}, {"Ulaz", kOther, 1, "Ana"}, {"Garaza", validKeyId(5), 2, "Bora"}});
+    form().action("actKeysCopy")->trigger();
+    m_dialogs->answerConfirm(true);
+    form().action("actKeysDeleteOne")->trigger();
+    m_dialogs->answerConfirm(true);
+    form().action("actKeysDeleteAll")->trigger();
+    EXPECT_EQ(m_dialogs->takeQuestions(),
+              (QStringList{"Da li ste sigurni da zelite izbrisati kljuc?",
+                           "Da li ste sigurni da zelite izbrisati sve kljuceve?\r\r(Paznja! Za ovu akciju nemate "
+                           "mogucnost \"Otkazi (Undo)\", a\rtakodje cete gubiti tu mogucnost i za sve prethodne "
+                           "akcije...)"}));
+    EXPECT_TRUE(keyListColumn(0).isEmpty());
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)");
+    EXPECT_EQ(enabledActions().filter("actKeys"), (QStringList{"actKeysAddNew", "actKeysdatabase"}));
+    selectConfiguration("Garaza");
+    EXPECT_EQ(keyListColumn(0), QStringList{validKeyId(5)});
+}
+
+TEST_F(KeyWindow, CutAsksEvenForAnEmptyList)
+{
+    start({{"Garaza", kF6, 1, "Petar"}});
+    // The command is disabled for an empty list; its handler still asks first.
+    EXPECT_FALSE(form().action("actKeysCut")->isEnabled());
+    m_dialogs->answerConfirm(true);
+    form().findChild<KeyListActions *>()->actKeysCutExecute();
+    EXPECT_EQ(m_dialogs->takeQuestions(),
+              QStringList{"Ovom akcijom izvrsicete i brisanje kljuca iz konfiguracije.\rPotvrdjujete li akciju?"});
+    EXPECT_FALSE(form().action("actKeysPaste")->isEnabled());
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)");
+
+    selectConfiguration("Garaza");
+    m_dialogs->answerConfirm(false);
+    form().action("actKeysCut")->trigger();
+    m_dialogs->takeQuestions();
+    EXPECT_EQ(keyListColumn(0), QStringList{kF6});
+    m_dialogs->answerConfirm(true);
+    form().action("actKeysCut")->trigger();
+    m_dialogs->takeQuestions();
+    EXPECT_TRUE(keyListColumn(0).isEmpty());
+    EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo) -> Iseci (Cut) -> Vlasnik: 'Petar'");
+    selectConfiguration("Ulaz");
+    form().action("actKeysPaste")->trigger();
+    EXPECT_EQ(keyListColumn(0), QStringList{kF6});
+}
+
+TEST_F(KeyWindow, TheHelpButtonShowsTheExplanationModally)
+{
+    start();
+    open("actKeysAddNew");
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        shown = modal ? modal->objectName() : QString();
+        if (modal)
+            modal->close();
+    });
+    click("bbtnIDhelp");
+    EXPECT_EQ(shown, "frmiButtonExplane");
+}
+
+TEST_F(KeyWindow, TheRegisterFiltersByWhatTheFieldsHold)
+{
+    start();
+    open("actKeysdatabase");
+    EXPECT_EQ(registerRows().size(), 3);
+    type("ledtCRC", "f6");
+    EXPECT_EQ(keysRegister().filter(), "KeyID = 'F6-*'");
+    EXPECT_EQ(registerRows(), QStringList{kF6 + " PERA"});
+    click("btnDeleteID");
+    type("ledtSerial", "0000");
+    EXPECT_EQ(keysRegister().filter(), "") << "a serial without a CRC does not filter by key";
+    click("btnDeleteID");
+    type("ledtVlasnik", "pe");
+    EXPECT_EQ(registerRows(), (QStringList{kOther + " Petar", kF6 + " PERA"}));
+    edit("ledtVlasnik")->setText("O'B");
+    EXPECT_EQ(keysRegister().filter(), "Owner = 'O''B*'");
+    EXPECT_TRUE(registerRows().isEmpty());
+
+    auto *grid = field<QTableView>("dbgrdKeysDatabase");
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Vreme unosa");
+    edit("ledtVlasnik")->clear();
+    grid->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(registerRows(), (QStringList{validKeyId(0x99) + " Ana", kOther + " Petar", kF6 + " PERA"}));
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), displayText(kEntered));
+    grid->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(registerRows().first(), validKeyId(0x99) + " Ana");
+}
+
+TEST_F(KeyWindow, PickingARowInAddModeFillsTheFieldsAndReturnsToTheCompactLayout)
+{
+    start();
+    open("actKeysAddNew");
+    const QPoint compact = window()->pos();
+    edit("ledtVlasnik")->setText("x");
+    click("bbtnSearchInDatabase");
+    EXPECT_EQ(window()->pos(), compact - QPoint(0, 160));
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "") << "the search starts from the whole register";
+    EXPECT_EQ(registerRows().size(), 3);
+    type("ledtVlasnik", "pe");
+    keysRegister().moveTo(1);
+    field<QSpinBox>("sedtGrupa")->setValue(9);
+    click("bbtnGet");
+    EXPECT_EQ(shownKey(), SplitKeyId(kF6));
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "PERA");
+    EXPECT_EQ(field<QSpinBox>("sedtGrupa")->value(), 0);
+    EXPECT_EQ(focusName(), "sedtGrupa");
+    EXPECT_EQ(keysRegister().filter(), "KeyID = 'F6-000000598E16-01*' and Owner = 'PERA*'");
+    EXPECT_EQ(window()->height(), 180);
+    EXPECT_EQ(window()->pos(), compact);
+    EXPECT_EQ(shownControls(), (QStringList{"bbtnKeyOwnerOK", "bbtnSearchInDatabase"}));
+    click("bbtnKeyOwnerOK");
+    EXPECT_EQ(keyListColumn(0), QStringList{kF6});
+    EXPECT_EQ(keyListColumn(1), QStringList{"0"});
+}
+
+TEST_F(KeyWindow, ADoubleClickPicksARowInRegisterModeWithoutLeavingIt)
+{
+    start();
+    open("actKeysdatabase");
+    keysRegister().moveTo(2);
+    auto *grid = field<QTableView>("dbgrdKeysDatabase");
+    grid->doubleClicked(grid->model()->index(2, 0));
+    EXPECT_EQ(JoinKeyId(shownKey()), validKeyId(0x99));
+    EXPECT_EQ(registerRows(), QStringList{validKeyId(0x99) + " Ana"});
+    EXPECT_EQ(window()->height(), 499);
+    type("ledtVlasnik", "x");
+    EXPECT_TRUE(registerRows().isEmpty());
+    grid->doubleClicked({});
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "Anax") << "no row shown, nothing to pick";
+}
+
+TEST_F(KeyWindow, WritingAPairChecksItAndEmptiesTheFields)
+{
+    start();
+    open("actKeysdatabase");
+    typeKey(kF6, "pera");
+    QTest::keyClick(edit("ledtVlasnik"), Qt::Key_Return);
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    m_dialogs->expectMessages({{Kind::Warning, "U bazi vec postoji kljuc sa istim vlasnikom!"}});
+    EXPECT_EQ(shownKey(), KeyIdParts{});
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "");
+    EXPECT_EQ(registerRows().size(), 3);
+
+    typeKey(kF6, "");
+    click("bbtnWriteToDatabase");
+    m_dialogs->expectMessages({{Kind::Error, "Polje za ime vlasnika ne sme ostati prazno!"}});
+    EXPECT_EQ(focusName(), "ledtVlasnik");
+    edit("ledtVlasnik")->setText("O'Brien");
+    field<QSpinBox>("sedtGrupa")->setValue(4);
+    click("bbtnWriteToDatabase");
+    EXPECT_EQ(field<QSpinBox>("sedtGrupa")->value(), 0);
+    EXPECT_EQ(registerRows().size(), 4);
+    EXPECT_TRUE(form().keysRegister().holdsPair(kF6, "O'BRIEN"));
+    EXPECT_TRUE(keys().isEmpty()) << "the register is no configuration";
+}
+
+TEST_F(KeyWindow, DeletingARegisterRowAsksFirst)
+{
+    start();
+    open("actKeysdatabase");
+    type("ledtVlasnik", "Ana");
+    m_dialogs->answerConfirm(false);
+    click("bbtnDelete");
+    EXPECT_EQ(registerRows().size(), 1);
+    m_dialogs->answerConfirm(true);
+    click("bbtnDelete");
+    EXPECT_EQ(m_dialogs->takeQuestions(), QStringList(2, "Da li ste sigurni da zelite izbrisati oznaceni kljuc?"));
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_TRUE(registerRows().isEmpty());
+    click("bbtnDelete"); // nothing shown, nothing asked
+    click("btnDeleteOwner");
+    EXPECT_EQ(registerRows().size(), 2);
+}
+
+TEST_F(KeyWindow, RefreshTakesEveryConfigurationsPairsOnce)
+{
+    start({{"Ulaz", kF6, 1, "pera"}, {"Ulaz", validKeyId(7), 1, "Zika"}, {"Garaza", validKeyId(8), 1, "O'Brien"}});
+    open("actKeysdatabase");
+    type("ledtVlasnik", "z");
+    click("bbtnRefresh");
+    m_dialogs->expectMessages(
+        {{Kind::Information,
+          "U tabelu Kljuceva i vlasnika dodato 2 kljuceva\rpod danasnjim datumom i trenutnim vremenom!"}});
+    EXPECT_EQ(registerRows().size(), 5);
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "");
+    click("bbtnRefresh");
+    m_dialogs->expectMessages(
+        {{Kind::Information,
+          "U tabelu Kljuceva i vlasnika dodato 0 kljuceva\rpod danasnjim datumom i trenutnim vremenom!"}});
+    EXPECT_EQ(keys().filter(), "DeviceConfigID = 'Ulaz'");
+    EXPECT_EQ(keyListColumn(0).size(), 2);
+}
+
+TEST_F(KeyWindow, RefreshWithoutKeysSaysNothing)
+{
+    start();
+    open("actKeysdatabase");
+    click("bbtnRefresh");
+    m_dialogs->expectNoMessages();
+    EXPECT_TRUE(keys().isFiltered());
+}
+
+} // namespace
+} // namespace pelu::test
