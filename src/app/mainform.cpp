@@ -82,7 +82,7 @@ void showAsContextMenu(QAbstractScrollArea *grid, QMenu *menu)
 } // namespace
 
 TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
-    : QMainWindow(parent), m_link(link), m_actions(this), m_keysRegister(m_store.cdsKeysDatabase())
+    : QMainWindow(parent), m_link(link), m_actions(this), m_keysRegister(m_store.registerRows())
 {
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(QStringLiteral("PELU-20USB CONFIG MENAGMENT"));

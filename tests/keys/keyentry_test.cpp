@@ -31,12 +31,12 @@ TEST(KeyEntry, IdentifierFieldsTakeHexDigitsAndOAsZero)
     EXPECT_FALSE(IsGroupCharacter(u'-'));
 }
 
-TEST(KeyEntry, OwnerTakesWhatTheDeviceCanStore)
+TEST(KeyEntry, AnOwnerHoldsNoControlCharacter)
 {
-    for (const char16_t allowed : {u'a', u'Z', u' ', u'\'', u'\u0161', u'\u010D', u'\u0110'})
-        EXPECT_TRUE(IsOwnerCharacter(QChar(allowed))) << int(allowed);
-    for (const char16_t refused : {u'\0', u'\t', u'\r', u'\n', u'\x7F', u'\u0416', u'\u4E2D'})
-        EXPECT_FALSE(IsOwnerCharacter(QChar(refused))) << int(refused);
+    EXPECT_TRUE(IsOwnerText(QString::fromUtf8("Đorđe O'Brien-Šćepanović 2")));
+    EXPECT_TRUE(IsOwnerText(QString()));
+    for (const char16_t refused : {u'\0', u'\t', u'\r', u'\n', u'\x1B', u'\x7F', u'\x85'})
+        EXPECT_FALSE(IsOwnerText(QStringLiteral("Ana") + QChar(refused))) << int(refused);
 }
 
 TEST(KeyEntry, ChecksInTheWindowsOrder)

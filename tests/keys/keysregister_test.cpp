@@ -47,7 +47,9 @@ protected:
 
     Table m_table{QStringLiteral("cdsKeysDatabase"), ConfigStore::registerFields()};
     Table m_keys{QStringLiteral("cdsConfigKeys"), ConfigStore::keyFields()};
-    KeysRegister m_register{m_table};
+    RecordTable<RegisterRecord> m_rows{m_table};
+    RecordTable<KeyRecord> m_keyRows{m_keys};
+    KeysRegister m_register{m_rows};
 };
 
 TEST_F(RegisterTest, APairIsHeldOnceWhateverItsLetterCase)
@@ -104,7 +106,7 @@ TEST_F(RegisterTest, RefreshNotesEveryConfigurationsPairsOnceAndKeepsTheKeyList)
     showConfiguration(QStringLiteral("Ulaz"));
     const QString keyFilter = m_keys.filter();
 
-    EXPECT_EQ(m_register.refreshFrom(m_keys, kNoon), std::optional<int>(3));
+    EXPECT_EQ(m_register.refreshFrom(m_keyRows, kNoon), std::optional<int>(3));
     // In the key rows' order: group 1 first, then by owner.
     EXPECT_EQ(pairs(), (QStringList{validKeyId(4) + " o'brien", validKeyId(3) + " ", validKeyId(2) + " Ana",
                                     validKeyId(1) + " PETAR"}));
@@ -114,14 +116,14 @@ TEST_F(RegisterTest, RefreshNotesEveryConfigurationsPairsOnceAndKeepsTheKeyList)
     EXPECT_TRUE(m_keys.isFiltered());
     EXPECT_EQ(m_keys.recordCount(), 2);
 
-    EXPECT_EQ(m_register.refreshFrom(m_keys, kNoon), std::optional<int>(0));
+    EXPECT_EQ(m_register.refreshFrom(m_keyRows, kNoon), std::optional<int>(0));
     EXPECT_EQ(m_keys.recordCount(), 2);
 }
 
 TEST_F(RegisterTest, RefreshWithoutAnyKeyRowReportsNothing)
 {
     showConfiguration(QStringLiteral("nemogu@aVarijant@"));
-    EXPECT_EQ(m_register.refreshFrom(m_keys, kNoon), std::nullopt);
+    EXPECT_EQ(m_register.refreshFrom(m_keyRows, kNoon), std::nullopt);
     EXPECT_TRUE(m_keys.isFiltered());
     EXPECT_TRUE(m_table.isEmpty());
 }

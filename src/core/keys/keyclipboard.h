@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
+#include <optional>
 
 namespace pelu {
 
@@ -10,7 +10,7 @@ namespace pelu {
 struct KeyClipboard
 {
     QString keyId;
-    QVariant group;
+    std::optional<int> group;
     QString owner;
     bool held = false;
 };

@@ -1,6 +1,6 @@
 #include "keyentry.h"
 
-#include "codepage.h"
+#include <algorithm>
 
 namespace pelu {
 
@@ -23,9 +23,9 @@ bool IsGroupCharacter(QChar typed)
     return typed.unicode() >= u'0' && typed.unicode() <= u'9';
 }
 
-bool IsOwnerCharacter(QChar typed)
+bool IsOwnerText(const QString &text)
 {
-    return typed.category() != QChar::Other_Control && CodePage::windows1250().encode(typed.unicode()) != 0;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 KeyEntryProblem CheckKeyEntry(const KeyIdParts &parts, const QString &owner)

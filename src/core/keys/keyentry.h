@@ -19,8 +19,8 @@ inline constexpr int kMaxGroup = 99;
 // (either case) becomes the digit 0, anything else is refused.
 std::optional<QChar> IdentifierCharacter(QChar typed);
 bool IsGroupCharacter(QChar typed);
-// An owner's name holds no control character and only characters the device's code page has.
-bool IsOwnerCharacter(QChar typed);
+// An owner's name holds no control character (tab and line breaks included).
+bool IsOwnerText(const QString &text);
 
 // Why the key window refuses what its fields hold, checked in this order.
 enum class KeyEntryProblem { None, IdentifierNotFull, OwnerEmpty, IdentifierRefused };

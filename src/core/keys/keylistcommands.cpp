@@ -5,46 +5,6 @@
 
 namespace pelu {
 
-namespace {
-
-// Field positions of the key rows, found once per command.
-struct KeyFields
-{
-    explicit KeyFields(const Table &keys)
-        : config(keys.fieldIndex(u"DeviceConfigID")), keyId(keys.fieldIndex(u"KeyID")),
-          group(keys.fieldIndex(u"Group")), owner(keys.fieldIndex(u"Owner"))
-    {
-    }
-    int config;
-    int keyId;
-    int group;
-    int owner;
-};
-
-bool anyKeyRow(const Table &keys, const std::function<bool(RowView, const KeyFields &)> &matches)
-{
-    const KeyFields fields(keys);
-    bool found = false;
-    keys.forEachStoredRow([&](RowView row, Table::RowChange) {
-        if (!found && matches(row, fields))
-            found = true;
-    });
-    return found;
-}
-
-void appendKeyRow(Table &keys, const QString &config, const QString &keyId, const QVariant &group, const QString &owner)
-{
-    const KeyFields fields(keys);
-    keys.append();
-    keys.setValue(fields.config, config);
-    keys.setValue(fields.keyId, keyId);
-    keys.setValue(fields.group, group);
-    keys.setValue(fields.owner, owner);
-    keys.post();
-}
-
-} // namespace
-
 KeyListCommands::KeyListCommands(ConfigStore &store, KeyClipboard &clipboard, KeyUndoList &undoList)
     : m_store(store), m_clipboard(clipboard), m_undoList(undoList)
 {
@@ -52,15 +12,13 @@ KeyListCommands::KeyListCommands(ConfigStore &store, KeyClipboard &clipboard, Ke
 
 QString KeyListCommands::currentConfiguration() const
 {
-    return m_store.cdsConfigSettings().value(u"DeviceConfigID").toString();
+    return m_store.settingsRows().current().DeviceConfigID.value_or(QString());
 }
 
 bool KeyListCommands::configurationExists(const QString &name) const
 {
-    const Table &settings = m_store.cdsConfigSettings();
-    const int field = settings.fieldIndex(u"DeviceConfigID");
-    for (int row = 0; row < settings.recordCount(); ++row) {
-        if (settings.valueAt(row, field).toString() == name)
+    for (const ConfigurationRecord &configuration : m_store.settingsRows().rows()) {
+        if (configuration.DeviceConfigID.value_or(QString()) == name)
             return true;
     }
     return false;
@@ -68,43 +26,42 @@ bool KeyListCommands::configurationExists(const QString &name) const
 
 bool KeyListCommands::configurationHoldsKey(const QString &name, const QString &keyId) const
 {
-    return anyKeyRow(m_store.cdsConfigKeys(), [&](RowView row, const KeyFields &fields) {
-        return row[size_t(fields.keyId)].toString() == keyId && row[size_t(fields.config)].toString() == name;
-    });
+    return m_store.cdsConfigKeys().anyStoredRowMatches(QStringLiteral("DeviceConfigID = ") + quotedFilterValue(name) +
+                                                       QStringLiteral(" and KeyID = ") + quotedFilterValue(keyId));
 }
 
 bool KeyListCommands::hasRoomForKey() const
 {
-    return m_store.cdsConfigKeys().recordCount() < m_store.cdsConfigSettings().value(u"MaxKeys").toInt();
+    return m_store.cdsConfigKeys().recordCount() < m_store.settingsRows().current().MaxKeys.value_or(0);
 }
 
 bool KeyListCommands::keyIdInUse(const QString &keyId) const
 {
-    return anyKeyRow(m_store.cdsConfigKeys(), [&](RowView row, const KeyFields &fields) {
-        return row[size_t(fields.keyId)].toString() == keyId;
-    });
+    return m_store.cdsConfigKeys().anyStoredRowMatches(QStringLiteral("[KeyID] = ") + quotedFilterValue(keyId));
 }
 
 void KeyListCommands::addKey(const QString &keyId, int group, const QString &owner)
 {
-    appendKeyRow(m_store.cdsConfigKeys(), currentConfiguration(), keyId, group, owner);
+    m_store.keyRows().append(
+        KeyRecord{.DeviceConfigID = currentConfiguration(), .KeyID = keyId, .Group = group, .Owner = owner});
 }
 
 void KeyListCommands::changeCurrentKey(const QString &owner, int group)
 {
-    Table &keys = m_store.cdsConfigKeys();
-    const KeyFields fields(keys);
-    keys.edit();
-    keys.setValue(fields.owner, owner);
-    keys.setValue(fields.group, group);
-    keys.post();
-    m_undoList.push(kUndoEditPrefix, owner, keys.lastChangeId());
+    RecordTable<KeyRecord> &keys = m_store.keyRows();
+    KeyRecord key = keys.current();
+    key.Owner = owner;
+    key.Group = group;
+    keys.postCurrent(key);
+    m_undoList.push(kUndoEditPrefix, keys.current().Owner.value_or(QString()), keys.table().lastChangeId());
 }
 
 void KeyListCommands::deleteCurrentKey()
 {
     Table &keys = m_store.cdsConfigKeys();
-    const QString owner = keys.value(u"Owner").toString();
+    if (keys.isEmpty())
+        return;
+    const QString owner = m_store.keyRows().current().Owner.value_or(QString());
     keys.remove();
     m_undoList.push(kUndoDeletePrefix, owner, keys.lastChangeId());
 }
@@ -123,12 +80,12 @@ void KeyListCommands::deleteAllKeys()
 
 void KeyListCommands::copyCurrentKey()
 {
-    const Table &keys = m_store.cdsConfigKeys();
-    if (keys.isEmpty())
+    if (m_store.cdsConfigKeys().isEmpty())
         return;
-    m_clipboard.keyId = keys.value(u"KeyID").toString();
-    m_clipboard.group = keys.value(u"Group");
-    m_clipboard.owner = keys.value(u"Owner").toString();
+    const KeyRecord key = m_store.keyRows().current();
+    m_clipboard.keyId = key.KeyID.value_or(QString());
+    m_clipboard.group = key.Group;
+    m_clipboard.owner = key.Owner.value_or(QString());
     m_clipboard.held = true;
 }
 
@@ -147,9 +104,9 @@ bool KeyListCommands::pasteKey()
     const QString config = currentConfiguration();
     if (configurationHoldsKey(config, m_clipboard.keyId))
         return false;
-    Table &keys = m_store.cdsConfigKeys();
-    appendKeyRow(keys, config, m_clipboard.keyId, m_clipboard.group, m_clipboard.owner);
-    m_undoList.push(kUndoPastePrefix, m_clipboard.owner, keys.lastChangeId());
+    m_store.keyRows().append(KeyRecord{
+        .DeviceConfigID = config, .KeyID = m_clipboard.keyId, .Group = m_clipboard.group, .Owner = m_clipboard.owner});
+    m_undoList.push(kUndoPastePrefix, m_clipboard.owner, m_store.cdsConfigKeys().lastChangeId());
     return true;
 }
 
@@ -161,10 +118,9 @@ void KeyListCommands::undo()
     Table &keys = m_store.cdsConfigKeys();
     const std::optional<Table::Change> change = keys.change(newest->change);
     if (change && change->kind == Table::ChangeKind::Delete) {
-        const KeyFields fields(keys);
-        const QString config = change->before[size_t(fields.config)].toString();
-        const QString keyId = change->before[size_t(fields.keyId)].toString();
-        if (configurationExists(config) && !configurationHoldsKey(config, keyId))
+        const KeyRecord deleted = m_store.keyRows().of(change->before);
+        const QString config = deleted.DeviceConfigID.value_or(QString());
+        if (configurationExists(config) && !configurationHoldsKey(config, deleted.KeyID.value_or(QString())))
             keys.undoChange(newest->change);
     } else if (change) {
         keys.undoChange(newest->change);

@@ -20,24 +20,28 @@ QString folded(const QString &text)
 
 } // namespace
 
-KeysRegister::KeysRegister(Table &cdsKeysDatabase) : m_table(cdsKeysDatabase) {}
+KeysRegister::KeysRegister(RecordTable<RegisterRecord> &rows) : m_rows(rows) {}
 
-KeysRegister::PairKey KeysRegister::pairKey(const QString &keyId, const QString &owner)
+KeysRegister::PairKey KeysRegister::pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner)
 {
-    return {folded(keyId), folded(owner)};
+    return {folded(keyId.value_or(QString())), folded(owner.value_or(QString()))};
 }
 
 void KeysRegister::follow()
 {
-    if (m_indexed && m_followedRevision == m_table.revision())
+    if (m_indexed && m_followedRevision == m_rows.table().revision())
         return;
     m_pairs.clear();
-    const int keyField = m_table.fieldIndex(u"KeyID");
-    const int ownerField = m_table.fieldIndex(u"Owner");
-    m_table.forEachStoredRow([&](RowView row, Table::RowChange) {
-        ++m_pairs[pairKey(row[size_t(keyField)].toString(), row[size_t(ownerField)].toString())];
+    m_rows.table().forEachStoredRow([this](RowView row, Table::RowChange) {
+        const RegisterRecord pair = m_rows.of(row);
+        ++m_pairs[pairKey(pair.KeyID, pair.Owner)];
     });
-    m_followedRevision = m_table.revision();
+    followed();
+}
+
+void KeysRegister::followed()
+{
+    m_followedRevision = m_rows.table().revision();
     m_indexed = true;
 }
 
@@ -53,55 +57,49 @@ bool KeysRegister::notePair(const QString &keyId, const QString &owner, const QD
     const PairKey key = pairKey(keyId, owner);
     if (m_pairs.contains(key))
         return false;
-    m_table.append();
-    m_table.setValue(u"KeyID", keyId);
-    m_table.setValue(u"Owner", owner);
-    m_table.setValue(u"Created", when);
-    m_table.post();
+    m_rows.append(RegisterRecord{.KeyID = keyId, .Owner = owner, .Created = when});
     ++m_pairs[key];
-    m_followedRevision = m_table.revision();
+    followed();
     return true;
 }
 
 void KeysRegister::deleteCurrentRow()
 {
-    if (m_table.isEmpty())
+    Table &table = m_rows.table();
+    if (table.isEmpty())
         return;
     follow();
-    const PairKey key = pairKey(m_table.value(u"KeyID").toString(), m_table.value(u"Owner").toString());
-    m_table.remove();
+    const RegisterRecord pair = m_rows.current();
+    const PairKey key = pairKey(pair.KeyID, pair.Owner);
+    table.remove();
     if (--m_pairs[key] <= 0)
         m_pairs.remove(key);
-    m_followedRevision = m_table.revision();
+    followed();
 }
 
-std::optional<int> KeysRegister::refreshFrom(Table &keys, const QDateTime &when)
+std::optional<int> KeysRegister::refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when)
 {
     follow();
-    const QString keyFilter = keys.filter();
-    std::vector<QVariant> added;
+    Table &keyTable = keys.table();
+    const QString keyFilter = keyTable.filter();
+    std::vector<RegisterRecord> added;
+    bool anyKeyRow = false;
     {
-        ControlsSuspension quiet(keys);
-        keys.setFiltered(false);
-        const int keyField = keys.fieldIndex(u"KeyID");
-        const int ownerField = keys.fieldIndex(u"Owner");
-        for (int row = 0; row < keys.recordCount(); ++row) {
-            const QVariant keyId = keys.valueAt(row, keyField);
-            const QVariant owner = keys.valueAt(row, ownerField);
-            int &held = m_pairs[pairKey(keyId.toString(), owner.toString())];
-            if (held++ == 0)
-                added.insert(added.end(), {keyId, owner, when});
+        ControlsSuspension quiet(keyTable);
+        keyTable.setFiltered(false);
+        anyKeyRow = !keyTable.isEmpty();
+        for (const KeyRecord &key : keys.rows()) {
+            if (m_pairs[pairKey(key.KeyID, key.Owner)]++ == 0)
+                added.push_back({.KeyID = key.KeyID, .Owner = key.Owner, .Created = when});
         }
-        const bool anyKeyRow = !keys.isEmpty();
-        keys.setFilter(keyFilter);
-        keys.setFiltered(true);
-        if (!anyKeyRow)
-            return std::nullopt;
+        keyTable.setFilter(keyFilter);
+        keyTable.setFiltered(true);
     }
-    const int count = int(added.size() / 3);
-    m_table.insertRows(std::move(added));
-    m_followedRevision = m_table.revision();
-    return count;
+    if (!anyKeyRow)
+        return std::nullopt;
+    m_rows.append(added);
+    followed();
+    return int(added.size());
 }
 
 QString RegisterSearchFilter(const KeyIdParts &parts, const QString &owner)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyid.h"
+#include "recordtable.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,7 +19,7 @@ class Table;
 class KeysRegister
 {
 public:
-    explicit KeysRegister(Table &cdsKeysDatabase);
+    explicit KeysRegister(RecordTable<RegisterRecord> &rows);
 
     bool holdsPair(const QString &keyId, const QString &owner);
     // Appends the pair, entered at the given time, unless the register holds it; true when appended.
@@ -29,15 +30,16 @@ public:
     // the given time. The key rows' filter is lifted for the visit and set again afterwards, with
     // their grids left alone until then. The number of pairs added; nothing when there is no key
     // row at all.
-    std::optional<int> refreshFrom(Table &keys, const QDateTime &when);
+    std::optional<int> refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when);
 
 private:
     using PairKey = std::pair<QString, QString>;
-    static PairKey pairKey(const QString &keyId, const QString &owner);
+    static PairKey pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner);
     // Rebuilds the index when the table changed since the index last followed it.
     void follow();
+    void followed();
 
-    Table &m_table;
+    RecordTable<RegisterRecord> &m_rows;
     QHash<PairKey, int> m_pairs; // rows holding each pair
     quint64 m_followedRevision = 0;
     bool m_indexed = false;

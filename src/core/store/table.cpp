@@ -647,6 +647,16 @@ void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visi
     }
 }
 
+bool Table::anyStoredRowMatches(const QString &expression) const
+{
+    const FilterExpression parsed = FilterExpression::parse(expression, d->fields);
+    for (size_t id = 0; id < d->rowCount(); ++id) {
+        if (d->live[id] && parsed.matches(d->cellsOf(int(id)), d->sensitivity))
+            return true;
+    }
+    return false;
+}
+
 void Table::append()
 {
     d->requireActive();

@@ -99,6 +99,9 @@ public:
     // packet writer), with the kind of change the log holds for it.
     enum class RowChange { None, Inserted, Modified };
     void forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const;
+    // True when some stored row passes the filter expression, compared as the table's filter
+    // compares, whatever the filter and the view of the moment. Throws CommandError as setFilter does.
+    bool anyStoredRowMatches(const QString &expression) const;
 
     // Editing. append starts a new empty row (Insert), edit copies the current row (Edit); post
     // stores the buffer and logs the change, cancel drops it. remove deletes the current row; the

@@ -1,8 +1,7 @@
 #include "keyfieldvalidators.h"
 
+#include "devicetext.h"
 #include "keyentry.h"
-
-#include <algorithm>
 
 namespace pelu {
 
@@ -19,7 +18,7 @@ QValidator::State IdentifierValidator::validate(QString &input, int &) const
 
 QValidator::State OwnerValidator::validate(QString &input, int &) const
 {
-    return std::all_of(input.cbegin(), input.cend(), IsOwnerCharacter) ? Acceptable : Invalid;
+    return IsOwnerText(input) && IsSendableToDevice(input) ? Acceptable : Invalid;
 }
 
 } // namespace pelu

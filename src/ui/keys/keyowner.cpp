@@ -89,7 +89,7 @@ TfrmKeyOwner::TfrmKeyOwner(MainWindow &mainWindow, QWidget *parent) : QWidget(pa
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
 
-    setFixedWidth(sizeHint().width());
+    m_width = sizeHint().width();
     FormCreate();
 }
 
@@ -264,13 +264,22 @@ void TfrmKeyOwner::hideControls(std::initializer_list<const char *> names)
 void TfrmKeyOwner::setCompactLayout()
 {
     m_pickHint->hide();
-    setFixedHeight(kCompactHeight);
+    m_height = kCompactHeight;
+    keepHeight();
 }
 
 void TfrmKeyOwner::setFullLayout()
 {
     m_pickHint->show();
-    setFixedHeight(kFullHeight);
+    m_height = kFullHeight;
+    keepHeight();
+}
+
+void TfrmKeyOwner::keepHeight()
+{
+    // The height is the layout's (compact or full), not what the content asks for.
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setFixedSize(m_width, m_height);
 }
 
 void TfrmKeyOwner::moveBy(int dy)
@@ -290,6 +299,7 @@ void TfrmKeyOwner::FormCreate()
 
 void TfrmKeyOwner::showEvent(QShowEvent *event)
 {
+    keepHeight();
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -313,14 +323,14 @@ void TfrmKeyOwner::closeEvent(QCloseEvent *event)
 
 void TfrmKeyOwner::showCurrentKey()
 {
-    const Table &keys = m_main.store().cdsConfigKeys();
-    showIdentifier(SplitKeyId(keys.value(u"KeyID").toString()));
+    const KeyRecord key = m_main.store().keyRows().current();
+    showIdentifier(SplitKeyId(key.KeyID.value_or(QString())));
     for (QWidget *fixed :
          {static_cast<QWidget *>(m_crc), static_cast<QWidget *>(m_serial), static_cast<QWidget *>(m_family),
           static_cast<QWidget *>(m_dash1), static_cast<QWidget *>(m_dash2), static_cast<QWidget *>(m_deleteId)})
         fixed->setEnabled(false);
-    m_group->setValue(keys.value(u"Group").toInt());
-    m_owner->setText(keys.value(u"Owner").toString());
+    m_group->setValue(key.Group.value_or(0));
+    m_owner->setText(key.Owner.value_or(QString()));
 }
 
 KeyIdParts TfrmKeyOwner::identifierParts() const
@@ -494,7 +504,7 @@ bool TfrmKeyOwner::changeKey()
         showEntryProblem(KeyEntryProblem::OwnerEmpty);
         return false;
     }
-    const QString keyId = m_main.store().cdsConfigKeys().value(u"KeyID").toString();
+    const QString keyId = m_main.store().keyRows().current().KeyID.value_or(QString());
     KeyListCommands(m_main.store(), m_main.keyClipboard(), m_main.undoList())
         .changeCurrentKey(m_owner->text(), m_group->value());
     m_main.CreateTree();

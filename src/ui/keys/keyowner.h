@@ -92,6 +92,7 @@ private:
     void showEntryProblem(KeyEntryProblem problem);
     void pickRegisterRow();
     void moveBy(int dy);
+    void keepHeight();
 
     MainWindow &m_main;
     QLineEdit *m_crc = nullptr;
@@ -114,6 +115,8 @@ private:
     QLabel *m_pickHint = nullptr;
     QTimer *m_autoKey = nullptr;
 
+    int m_width = 0;
+    int m_height = 0;
     bool m_filterBuilding = true;
     bool m_firstDetectionSeen = false;
 };

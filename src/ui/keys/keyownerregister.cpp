@@ -51,14 +51,12 @@ void TfrmKeyOwner::bbtnGetClick()
 
 void TfrmKeyOwner::pickRegisterRow()
 {
-    const Table &register_ = m_main.store().cdsKeysDatabase();
-    if (register_.isEmpty())
+    if (m_main.store().cdsKeysDatabase().isEmpty())
         return;
-    const QString keyId = register_.value(u"KeyID").toString();
-    const QString owner = register_.value(u"Owner").toString();
+    const RegisterRecord pair = m_main.store().registerRows().current();
     m_filterBuilding = false;
-    showIdentifier(SplitKeyId(keyId));
-    m_owner->setText(owner);
+    showIdentifier(SplitKeyId(pair.KeyID.value_or(QString())));
+    m_owner->setText(pair.Owner.value_or(QString()));
     m_filterBuilding = true;
     // The grid narrows to the picked pair.
     CreateFilterString();
@@ -103,7 +101,7 @@ void TfrmKeyOwner::bbtnDeleteClick()
 void TfrmKeyOwner::bbtnRefreshClick()
 {
     const std::optional<int> added =
-        m_main.keysRegister().refreshFrom(m_main.store().cdsConfigKeys(), QDateTime::currentDateTime());
+        m_main.keysRegister().refreshFrom(m_main.store().keyRows(), QDateTime::currentDateTime());
     if (!added)
         return;
     m_main.store().cdsKeysDatabase().setFilter(QString());
