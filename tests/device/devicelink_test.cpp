@@ -1,4 +1,5 @@
 #include "emulateddevice.h"
+#include "keyatreader.h"
 #include "scripteddialogs.h"
 
 #include <gmock/gmock.h>
@@ -219,6 +220,26 @@ TEST(TransportWithDriver, PipeThatOpenedStaysOpenUntilTheNextClose)
     EXPECT_CALL(driver, close(7));
     link.ClosePipes();
     EXPECT_EQ(link.WritePipe(), UsbDriver::kInvalidHandle);
+}
+
+TEST(TransportWithDriver, TheKeyCaptureSaysInItsOwnWordsThatAPipeDidNotOpen)
+{
+    test::ScriptedDialogs dialogs;
+    ::testing::StrictMock<MockDriver> driver;
+    DeviceLink link(driver);
+    using ::testing::_;
+    using ::testing::Return;
+    EXPECT_CALL(driver, deviceCount(_)).WillOnce(Return(1));
+    EXPECT_CALL(driver, open(0, _, _, 0)).WillOnce(Return(7));
+    EXPECT_CALL(driver, open(0, _, _, 1)).WillOnce(Return(UsbDriver::kInvalidHandle));
+    EXPECT_CALL(driver, close(7));
+    EXPECT_EQ(LookAtReader(link).outcome, ReaderLook::Outcome::Failed);
+    dialogs.expectMessages({{Kind::Plain, "SndRcv: Pipe Error1!"}});
+    EXPECT_EQ(link.WritePipe(), UsbDriver::kInvalidHandle);
+
+    EXPECT_CALL(driver, deviceCount(_)).WillOnce(Return(0));
+    EXPECT_EQ(LookAtReader(link).outcome, ReaderLook::Outcome::NoDevice);
+    dialogs.expectNoMessages();
 }
 
 TEST(TransportWithDriver, ErrorCodeIsShownUnsigned)

@@ -1,4 +1,6 @@
+#include "emulateddevice.h"
 #include "keylistactions.h"
+#include "keyowner.h"
 #include "keysregister.h"
 #include "keytestutil.h"
 #include "mainformfixture.h"
@@ -573,6 +575,128 @@ TEST_F(KeyWindow, RefreshWithoutKeysSaysNothing)
     click("bbtnRefresh");
     m_dialogs->expectNoMessages();
     EXPECT_TRUE(keys().isFiltered());
+}
+
+class KeyCapture : public KeyWindow
+{
+protected:
+    void SetUp() override
+    {
+        KeyWindow::SetUp();
+        start({{"Ulaz", kOther, 3, "Petar"}});
+        m_device.driver().clearTraffic();
+    }
+    void tick() { static_cast<TfrmKeyOwner *>(window())->tmrAutoKeyTimer(); }
+    bool timerOn() const { return field<QTimer>("tmrAutoKey")->isActive(); }
+    // The key-at-reader requests the device took.
+    int readerRequests()
+    {
+        int count = 0;
+        for (const QByteArray &frame : m_device.takeFrames())
+            count += frame == QByteArray("\x03\x02", 2) ? 1 : 0;
+        return count;
+    }
+    void holdAtReader(const QString &keyId) { m_device.device().putKeyAtReader(*KeyIdToBytes(keyId)); }
+};
+
+TEST_F(KeyCapture, TheTimerStartsWithTheWindowAndAKeyIsTakenOnTheSecondLook)
+{
+    open("actKeysAddNew");
+    const auto *timer = field<QTimer>("tmrAutoKey");
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 300);
+
+    tick(); // nothing at the reader
+    holdAtReader(kF6);
+    tick(); // seen once
+    EXPECT_EQ(shownKey(), KeyIdParts{});
+    EXPECT_EQ(m_dialogs->takeBeeps(), 0);
+    tick();
+    EXPECT_EQ(shownKey(), SplitKeyId(kF6));
+    EXPECT_EQ(focusName(), "sedtGrupa");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_EQ(readerRequests(), 3);
+    EXPECT_EQ(m_device.driver().openPipeCount(), 0) << "pipes are opened and closed within each look";
+    EXPECT_TRUE(timerOn());
+
+    tick(); // the key stays at the reader and in the fields
+    EXPECT_EQ(m_dialogs->takeBeeps(), 0);
+    edit("ledtCRC")->setText("00");
+    tick(); // a key held at the reader wins over an edit of the fields
+    EXPECT_EQ(shownKey(), SplitKeyId(kF6));
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    holdAtReader(kOther);
+    tick(); // a new key is taken on the look that sees it
+    EXPECT_EQ(shownKey(), SplitKeyId(kOther));
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "") << "the owner field stays";
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    m_dialogs->expectNoMessages();
+}
+
+TEST_F(KeyCapture, WithoutADeviceTheTimerPollsSilently)
+{
+    open("actKeysdatabase");
+    m_device.driver().unplug();
+    tick();
+    tick();
+    EXPECT_TRUE(timerOn());
+    m_dialogs->expectNoMessages();
+    m_device.driver().plugIn();
+    holdAtReader(kF6);
+    tick();
+    tick();
+    EXPECT_EQ(shownKey(), SplitKeyId(kF6));
+    EXPECT_EQ(registerRows(), QStringList{kF6 + " PERA"}) << "the register shows the rows of the key";
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+}
+
+TEST_F(KeyCapture, EditModeNeverAsksTheDevice)
+{
+    holdAtReader(kF6);
+    open("actKeysEditOwner");
+    EXPECT_TRUE(timerOn());
+    tick();
+    EXPECT_FALSE(timerOn());
+    EXPECT_EQ(readerRequests(), 0);
+    EXPECT_EQ(shownKey(), SplitKeyId(kOther));
+}
+
+TEST_F(KeyCapture, AFailedLookStopsTheTimerForGood)
+{
+    const struct
+    {
+        const char *what;
+        emulator::AnswerFault fault;
+        QList<ScriptedDialogs::Message> messages;
+        int beeps;
+    } cases[] = {
+        {"wrong echo", emulator::AnswerFault::wrongEcho(7), {{Kind::Plain, "Error: Wrong ID 7"}}, 1},
+        {"short answer",
+         emulator::AnswerFault::shorter(2),
+         {{Kind::Plain, "SndRcv: Incorrect Receive Length Error!"}},
+         0},
+    };
+    for (const auto &c : cases) {
+        open("actKeysAddNew");
+        holdAtReader(kF6);
+        m_device.driver().faultAnswer(c.fault);
+        tick();
+        m_dialogs->expectMessages(c.messages);
+        EXPECT_EQ(m_dialogs->takeBeeps(), c.beeps) << c.what;
+        EXPECT_FALSE(timerOn()) << c.what;
+        EXPECT_EQ(m_device.driver().openPipeCount(), 0) << c.what;
+        click("btnKeyOwnerCancel");
+    }
+}
+
+TEST_F(KeyCapture, ClosingTheWindowClosesThePipes)
+{
+    open("actKeysAddNew");
+    ASSERT_TRUE(form().deviceLink().OpenPipes());
+    QPointer<QTimer> timer = field<QTimer>("tmrAutoKey");
+    click("btnKeyOwnerCancel");
+    EXPECT_EQ(m_device.driver().openPipeCount(), 0);
+    EXPECT_TRUE(!timer || !timer->isActive());
 }
 
 } // namespace

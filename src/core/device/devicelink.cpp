@@ -32,14 +32,19 @@ void DeviceLink::HandleUsbError()
 
 bool DeviceLink::OpenPipes(int instance)
 {
-    ClosePipes();
-    m_writePipe = m_driver.open(instance, kDeviceSelector, kDeviceEndpoint, UsbDriver::HostToDevice);
-    m_readPipe = m_driver.open(instance, kDeviceSelector, kDeviceEndpoint, UsbDriver::DeviceToHost);
-    if (m_writePipe == UsbDriver::kInvalidHandle || m_readPipe == UsbDriver::kInvalidHandle) {
+    if (!TryOpenPipes(instance)) {
         dialogs().error(QStringLiteral("SndRcv: Pipe Error!"));
         return false;
     }
     return true;
+}
+
+bool DeviceLink::TryOpenPipes(int instance)
+{
+    ClosePipes();
+    m_writePipe = m_driver.open(instance, kDeviceSelector, kDeviceEndpoint, UsbDriver::HostToDevice);
+    m_readPipe = m_driver.open(instance, kDeviceSelector, kDeviceEndpoint, UsbDriver::DeviceToHost);
+    return m_writePipe != UsbDriver::kInvalidHandle && m_readPipe != UsbDriver::kInvalidHandle;
 }
 
 void DeviceLink::ClosePipes()

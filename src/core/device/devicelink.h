@@ -27,6 +27,8 @@ public:
     // Closes first, then opens both pipes to the device; shows "SndRcv: Pipe Error!" when one fails
     // (a pipe that did open stays open until the next ClosePipes).
     bool OpenPipes(int instance = 0);
+    // The same without the message: the key capture says so in its own words.
+    bool TryOpenPipes(int instance = 0);
     // Closes both pipes; harmless when they are closed.
     void ClosePipes();
     // True when a device is attached; otherwise shows that none is and gives false.

@@ -41,4 +41,18 @@ bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result)
     return true;
 }
 
+ReaderLook LookAtReader(DeviceLink &link)
+{
+    ReaderLook look;
+    if (link.driver().deviceCount(kDeviceSelector) == 0)
+        return look;
+    look.outcome = ReaderLook::Outcome::Failed;
+    if (!link.TryOpenPipes())
+        dialogs().plain(QStringLiteral("SndRcv: Pipe Error1!"));
+    else if (ReadKeyAtReader(link, look.answer))
+        look.outcome = ReaderLook::Outcome::Answered;
+    link.ClosePipes();
+    return look;
+}
+
 } // namespace pelu

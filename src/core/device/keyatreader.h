@@ -24,4 +24,15 @@ std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer);
 // The whole query on the pipes the caller opened on the link: exchange, echo check and decoding.
 bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result);
 
+// One look at the reader for the key capture, on pipes it opens and closes itself. No device
+// attached is said by nothing; a pipe that does not open shows the plain message
+// "SndRcv: Pipe Error1!", a failed exchange and a wrong echo their own messages.
+struct ReaderLook
+{
+    enum class Outcome { NoDevice, Failed, Answered };
+    Outcome outcome = Outcome::NoDevice;
+    KeyAtReader answer; // when answered
+};
+ReaderLook LookAtReader(DeviceLink &link);
+
 } // namespace pelu

@@ -8,12 +8,10 @@
 
 namespace pelu {
 
-// Lengths of the key window's three identifier fields and of its owner field.
+// Lengths of the key window's three identifier fields.
 inline constexpr int kCrcFieldLength = 2;
 inline constexpr int kSerialFieldLength = 12;
 inline constexpr int kFamilyFieldLength = 2;
-inline constexpr int kOwnerLength = 30;
-inline constexpr int kMaxGroup = 99;
 
 // What a character typed into an identifier field becomes: a hexadecimal digit stays, the letter O
 // (either case) becomes the digit 0, anything else is refused.

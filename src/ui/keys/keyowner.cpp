@@ -1,6 +1,7 @@
 #include "keyowner.h"
 
 #include "configstore.h"
+#include "devicekeyrecord.h"
 #include "dialogs.h"
 #include "keyentry.h"
 #include "keyfieldvalidators.h"
@@ -133,7 +134,7 @@ QWidget *TfrmKeyOwner::buildEntryRow()
 
     m_owner = new QLineEdit;
     m_owner->setObjectName(QStringLiteral("ledtVlasnik"));
-    m_owner->setMaxLength(kOwnerLength);
+    m_owner->setMaxLength(kMaxOwnerLength);
     m_owner->setValidator(new OwnerValidator(this));
     m_owner->setMinimumWidth(m_owner->fontMetrics().horizontalAdvance(QString(22, u'W')));
     connect(m_owner, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtVlasnikChange);

@@ -1,7 +1,9 @@
 // The key window's register of keys and owners: search filter, picking a row, writing, deleting
-// and refreshing pairs, and the order of the grid.
+// and refreshing pairs, the order of the grid, and the capture of a key held at the device's reader.
 #include "configstore.h"
+#include "devicelink.h"
 #include "dialogs.h"
+#include "keyatreader.h"
 #include "keyowner.h"
 #include "keysregister.h"
 #include "mainwindow.h"
@@ -122,15 +124,33 @@ void TfrmKeyOwner::dbgrdKeysDatabaseTitleClick(int column)
 
 void TfrmKeyOwner::tmrAutoKeyTimer()
 {
-    if (isEditMode()) {
-        m_autoKey->stop();
+    m_autoKey->stop();
+    if (isEditMode())
+        return; // editing never asks the device
+    // The timer stays off while the look lasts, so no tick starts under a message of this one.
+    const ReaderLook look = LookAtReader(m_main.deviceLink());
+    if (look.outcome == ReaderLook::Outcome::Failed)
+        return; // off for the rest of the window's life
+    m_autoKey->start();
+    if (look.outcome == ReaderLook::Outcome::NoDevice || !look.answer.present)
+        return;
+    // The first key seen after the window opened is taken on a later look.
+    if (!m_firstDetectionSeen) {
+        m_firstDetectionSeen = true;
         return;
     }
+    const KeyIdParts parts = SplitKeyId(KeyIdFromBytes(look.answer.key));
+    if (parts == identifierParts())
+        return;
+    showIdentifier(parts);
+    focusGroup();
+    dialogs().beep();
 }
 
 void TfrmKeyOwner::FormClose()
 {
     m_autoKey->stop();
+    m_main.deviceLink().ClosePipes();
 }
 
 } // namespace pelu
