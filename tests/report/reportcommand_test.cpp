@@ -78,7 +78,7 @@ TEST_F(ReportCommand, TheCurrentConfigurationGoesToAPdfFileInTheKeyListsOrder)
         EXPECT_EQ(options->windowTitle(), "Output Options");
         EXPECT_TRUE(childOf<QRadioButton>(options, "rbtnPreview")->isChecked());
         auto *fileName = childOf<QLineEdit>(options, "edtFileName");
-        EXPECT_FALSE(fileName->isEnabled());
+        EXPECT_FALSE(fileName->isEnabledTo(options));
         childOf<QRadioButton>(options, "rbtnFile")->click();
         EXPECT_EQ(fileName->text(), pdf);
         auto *ok = childOf<QPushButton>(options, "btnOutputOK");

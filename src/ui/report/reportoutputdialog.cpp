@@ -40,7 +40,7 @@ ReportOutputDialog::ReportOutputDialog(const QString &fileName, QWidget *parent)
         connect(button, &QRadioButton::toggled, this, &ReportOutputDialog::updateState);
     }
 
-    auto *fileBox = new QGroupBox(QStringLiteral("Fajl"));
+    m_fileBox = new QGroupBox(QStringLiteral("Fajl"));
     auto *format = new QComboBox;
     format->setObjectName(QStringLiteral("cboxFileFormat"));
     format->addItem(kPdfDisplayName);
@@ -48,13 +48,13 @@ ReportOutputDialog::ReportOutputDialog(const QString &fileName, QWidget *parent)
     m_fileName->setObjectName(QStringLiteral("edtFileName"));
     m_fileName->setMinimumWidth(m_fileName->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 28);
     connect(m_fileName, &QLineEdit::textChanged, this, &ReportOutputDialog::updateState);
-    m_browse = new QPushButton(QStringLiteral("..."));
-    m_browse->setObjectName(QStringLiteral("btnFileName"));
-    connect(m_browse, &QPushButton::clicked, this, &ReportOutputDialog::chooseFile);
+    auto *browse = new QPushButton(QStringLiteral("..."));
+    browse->setObjectName(QStringLiteral("btnFileName"));
+    connect(browse, &QPushButton::clicked, this, &ReportOutputDialog::chooseFile);
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(m_fileName, 1);
-    nameRow->addWidget(m_browse);
-    auto *fileLayout = new QFormLayout(fileBox);
+    nameRow->addWidget(browse);
+    auto *fileLayout = new QFormLayout(m_fileBox);
     fileLayout->addRow(QStringLiteral("Format:"), format);
     fileLayout->addRow(QStringLiteral("Ime fajla:"), nameRow);
 
@@ -72,7 +72,7 @@ ReportOutputDialog::ReportOutputDialog(const QString &fileName, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(destinations);
-    layout->addWidget(fileBox);
+    layout->addWidget(m_fileBox);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     updateState();
@@ -107,8 +107,7 @@ void ReportOutputDialog::chooseFile()
 void ReportOutputDialog::updateState()
 {
     const bool toFile = m_file->isChecked();
-    m_fileName->setEnabled(toFile);
-    m_browse->setEnabled(toFile);
+    m_fileBox->setEnabled(toFile);
     m_ok->setEnabled(!toFile || !fileName().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -29,8 +30,8 @@ private:
     QRadioButton *m_preview = nullptr;
     QRadioButton *m_printer = nullptr;
     QRadioButton *m_file = nullptr;
+    QGroupBox *m_fileBox = nullptr;
     QLineEdit *m_fileName = nullptr;
-    QPushButton *m_browse = nullptr;
     QPushButton *m_ok = nullptr;
 };
 

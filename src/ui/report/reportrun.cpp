@@ -6,11 +6,13 @@
 #include "reportpainter.h"
 
 #include <QDir>
+#include <QGraphicsView>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace pelu {
@@ -55,10 +57,17 @@ void showPreview(const ReportDocument &report, const QString &title, QWidget *pa
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&report](QPrinter *target) { paintReport(report, *target); });
     preview.setWindowState(Qt::WindowMaximized);
-    // The dialog fits the page to its width when it opens; the report shows at its real size.
+    // The dialog fits the page to its width when it opens; the report shows at its real size, from
+    // the top of its first page.
     QTimer::singleShot(0, &preview, [&preview] {
-        if (auto *pages = preview.findChild<QPrintPreviewWidget *>())
-            pages->setZoomFactor(1.0);
+        auto *pages = preview.findChild<QPrintPreviewWidget *>();
+        if (!pages)
+            return;
+        pages->setZoomFactor(1.0);
+        if (auto *view = pages->findChild<QGraphicsView *>()) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+        }
     });
     preview.exec();
 }
