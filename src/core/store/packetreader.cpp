@@ -2,21 +2,23 @@
 #include "commanderror.h"
 #include "datapacket.h"
 #include "hashbytes.h"
+#include "xmlscanner.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <pugixml.hpp>
+#include <optional>
 
 namespace pelu {
 
 namespace {
+
+using Attributes = std::span<const XmlScanner::Attribute>;
 
 [[noreturn]] void refuse(const QString &reason)
 {
@@ -35,61 +37,58 @@ QString quoted(QStringView text)
     return text.size() <= QuotedLength ? text.toString() : text.first(QuotedLength).toString() + QStringLiteral("...");
 }
 
-QString quoted(QByteArrayView raw, Encoding encoding)
+QString quoted(std::string_view raw, Encoding encoding)
 {
     // A character takes at most four bytes: one more character than is quoted shows the cut.
-    const QByteArrayView start = raw.first(std::min(raw.size(), (QuotedLength + 1) * 4));
-    return quoted(encoding == Encoding::Utf8 ? QString::fromUtf8(start)
-                                             : CodePage::windows1250().decode(start.data(), start.size()));
+    const std::string_view start = raw.substr(0, size_t(QuotedLength + 1) * 4);
+    return quoted(encoding == Encoding::Utf8 ? QString::fromUtf8(start.data(), qsizetype(start.size()))
+                                             : CodePage::windows1250().decode(start.data(), qsizetype(start.size())));
 }
 
-// The same for text that pugixml ends with a NUL, without measuring all of it.
-QString quotedRaw(const char *raw, Encoding encoding)
+QByteArray declaredEncoding(std::string_view declaration)
 {
-    return quoted(QByteArrayView(raw, qsizetype(strnlen(raw, size_t(QuotedLength + 1) * 4))), encoding);
-}
-
-QByteArray declaredEncoding(const QByteArray &bytes)
-{
-    if (!bytes.startsWith("<?xml"))
+    const size_t end = declaration.find("?>");
+    if (end == std::string_view::npos)
         return {};
-    const qsizetype end = bytes.indexOf("?>");
-    if (end < 0)
-        return {};
-    const QByteArray declaration = bytes.left(end);
-    qsizetype at = declaration.indexOf("encoding");
-    if (at < 0)
+    declaration = declaration.substr(0, end);
+    size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos)
         return {};
     at += 8;
     while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '=' || declaration[at] == '\t'))
         ++at;
     if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
         return {};
-    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
-    return close < 0 ? QByteArray() : declaration.mid(at + 1, close - at - 1).toLower();
+    const size_t close = declaration.find(declaration[at], at + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return QByteArray(declaration.data() + at + 1, qsizetype(close - at - 1)).toLower();
 }
 
-// Settles the text encoding; other 8-bit encodings that Qt knows are converted to UTF-8 first.
-Encoding prepareEncoding(QByteArray &bytes)
+// Settles the text encoding from a byte order mark or the declaration. A packet in another 8-bit
+// encoding that Qt knows is converted to UTF-8 first, into the scanner that then reads it.
+Encoding settleEncoding(XmlScanner &input, std::optional<XmlScanner> &converted)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
+    const std::string_view head = input.peek(3);
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        input.skip(3);
         return Encoding::Utf8;
     }
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
         refuse(QStringLiteral("the packet is in UTF-16, which is not supported"));
-    const QByteArray name = declaredEncoding(bytes);
+    const QByteArray name = input.peek(5).starts_with("<?xml") ? declaredEncoding(input.peekUntil("?>")) : QByteArray();
     if (name.isEmpty() || name == "windows-1250" || name == "cp1250" || name == "x-cp1250")
         return Encoding::Windows1250;
     if (name == "utf-8" || name == "utf8")
         return Encoding::Utf8;
     QStringDecoder decoder(name.constData());
     if (!decoder.isValid())
-        refuse(QStringLiteral("the encoding \"%1\" is not supported").arg(quoted(name, Encoding::Windows1250)));
-    const QString text = decoder.decode(bytes);
+        refuse(QStringLiteral("the encoding \"%1\" is not supported")
+                   .arg(quoted(std::string_view(name.constData(), size_t(name.size())), Encoding::Windows1250)));
+    const QString text = decoder.decode(input.takeRest());
     if (decoder.hasError())
         refuse(QStringLiteral("the file holds bytes that are not valid %1").arg(QString::fromLatin1(name)));
-    bytes = text.toUtf8();
+    converted.emplace(text.toUtf8());
     return Encoding::Utf8;
 }
 
@@ -145,10 +144,9 @@ QString resolveReferences(const QString &raw)
 }
 
 // Literal line breaks and tabs become blanks and "&" starts a reference: text without them is taken as it is.
-bool needsResolving(const char *raw, qsizetype size)
+bool needsResolving(std::string_view raw)
 {
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = raw[i];
+    for (const char c : raw) {
         if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\r' || c == '\n' || c == '\t'))
             return true;
     }
@@ -157,59 +155,59 @@ bool needsResolving(const char *raw, qsizetype size)
 
 // A file in UTF-8 that holds other bytes (windows-1250 letters, most likely) is refused rather than
 // read with replacement characters, which the next save would make permanent.
-QString decodeText(const char *raw, qsizetype size, Encoding encoding)
+QString decodeText(std::string_view raw, Encoding encoding)
 {
-    if (encoding == Encoding::Utf8 && !QByteArrayView(raw, size).isValidUtf8())
+    const qsizetype size = qsizetype(raw.size());
+    if (encoding == Encoding::Utf8 && !QByteArrayView(raw.data(), size).isValidUtf8())
         refuse(QStringLiteral("the text is not valid UTF-8"));
-    QString text =
-        encoding == Encoding::Utf8 ? QString::fromUtf8(raw, size) : CodePage::windows1250().decode(raw, size);
-    return needsResolving(raw, size) ? resolveReferences(text) : text;
-}
-
-QString decodeText(const char *raw, Encoding encoding)
-{
-    return decodeText(raw, qsizetype(std::strlen(raw)), encoding);
+    QString text = encoding == Encoding::Utf8 ? QString::fromUtf8(raw.data(), size)
+                                              : CodePage::windows1250().decode(raw.data(), size);
+    return needsResolving(raw) ? resolveReferences(text) : text;
 }
 
 // Texts repeat from row to row (names of configurations, row kinds, owners): each field keeps the
-// texts it decoded last in slots chosen by a hash of their bytes, and a repeat shares the string.
-// The bytes are those of the parsed document, which outlives the cache.
+// short texts it decoded last in slots chosen by a hash of their bytes, and a repeat shares the string.
 class TextCache
 {
 public:
     explicit TextCache(qsizetype fieldCount) : m_slots(size_t(fieldCount) * SlotsPerField) {}
 
     // The text stays valid until the next call.
-    const QString &text(int field, const char *raw, Encoding encoding)
+    const QString &text(int field, std::string_view raw, Encoding encoding)
     {
-        const qsizetype size = qsizetype(std::strlen(raw));
-        Slot &slot = m_slots[size_t(field) * SlotsPerField + (hashBytes(raw, size_t(size)) & (SlotsPerField - 1))];
-        if (slot.raw && slot.size == size && std::memcmp(slot.raw, raw, size_t(size)) == 0)
+        if (raw.size() > MaxCachedBytes) {
+            m_long = decodeText(raw, encoding);
+            return m_long;
+        }
+        Slot &slot = m_slots[size_t(field) * SlotsPerField + (hashBytes(raw.data(), raw.size()) & (SlotsPerField - 1))];
+        if (slot.size == raw.size() && std::memcmp(slot.raw, raw.data(), raw.size()) == 0)
             return slot.text;
-        slot.text = decodeText(raw, size, encoding);
-        slot.raw = raw;
-        slot.size = size;
+        slot.text = decodeText(raw, encoding);
+        std::memcpy(slot.raw, raw.data(), raw.size());
+        slot.size = raw.size();
         return slot.text;
     }
 
 private:
     static constexpr size_t SlotsPerField = 256;
+    static constexpr size_t MaxCachedBytes = 64;
 
     struct Slot
     {
-        const char *raw = nullptr;
-        qsizetype size = 0;
+        char raw[MaxCachedBytes];
+        size_t size = MaxCachedBytes + 1; // no text yet
         QString text;
     };
 
     std::vector<Slot> m_slots;
+    QString m_long;
 };
 
 // Numbers: decimal digits, an integer may carry a minus sign.
-bool parseNumber(QByteArrayView text, qint64 minimum, qint64 maximum, int &number)
+bool parseNumber(std::string_view text, qint64 minimum, qint64 maximum, int &number)
 {
-    qsizetype at = 0;
-    const bool negative = !text.isEmpty() && text[0] == '-' && minimum < 0;
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-' && minimum < 0;
     if (negative)
         ++at;
     if (at == text.size() || text.size() - at > 12)
@@ -227,10 +225,10 @@ bool parseNumber(QByteArrayView text, qint64 minimum, qint64 maximum, int &numbe
     return true;
 }
 
-int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
+int digitsAt(std::string_view text, size_t at, size_t count)
 {
     int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
+    for (size_t i = at; i < at + count; ++i) {
         if (i >= text.size() || text[i] < '0' || text[i] > '9')
             return -1;
         value = value * 10 + (text[i] - '0');
@@ -240,7 +238,7 @@ int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
 
 // "20240131" or "20240131T12:34:56000" (seconds times 1000 plus milliseconds); two-digit seconds
 // are taken as whole seconds. Held as the store holds date-times, never shifted by a time zone.
-QDateTime parseDateTime(QByteArrayView text)
+QDateTime parseDateTime(std::string_view text)
 {
     const QDate date(digitsAt(text, 0, 4), digitsAt(text, 4, 2), digitsAt(text, 6, 2));
     if (!date.isValid() || digitsAt(text, 0, 8) < 0)
@@ -259,24 +257,53 @@ QDateTime parseDateTime(QByteArrayView text)
     return QDateTime(date, time, Qt::UTC);
 }
 
-FieldType packetFieldType(const pugi::xml_node &field, const QString &name, Encoding encoding)
+// The value of an element's first attribute of that name; nothing when it has none.
+std::optional<std::string_view> attributeValue(Attributes attributes, std::string_view name)
 {
-    const char *type = field.attribute("fieldtype").value();
-    if (std::strcmp(type, "string") == 0)
-        return FieldType::String;
-    if (std::strcmp(type, "ui2") == 0)
-        return FieldType::Word;
-    if (std::strcmp(type, "i4") == 0)
-        return FieldType::Integer;
-    if (std::strcmp(type, "dateTime") == 0)
-        return FieldType::DateTime;
-    if (std::strcmp(type, "bin.hex") == 0 && std::strcmp(field.attribute("SUBTYPE").value(), "Text") == 0)
-        return FieldType::Memo;
-    refuse(QStringLiteral("the field %1 has the type \"%2\", which this table does not use")
-               .arg(name, quotedRaw(type, encoding)));
+    for (const XmlScanner::Attribute &attribute : attributes) {
+        if (attribute.name == name)
+            return attribute.value;
+    }
+    return std::nullopt;
 }
 
-// Reads the packet's ROW elements into rows of the table's fields.
+// A number attribute of the field list as XML readers commonly take one: blanks, a sign and the
+// digits that follow; -1 when the attribute is missing.
+int attributeNumber(Attributes attributes, std::string_view name)
+{
+    const std::optional<std::string_view> value = attributeValue(attributes, name);
+    if (!value)
+        return -1;
+    std::string_view text = *value;
+    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n'))
+        text.remove_prefix(1);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        text.remove_prefix(1);
+    qint64 number = 0;
+    for (size_t at = 0; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        number = std::min<qint64>(number * 10 + (text[at] - '0'), std::numeric_limits<int>::max());
+    return int(negative ? -number : number);
+}
+
+FieldType packetFieldType(Attributes field, const QString &name, Encoding encoding)
+{
+    const std::string_view type = attributeValue(field, "fieldtype").value_or("");
+    if (type == "string")
+        return FieldType::String;
+    if (type == "ui2")
+        return FieldType::Word;
+    if (type == "i4")
+        return FieldType::Integer;
+    if (type == "dateTime")
+        return FieldType::DateTime;
+    if (type == "bin.hex" && attributeValue(field, "SUBTYPE") == "Text")
+        return FieldType::Memo;
+    refuse(QStringLiteral("the field %1 has the type \"%2\", which this table does not use")
+               .arg(name, quoted(type, encoding)));
+}
+
+// Reads the packet's FIELD and ROW elements into rows of the table's fields.
 class RowReader
 {
 public:
@@ -284,68 +311,76 @@ public:
         : m_fields(fields), m_encoding(encoding), m_texts(fields.size()), m_rowOfValue(size_t(fields.size()), 0)
     {
         for (const FieldDef &field : fields)
-            m_attributeNames.push_back(field.name.toUtf8());
+            m_attributeNames.push_back(field.name.toStdString());
     }
 
-    // The packet's field list must be the table's: the same names with the same types and widths.
-    void checkFieldList(const pugi::xml_node &fieldList)
+    // One FIELD of the packet's field list, which must be the table's: the same names with the
+    // same types and widths.
+    void addField(Attributes field)
     {
-        QStringList names;
-        for (const pugi::xml_node &field : fieldList.children()) {
-            if (field.type() != pugi::node_element)
-                continue;
-            if (std::strcmp(field.name(), "FIELD") != 0)
-                refuse(QStringLiteral("FIELDS holds an element %1").arg(quotedRaw(field.name(), m_encoding)));
-            const QString name = fieldName(field);
-            const int index = fieldNamed(name);
-            if (index < 0)
-                refuse(QStringLiteral("the packet has the field %1, which this table does not have")
-                           .arg(name.isEmpty() ? QStringLiteral("without a name") : quoted(name)));
-            if (names.contains(name))
-                refuse(QStringLiteral("the packet lists the field %1 twice").arg(name));
-            names.append(name);
-            const FieldDef &expected = m_fields.at(index);
-            if (packetFieldType(field, name, m_encoding) != expected.type)
-                refuse(QStringLiteral("the field %1 has another type than this table's").arg(name));
-            if (expected.type == FieldType::String && field.attribute("WIDTH").as_int(-1) != expected.size)
-                refuse(QStringLiteral("the field %1 has another width than %2").arg(name).arg(expected.size));
-        }
+        const QString name = fieldName(field);
+        const int index = fieldNamed(name);
+        if (index < 0)
+            refuse(QStringLiteral("the packet has the field %1, which this table does not have")
+                       .arg(name.isEmpty() ? QStringLiteral("without a name") : quoted(name)));
+        if (m_listed.contains(name))
+            refuse(QStringLiteral("the packet lists the field %1 twice").arg(name));
+        m_listed.append(name);
+        const FieldDef &expected = m_fields.at(index);
+        if (packetFieldType(field, name, m_encoding) != expected.type)
+            refuse(QStringLiteral("the field %1 has another type than this table's").arg(name));
+        if (expected.type == FieldType::String && attributeNumber(field, "WIDTH") != expected.size)
+            refuse(QStringLiteral("the field %1 has another width than %2").arg(name).arg(expected.size));
+    }
+
+    // At the end of the field list: every field of the table is in it.
+    void checkFieldList() const
+    {
         for (const FieldDef &field : m_fields) {
-            if (!names.contains(field.name))
+            if (!m_listed.contains(field.name))
                 refuse(QStringLiteral("the packet has no field %1").arg(field.name));
         }
     }
 
-    // Gives the number of rows, then each row's values in turn.
-    void readRows(const pugi::xml_node &rowData, const std::function<void(size_t)> &begin,
-                  const PacketRowVisitor &visit)
+    // The values of the next ROW into values, one per field, which hold no value.
+    void readRow(Attributes row, QVariant *values)
     {
-        size_t rowCount = 0;
-        for (const pugi::xml_node &row : rowData.children())
-            rowCount += row.type() == pugi::node_element ? 1 : 0;
-        begin(rowCount);
-        std::vector<QVariant> values(size_t(m_fields.size()));
-        size_t rowNumber = 0;
-        for (const pugi::xml_node &row : rowData.children()) {
-            if (row.type() != pugi::node_element)
+        ++m_rowNumber;
+        int field = -1;
+        for (const XmlScanner::Attribute &attribute : row) {
+            if (attribute.name == "RowState")
                 continue;
-            if (std::strcmp(row.name(), "ROW") != 0)
-                refuse(QStringLiteral("ROWDATA holds an element %1").arg(quotedRaw(row.name(), m_encoding)));
-            // Every field starts null; the visitor usually took the previous row's values already.
-            for (QVariant &value : values) {
-                if (value.isValid())
-                    value = QVariant();
+            field = fieldOfAttribute(attribute.name, field);
+            if (field < 0)
+                refuse(QStringLiteral("row %1 has a value for %2, which is no field of the packet")
+                           .arg(m_rowNumber)
+                           .arg(quoted(attribute.name, m_encoding)));
+            if (m_rowOfValue[size_t(field)] == m_rowNumber)
+                refuse(QStringLiteral("row %1 has two values for %2").arg(m_rowNumber).arg(m_fields.at(field).name));
+            m_rowOfValue[size_t(field)] = m_rowNumber;
+            // The cell holds a null value: the field's value is made in its place, without a
+            // temporary to copy from, and a null value is put back when making it fails.
+            QVariant *cell = values + field;
+            std::destroy_at(cell);
+            try {
+                makeFieldValue(cell, field, attribute.value);
+            } catch (const CommandError &error) {
+                std::construct_at(cell);
+                refuse(QStringLiteral("row %1, field %2: %3")
+                           .arg(m_rowNumber)
+                           .arg(m_fields.at(field).name, error.message()));
+            } catch (...) {
+                std::construct_at(cell);
+                throw;
             }
-            readRow(row, ++rowNumber, values.data());
-            visit(values);
         }
     }
 
 private:
-    QString fieldName(const pugi::xml_node &field) const
+    QString fieldName(Attributes field) const
     {
         try {
-            return decodeText(field.attribute("attrname").value(), m_encoding);
+            return decodeText(attributeValue(field, "attrname").value_or(""), m_encoding);
         } catch (const CommandError &error) {
             refuse(QStringLiteral("the field list: %1").arg(error.message()));
         }
@@ -361,51 +396,19 @@ private:
     }
 
     // Rows mostly list their attributes in field order, so the search starts after the last match.
-    int fieldOfAttribute(const char *name, int after) const
+    int fieldOfAttribute(std::string_view name, int after) const
     {
         const int count = int(m_attributeNames.size());
         for (int step = 1; step <= count; ++step) {
             const int field = (after + step) % count;
-            if (std::strcmp(m_attributeNames[size_t(field)].constData(), name) == 0)
+            if (m_attributeNames[size_t(field)] == name)
                 return field;
         }
         return -1;
     }
 
-    void readRow(const pugi::xml_node &row, size_t rowNumber, QVariant *values)
-    {
-        int field = -1;
-        for (const pugi::xml_attribute &attribute : row.attributes()) {
-            if (std::strcmp(attribute.name(), "RowState") == 0)
-                continue;
-            field = fieldOfAttribute(attribute.name(), field);
-            if (field < 0)
-                refuse(QStringLiteral("row %1 has a value for %2, which is no field of the packet")
-                           .arg(rowNumber)
-                           .arg(quotedRaw(attribute.name(), m_encoding)));
-            if (m_rowOfValue[size_t(field)] == rowNumber)
-                refuse(QStringLiteral("row %1 has two values for %2").arg(rowNumber).arg(m_fields.at(field).name));
-            m_rowOfValue[size_t(field)] = rowNumber;
-            // The cell holds a null value: the field's value is made in its place, without a
-            // temporary to copy from, and a null value is put back when making it fails.
-            QVariant *cell = values + field;
-            std::destroy_at(cell);
-            try {
-                makeFieldValue(cell, field, attribute.value());
-            } catch (const CommandError &error) {
-                std::construct_at(cell);
-                refuse(QStringLiteral("row %1, field %2: %3")
-                           .arg(rowNumber)
-                           .arg(m_fields.at(field).name, error.message()));
-            } catch (...) {
-                std::construct_at(cell);
-                throw;
-            }
-        }
-    }
-
     // Makes the field's value in the cell, which holds no value (its old one is destroyed).
-    void makeFieldValue(QVariant *cell, int field, const char *raw)
+    void makeFieldValue(QVariant *cell, int field, std::string_view raw)
     {
         const FieldDef &definition = m_fields.at(field);
         if (definition.type == FieldType::String || definition.type == FieldType::Memo) {
@@ -416,8 +419,10 @@ private:
             return;
         }
         // Numbers and date-times are plain ASCII; references in them are resolved all the same.
-        const QByteArray resolved = std::strchr(raw, '&') ? decodeText(raw, m_encoding).toLatin1() : QByteArray();
-        const QByteArrayView text = resolved.isNull() ? QByteArrayView(raw) : QByteArrayView(resolved);
+        const QByteArray resolved =
+            raw.find('&') != std::string_view::npos ? decodeText(raw, m_encoding).toLatin1() : QByteArray();
+        const std::string_view text =
+            resolved.isNull() ? raw : std::string_view(resolved.constData(), size_t(resolved.size()));
         int number = 0;
         switch (definition.type) {
         case FieldType::Word:
@@ -448,95 +453,126 @@ private:
 
     const QList<FieldDef> &m_fields;
     Encoding m_encoding;
-    std::vector<QByteArray> m_attributeNames;
+    std::vector<std::string> m_attributeNames;
     TextCache m_texts;
+    QStringList m_listed; // the fields of the packet's list so far
+    size_t m_rowNumber = 0;
     std::vector<size_t> m_rowOfValue; // the number of the row that gave the field its last value
 };
 
-int lineOfOffset(const QByteArray &bytes, ptrdiff_t offset)
+// The elements of a packet that carry its content: the root DATAPACKET, its first METADATA with
+// that one's first FIELDS, and its first ROWDATA. Other elements are passed over.
+enum class Part { Other, Root, Metadata, Fields, RowData };
+
+void readPacket(const QList<FieldDef> &fields, XmlScanner &file, const PacketRowVisitor &visit)
 {
-    const qsizetype end = std::clamp<qsizetype>(qsizetype(offset), 0, bytes.size());
-    return int(std::count(bytes.begin(), bytes.begin() + end, '\n')) + 1;
-}
-
-void readPacket(const QList<FieldDef> &fields, QByteArray bytes, const std::function<void(size_t)> &begin,
-                const PacketRowVisitor &visit)
-{
-    const Encoding encoding = prepareEncoding(bytes);
-    // pugixml parses in place: the document points into the bytes, which live as long as it does.
-    pugi::xml_document document;
-    // No entity of a document type declaration is ever expanded: references are resolved here,
-    // and a packet that carries a declaration is refused.
-    const unsigned options = pugi::parse_minimal | pugi::parse_doctype;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(bytes.data(), size_t(bytes.size()), options, pugi::encoding_utf8);
-    if (!parsed)
-        refuse(QStringLiteral("the file is not well-formed XML (line %1: %2)")
-                   .arg(lineOfOffset(bytes, parsed.offset))
-                   .arg(QString::fromUtf8(parsed.description())));
-
-    pugi::xml_node root;
-    for (const pugi::xml_node &node : document.children()) {
-        if (node.type() == pugi::node_doctype)
-            refuse(QStringLiteral("the packet has a document type declaration"));
-        if (node.type() != pugi::node_element)
-            continue;
-        if (root)
-            refuse(QStringLiteral("the file holds more than one root element"));
-        root = node;
-    }
-    if (!root || std::strcmp(root.name(), "DATAPACKET") != 0)
-        refuse(QStringLiteral("the file is no data packet (its root element is not DATAPACKET)"));
-    const pugi::xml_node metadata = root.child("METADATA");
-    if (!metadata)
-        refuse(QStringLiteral("the packet has no METADATA"));
-    const pugi::xml_node fieldList = metadata.child("FIELDS");
-    if (!fieldList)
-        refuse(QStringLiteral("the packet has no FIELDS"));
-    const pugi::xml_node rowData = root.child("ROWDATA");
-    if (!rowData)
-        refuse(QStringLiteral("the packet has no ROWDATA"));
-
+    std::optional<XmlScanner> converted;
+    const Encoding encoding = settleEncoding(file, converted);
+    XmlScanner &input = converted ? *converted : file;
     RowReader reader(fields, encoding);
-    reader.checkFieldList(fieldList);
-    reader.readRows(rowData, begin, visit);
+    std::vector<QVariant> values(size_t(fields.size()));
+    std::vector<Part> open;
+    bool rootSeen = false;
+    bool metadataSeen = false;
+    bool fieldsSeen = false;
+    bool rowDataSeen = false;
+    for (;;) {
+        switch (input.next()) {
+        case XmlScanner::Token::DocumentType:
+            // No entity of a document type declaration is ever expanded: references are resolved
+            // here, and a packet that carries a declaration is refused.
+            refuse(QStringLiteral("the packet has a document type declaration"));
+        case XmlScanner::Token::StartTag: {
+            const std::string_view name = input.name();
+            Part part = Part::Other;
+            switch (open.empty() ? Part::Other : open.back()) {
+            case Part::Other:
+                if (!open.empty())
+                    break;
+                if (std::exchange(rootSeen, true))
+                    refuse(QStringLiteral("the file holds more than one root element"));
+                if (name != "DATAPACKET")
+                    refuse(QStringLiteral("the file is no data packet (its root element is not DATAPACKET)"));
+                part = Part::Root;
+                break;
+            case Part::Root:
+                if (name == "METADATA" && !std::exchange(metadataSeen, true))
+                    part = Part::Metadata;
+                else if (name == "ROWDATA" && !std::exchange(rowDataSeen, true))
+                    part = Part::RowData;
+                break;
+            case Part::Metadata:
+                if (name == "FIELDS" && !std::exchange(fieldsSeen, true))
+                    part = Part::Fields;
+                break;
+            case Part::Fields:
+                if (name != "FIELD")
+                    refuse(QStringLiteral("FIELDS holds an element %1").arg(quoted(name, encoding)));
+                reader.addField(input.attributes());
+                break;
+            case Part::RowData:
+                if (name != "ROW")
+                    refuse(QStringLiteral("ROWDATA holds an element %1").arg(quoted(name, encoding)));
+                // Every field starts null; the visitor usually took the previous row's values already.
+                for (QVariant &value : values) {
+                    if (value.isValid())
+                        value = QVariant();
+                }
+                reader.readRow(input.attributes(), values.data());
+                visit(values);
+                break;
+            }
+            open.push_back(part);
+            break;
+        }
+        case XmlScanner::Token::EndTag:
+            if (open.back() == Part::Fields)
+                reader.checkFieldList();
+            open.pop_back();
+            break;
+        case XmlScanner::Token::End:
+            if (!metadataSeen)
+                refuse(QStringLiteral("the packet has no METADATA"));
+            if (!fieldsSeen)
+                refuse(QStringLiteral("the packet has no FIELDS"));
+            if (!rowDataSeen)
+                refuse(QStringLiteral("the packet has no ROWDATA"));
+            return;
+        }
+    }
 }
 
 // Reads the packet, a failure to get memory included.
-void readPacketRows(const QList<FieldDef> &fields, QByteArray bytes, const std::function<void(size_t)> &begin,
-                    const PacketRowVisitor &visit)
+void readPacketRows(const QList<FieldDef> &fields, XmlScanner &input, const PacketRowVisitor &visit)
 {
     try {
-        readPacket(fields, std::move(bytes), begin, visit);
+        readPacket(fields, input, visit);
     } catch (const std::bad_alloc &) {
         refuse(QStringLiteral("the packet is too large to read"));
     }
 }
 
-// The bytes of a packet file for read, with the file's path in the reason of a failure.
-template <typename Read> void readPacketBytes(const QString &filePath, Read &&read)
+// Reads a packet file a piece at a time, with the file's path in the reason of a failure.
+void readPacketFileRows(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("Cannot open %1: %2").arg(filePath, file.errorString()));
     try {
-        read(file.readAll());
+        XmlScanner input(file);
+        readPacketRows(fields, input, visit);
     } catch (const CommandError &error) {
         refuse(QStringLiteral("Cannot read %1 as a data packet: %2").arg(filePath, error.message()));
     }
 }
 
-} // namespace
-
-void loadPacket(Table &table, QByteArray bytes)
+// The rows of a packet into the table, which keeps what it held when the packet is refused.
+template <typename Read> void loadRows(Table &table, Read &&read)
 {
-    const size_t width = size_t(table.fields().size());
     std::vector<QVariant> cells;
-    readPacketRows(
-        table.fields(), std::move(bytes), [&](size_t rowCount) { cells.reserve(rowCount * width); },
-        [&](std::span<QVariant> row) {
-            cells.insert(cells.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
-        });
+    read(table.fields(), [&](std::span<QVariant> row) {
+        cells.insert(cells.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
+    });
     if (table.isActive())
         table.emptyDataSet();
     else
@@ -544,17 +580,26 @@ void loadPacket(Table &table, QByteArray bytes)
     table.appendRows(std::move(cells));
 }
 
+} // namespace
+
+void loadPacket(Table &table, QByteArray bytes)
+{
+    XmlScanner input(std::move(bytes));
+    loadRows(table, [&](const QList<FieldDef> &fields, const PacketRowVisitor &visit) {
+        readPacketRows(fields, input, visit);
+    });
+}
+
 void loadPacketFile(Table &table, const QString &filePath)
 {
-    readPacketBytes(filePath, [&](QByteArray bytes) { loadPacket(table, std::move(bytes)); });
+    loadRows(table, [&](const QList<FieldDef> &fields, const PacketRowVisitor &visit) {
+        readPacketFileRows(fields, filePath, visit);
+    });
 }
 
 void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit)
 {
-    readPacketBytes(filePath, [&](QByteArray bytes) {
-        readPacketRows(
-            fields, std::move(bytes), [](size_t) {}, visit);
-    });
+    readPacketFileRows(fields, filePath, visit);
 }
 
 } // namespace pelu
