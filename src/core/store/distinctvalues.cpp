@@ -19,7 +19,8 @@ size_t slotCountFor(size_t values)
 } // namespace
 
 DistinctValues::DistinctValues(FieldType type, size_t valueCount)
-    : m_type(type), m_slots(slotCountFor(valueCount)), m_mask(m_slots.size() - 1)
+    : m_type(type), m_sharedTexts(isText() ? SharedTextSlots : 0), m_slots(slotCountFor(valueCount)),
+      m_mask(m_slots.size() - 1)
 {
 }
 
@@ -46,6 +47,20 @@ quint32 DistinctValues::numberOf(const QVariant &value)
     const SortKey key = sortKey(m_type, value);
     if (key.null || (isText() && !key.text))
         return 0;
+    SharedText *shared = nullptr;
+    if (isText()) {
+        shared = &m_sharedTexts[(reinterpret_cast<quintptr>(key.text) >> 4) & (SharedTextSlots - 1)];
+        if (shared->text == key.text && shared->size == key.size)
+            return shared->number;
+    }
+    const quint32 number = lookUp(key);
+    if (shared)
+        *shared = {key.text, key.size, number};
+    return number;
+}
+
+quint32 DistinctValues::lookUp(const SortKey &key)
+{
     for (size_t slot = hashOf(key) & m_mask;; slot = (slot + 1) & m_mask) {
         const quint32 number = m_slots[slot];
         if (number == 0) {

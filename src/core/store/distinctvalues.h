@@ -24,10 +24,22 @@ public:
 
 private:
     bool isText() const { return m_type == FieldType::String || m_type == FieldType::Memo; }
+    quint32 lookUp(const SortKey &key);
     size_t hashOf(const SortKey &key) const;
     bool equal(const SortKey &left, const SortKey &right) const;
 
+    // Rows often share one string (texts a load read once): the numbers of texts met lately, by where
+    // their code units are, found without reading them.
+    struct SharedText
+    {
+        const char16_t *text = nullptr;
+        qsizetype size = 0;
+        quint32 number = 0;
+    };
+    static constexpr size_t SharedTextSlots = 256;
+
     FieldType m_type;
+    std::vector<SharedText> m_sharedTexts;
     std::vector<SortKey> m_values;
     std::vector<quint32> m_slots; // a value's number, 0 for a free slot; open addressing
     size_t m_mask = 0;

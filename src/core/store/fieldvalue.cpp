@@ -109,6 +109,17 @@ QString storeText(const QString &text)
 
 bool isStoreText(QStringView text)
 {
+    // Almost every text has no stray code unit at all: a test of every unit without a branch,
+    // which the compiler makes a vector loop, settles those.
+    const char16_t *units = text.utf16();
+    unsigned stray = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const unsigned c = units[i];
+        stray |= (unsigned(c < 0x20u) & unsigned(c != u'\r') & unsigned(c != u'\n') & unsigned(c != u'\t')) |
+                 unsigned(c - 0x7Fu <= 0x9Fu - 0x7Fu) | unsigned(c - 0xD800u <= 0xDFFFu - 0xD800u);
+    }
+    if (!stray)
+        return true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (!isStrayCodeUnit(c))

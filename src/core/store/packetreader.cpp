@@ -167,21 +167,33 @@ QString decodeText(std::string_view raw, Encoding encoding)
 
 // Texts repeat from row to row (names of configurations, row kinds, owners): each field keeps the
 // short texts it decoded last in slots chosen by a hash of their bytes, and a repeat shares the string.
+// A field whose texts do not repeat (key identifiers) soon stops looking, and tries again now and then.
 class TextCache
 {
 public:
-    explicit TextCache(qsizetype fieldCount) : m_slots(size_t(fieldCount) * SlotsPerField) {}
+    explicit TextCache(qsizetype fieldCount) : m_fields(size_t(fieldCount)) {}
 
     // The text stays valid until the next call.
     const QString &text(int field, std::string_view raw, Encoding encoding)
     {
-        if (raw.size() > MaxCachedBytes) {
-            m_long = decodeText(raw, encoding);
-            return m_long;
+        FieldTexts &texts = m_fields[size_t(field)];
+        if (raw.size() > MaxCachedBytes || texts.bypass > 0) {
+            texts.bypass -= texts.bypass > 0 ? 1 : 0;
+            m_uncached = decodeText(raw, encoding);
+            return m_uncached;
         }
-        Slot &slot = m_slots[size_t(field) * SlotsPerField + (hashBytes(raw.data(), raw.size()) & (SlotsPerField - 1))];
-        if (slot.size == raw.size() && std::memcmp(slot.raw, raw.data(), raw.size()) == 0)
+        if (texts.recent.empty())
+            texts.recent.resize(SlotsPerField);
+        Slot &slot = texts.recent[hashBytes(raw.data(), raw.size()) & (SlotsPerField - 1)];
+        if (slot.size == raw.size() && std::memcmp(slot.raw, raw.data(), raw.size()) == 0) {
+            ++texts.hits;
             return slot.text;
+        }
+        if (++texts.misses == TrialLength) {
+            if (texts.hits < TrialLength / 8)
+                texts.bypass = BypassLength;
+            texts.hits = texts.misses = 0;
+        }
         slot.text = decodeText(raw, encoding);
         std::memcpy(slot.raw, raw.data(), raw.size());
         slot.size = raw.size();
@@ -191,16 +203,26 @@ public:
 private:
     static constexpr size_t SlotsPerField = 256;
     static constexpr size_t MaxCachedBytes = 64;
+    static constexpr int TrialLength = 256;
+    static constexpr int BypassLength = 16 * 1024;
 
     struct Slot
     {
-        char raw[MaxCachedBytes];
         size_t size = MaxCachedBytes + 1; // no text yet
         QString text;
+        char raw[MaxCachedBytes];
     };
 
-    std::vector<Slot> m_slots;
-    QString m_long;
+    struct FieldTexts
+    {
+        std::vector<Slot> recent;
+        int hits = 0;
+        int misses = 0;
+        int bypass = 0; // texts still to decode without looking
+    };
+
+    std::vector<FieldTexts> m_fields;
+    QString m_uncached;
 };
 
 // Numbers: decimal digits, an integer may carry a minus sign.
@@ -342,9 +364,14 @@ public:
         }
     }
 
-    // The values of the next ROW into values, one per field, which hold no value.
+    // The values of the next ROW into values, one per field; a field the row leaves out is null.
     void readRow(Attributes row, QVariant *values)
     {
+        // The visitor usually took the previous row's values already.
+        for (size_t field = 0; field < m_rowOfValue.size(); ++field) {
+            if (m_rowOfValue[field] == m_rowNumber && m_rowNumber > 0)
+                values[field] = QVariant();
+        }
         ++m_rowNumber;
         int field = -1;
         for (const XmlScanner::Attribute &attribute : row) {
@@ -513,11 +540,6 @@ void readPacket(const QList<FieldDef> &fields, XmlScanner &file, const PacketRow
             case Part::RowData:
                 if (name != "ROW")
                     refuse(QStringLiteral("ROWDATA holds an element %1").arg(quoted(name, encoding)));
-                // Every field starts null; the visitor usually took the previous row's values already.
-                for (QVariant &value : values) {
-                    if (value.isValid())
-                        value = QVariant();
-                }
                 reader.readRow(input.attributes(), values.data());
                 visit(values);
                 break;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <unordered_map>
 
 namespace pelu {
 
@@ -18,12 +19,13 @@ namespace pelu {
 // same order.
 struct Table::Impl
 {
+    // One change. The values a delete or an edit took away are kept apart, by the entry's id, so
+    // that the many inserts of a load take little room.
     struct LogEntry
     {
-        ChangeKind kind;
+        ChangeId id;
         int rowId;
-        RowValues values; // the deleted row, or the values before an edit
-        ChangeId id = 0;
+        ChangeKind kind;
     };
 
     QString name;
@@ -50,14 +52,17 @@ struct Table::Impl
     RowValues buffer;
     int editedRowId = -1;
 
-    std::vector<LogEntry> log; // ids rising from the oldest entry to the newest
+    std::vector<LogEntry> log;                            // ids rising from the oldest entry to the newest
+    std::unordered_map<ChangeId, RowValues> loggedValues; // the deleted row, or the values before an edit
     ChangeId lastId = 0;
     quint64 revision = 0;
     int disableDepth = 0;
 
     void logChange(ChangeKind kind, int rowId, RowValues values = {})
     {
-        log.push_back({kind, rowId, std::move(values), ++lastId});
+        log.push_back({++lastId, rowId, kind});
+        if (kind != ChangeKind::Insert)
+            loggedValues.emplace(lastId, std::move(values));
     }
 
     std::vector<LogEntry>::iterator findChange(ChangeId id)
@@ -196,39 +201,61 @@ struct Table::Impl
                 sorted[start[rank[size_t(id)]]++] = id;
             order.swap(sorted);
         }
-        const std::vector<SortKey> keys = sortKeys(indexFields.back());
-        const auto byLastField = [&keys](int a, int b) {
-            const int result = compareSortKeys(keys[size_t(a)], keys[size_t(b)]);
-            return result != 0 ? result < 0 : a < b;
-        };
         const auto sameLeadingRanks = [&ranks](int a, int b) {
             return std::all_of(ranks.begin(), ranks.end(),
                                [a, b](const std::vector<quint32> &rank) { return rank[size_t(a)] == rank[size_t(b)]; });
         };
+        // The last field's keys packed in a number, one per row id in a small array, so that sorting
+        // a run seldom reaches the values themselves: only when two numbers tie.
+        const int lastField = indexFields.back();
+        std::vector<quint64> heads(rowCount());
+        std::vector<char> nulls(rowCount(), 1);
+        for (size_t id = 0; id < rowCount(); ++id) {
+            if (!live[id])
+                continue;
+            const SortKey key = sortKeyOf(int(id), lastField);
+            heads[id] = key.number;
+            nulls[id] = key.null;
+        }
+        struct Packed
+        {
+            quint64 head;
+            int id;
+            bool null;
+        };
+        const auto byLastField = [&](const Packed &a, const Packed &b) {
+            int result = int(b.null) - int(a.null);
+            if (result == 0 && !a.null && a.head != b.head)
+                result = a.head < b.head ? -1 : 1;
+            if (result == 0 && !a.null)
+                result = compareSortKeys(sortKeyOf(a.id, lastField), sortKeyOf(b.id, lastField));
+            return result != 0 ? result < 0 : a.id < b.id;
+        };
+        std::vector<Packed> run;
         for (size_t runStart = 0; runStart < order.size();) {
             size_t runEnd = runStart + 1;
             while (runEnd < order.size() && sameLeadingRanks(order[runStart], order[runEnd]))
                 ++runEnd;
-            if (runEnd - runStart > 1)
-                std::sort(order.begin() + qsizetype(runStart), order.begin() + qsizetype(runEnd), byLastField);
+            if (runEnd - runStart > 1) {
+                run.clear();
+                for (size_t at = runStart; at < runEnd; ++at) {
+                    const int id = order[at];
+                    run.push_back({heads[size_t(id)], id, bool(nulls[size_t(id)])});
+                }
+                std::sort(run.begin(), run.end(), byLastField);
+                for (size_t at = runStart; at < runEnd; ++at)
+                    order[at] = run[at - runStart].id;
+            }
             runStart = runEnd;
         }
     }
 
-    // Every live row's sort key of the field (a text field's value that holds no text counts as null).
-    std::vector<SortKey> sortKeys(int field) const
+    // A row's sort key of the field (a text field's value that holds no text counts as null).
+    SortKey sortKeyOf(int rowId, int field) const
     {
         const FieldType type = fields.at(field).type;
-        const bool text = type == FieldType::String || type == FieldType::Memo;
-        std::vector<SortKey> keys(rowCount());
-        for (size_t id = 0; id < rowCount(); ++id) {
-            if (!live[id])
-                continue;
-            keys[id] = sortKey(type, cellsOf(int(id))[field]);
-            if (text && !keys[id].text)
-                keys[id] = SortKey();
-        }
-        return keys;
+        const SortKey key = sortKey(type, cellsOf(rowId)[field]);
+        return (type == FieldType::String || type == FieldType::Memo) && !key.text ? SortKey() : key;
     }
 
     // Gives every live row the rank of its value of the field: 0 for null, then from 1 in index
@@ -304,6 +331,7 @@ struct Table::Impl
         order.clear();
         view.clear();
         log.clear();
+        loggedValues.clear();
         buffer.clear();
         editedRowId = -1;
         position = -1;
@@ -469,10 +497,13 @@ void Table::insertRows(std::vector<QVariant> cells)
     d->requireActive();
     post();
     d->requireWholeRows(cells);
-    for (size_t at = 0; at < cells.size(); ++at) {
-        const FieldDef &field = d->fields.at(qsizetype(at % d->width()));
-        if (!isFieldValue(field, cells[at]))
-            cells[at] = toFieldValue(field, cells[at]);
+    for (size_t row = 0; row < cells.size(); row += d->width()) {
+        for (size_t column = 0; column < d->width(); ++column) {
+            const FieldDef &field = d->fields.at(qsizetype(column));
+            QVariant &cell = cells[row + column];
+            if (!isFieldValue(field, cell))
+                cell = toFieldValue(field, cell);
+        }
     }
     const int previous = d->currentRowId();
     const int former = d->position;
@@ -485,6 +516,7 @@ void Table::insertRows(std::vector<QVariant> cells)
     // New ids are the highest: without an index they go to the end, with one the order is sorted again,
     // which places them as inserting each would.
     if (d->indexFields.empty()) {
+        d->order.reserve(d->order.size() + size_t(endId - firstId));
         for (int id = firstId; id < endId; ++id) {
             d->order.push_back(id);
             if (d->passes(id))
@@ -802,7 +834,8 @@ std::optional<Table::Change> Table::change(ChangeId id) const
     const auto found = d->findChange(id);
     if (found == d->log.end())
         return std::nullopt;
-    return Change{found->kind, found->values};
+    const auto values = d->loggedValues.find(id);
+    return Change{found->kind, values == d->loggedValues.end() ? RowValues() : values->second};
 }
 
 bool Table::undoLastChange(bool followChange)
@@ -818,8 +851,13 @@ bool Table::undoChange(ChangeId id, bool followChange)
     cancel();
     const int previous = d->currentRowId();
     const int former = d->position;
-    Impl::LogEntry entry = std::move(*found);
+    const Impl::LogEntry entry = *found;
     d->log.erase(found);
+    RowValues values;
+    if (const auto logged = d->loggedValues.find(id); logged != d->loggedValues.end()) {
+        values = std::move(logged->second);
+        d->loggedValues.erase(logged);
+    }
     const int rowId = entry.rowId;
     int shown = -1;
     switch (entry.kind) {
@@ -830,13 +868,13 @@ bool Table::undoChange(ChangeId id, bool followChange)
         }
         break;
     case ChangeKind::Delete:
-        d->store(rowId, std::move(entry.values));
+        d->store(rowId, std::move(values));
         shown = d->link(rowId);
         break;
     case ChangeKind::Edit:
         if (d->isLive(rowId)) {
             d->unlink(rowId);
-            d->store(rowId, std::move(entry.values));
+            d->store(rowId, std::move(values));
             shown = d->link(rowId);
         }
         break;
@@ -852,6 +890,7 @@ void Table::mergeChangeLog()
 {
     d->log.clear();
     d->log.shrink_to_fit();
+    d->loggedValues.clear();
 }
 
 void Table::disableControls()

@@ -49,6 +49,17 @@ const char *skipName(const char *at, const char *end)
     return at;
 }
 
+// Packets hold few line breaks (values write theirs as references): found one by one, quickly.
+qsizetype lineBreaks(const char *from, const char *to)
+{
+    qsizetype count = 0;
+    while ((from = static_cast<const char *>(std::memchr(from, '\n', size_t(to - from))))) {
+        ++count;
+        ++from;
+    }
+    return count;
+}
+
 bool startsWith(const char *at, const char *end, std::string_view text)
 {
     return size_t(end - at) >= text.size() && std::memcmp(at, text.data(), text.size()) == 0;
@@ -95,7 +106,7 @@ bool XmlScanner::fill()
     if (m_inputEnded)
         return false;
     // The bytes before the current place are done with: the held rest moves to the front.
-    m_lines += std::count(m_buffer.constData(), m_buffer.constData() + m_position, '\n');
+    m_lines += lineBreaks(m_buffer.constData(), m_buffer.constData() + m_position);
     const qsizetype held = m_end - m_position;
     if (m_position > 0 && held > 0)
         std::memmove(m_buffer.data(), m_buffer.constData() + m_position, size_t(held));
@@ -117,8 +128,7 @@ bool XmlScanner::fill()
 
 void XmlScanner::fail(const char *at, const char *description) const
 {
-    const qsizetype line =
-        m_lines + std::count(m_buffer.constData(), std::min(at, m_buffer.constData() + m_end), '\n') + 1;
+    const qsizetype line = m_lines + lineBreaks(m_buffer.constData(), std::min(at, m_buffer.constData() + m_end)) + 1;
     throw CommandError(
         QStringLiteral("the file is not well-formed XML (line %1: %2)").arg(line).arg(QLatin1String(description)));
 }
