@@ -1,7 +1,8 @@
 #include "transferwindowfixture.h"
 
+#include "transfergauge.h"
+
 #include <QApplication>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,7 +26,7 @@ void TransferWindowTest::click(QWidget *window, const QString &button)
 
 int TransferWindowTest::gauge(QWidget *window, const QString &name)
 {
-    return window->findChild<QProgressBar *>(name)->value();
+    return window->findChild<TransferGauge *>(name)->value();
 }
 
 QStringList TransferWindowTest::storedKeyRows()

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QStringList>
 
-class QProgressBar;
-
 namespace pelu::test {
 
 // A main window over the emulated device, with the helpers of the transfer window tests.

@@ -1,10 +1,10 @@
 #include "childwindow.h"
+#include "transfergauge.h"
 #include "transferkeys.h"
 #include "transferwindowfixture.h"
 #include "writedevice.h"
 
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -45,7 +45,7 @@ protected:
     }
     static bool greyed(QWidget *window, const char *gauge)
     {
-        return !window->findChild<QProgressBar *>(QString::fromLatin1(gauge))->isEnabled();
+        return !window->findChild<TransferGauge *>(QString::fromLatin1(gauge))->isEnabled();
     }
     // The window was closed after its attempt: the choice cleared, the pipes closed, the opener back.
     void expectAttemptEnded(const QPointer<QWidget> &window)

@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTreeWidget;
@@ -17,6 +16,7 @@ namespace pelu {
 class InDeviceKeyModel;
 class MainWindow;
 class NewDescriptionEdit;
+class TransferGauge;
 
 // Reads everything the attached device holds (its data, identification, settings and key table)
 // with four gauges, shows it as a summary tree and a key grid, and on request stores it as a new
@@ -61,10 +61,10 @@ private:
     QWidget *m_progressView = nullptr;
     QWidget *m_resultView = nullptr;
     QWidget *m_saveView = nullptr;
-    QProgressBar *m_ggePodaci = nullptr;
-    QProgressBar *m_ggeLocation = nullptr;
-    QProgressBar *m_ggeConf = nullptr;
-    QProgressBar *m_ggeTabela = nullptr;
+    TransferGauge *m_ggePodaci = nullptr;
+    TransferGauge *m_ggeLocation = nullptr;
+    TransferGauge *m_ggeConf = nullptr;
+    TransferGauge *m_ggeTabela = nullptr;
     QPushButton *m_read = nullptr;
     QPushButton *m_abort = nullptr;
     QTreeWidget *m_tree = nullptr;

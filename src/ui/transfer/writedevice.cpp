@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,13 +28,19 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     // The parts not chosen are greyed.
     m_ggeConfig->setEnabled(m_choice.parts.settings);
     m_ggeKljucevi->setEnabled(m_choice.parts.keys);
-    for (QProgressBar *gauge : {m_ggeConfig, m_ggeKljucevi})
+    for (TransferGauge *gauge : {m_ggeConfig, m_ggeKljucevi})
         gauge->setMinimumWidth(300);
 
     m_write = windowButton(QStringLiteral("btnWriteData"), QStringLiteral("Upisi"));
     m_cancel = windowButton(QStringLiteral("bbtnCancel"), QStringLiteral("Odustani"));
     connect(m_write, &QPushButton::clicked, this, &TfrmWriteDevice::btnWriteDataClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmWriteDevice::bbtnCancelClick);
+    // The buttons keep their place when they hide during a write, so the window does not change.
+    for (QPushButton *button : {m_write, m_cancel}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_write);
@@ -55,11 +60,9 @@ bool TfrmWriteDevice::mayStart()
 
 void TfrmWriteDevice::showGauges(const WriteGauges &gauges)
 {
-    // No events are handled while the device is written: the gauges paint at once.
+    // No events are handled while the device is written; the gauges paint at once.
     m_ggeConfig->setValue(gauges.Config);
     m_ggeKljucevi->setValue(gauges.Kljucevi);
-    m_ggeConfig->repaint();
-    m_ggeKljucevi->repaint();
 }
 
 void TfrmWriteDevice::btnWriteDataClick()

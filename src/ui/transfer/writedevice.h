@@ -5,12 +5,12 @@
 #include <QWidget>
 #include <functional>
 
-class QProgressBar;
 class QPushButton;
 
 namespace pelu {
 
 class MainWindow;
+class TransferGauge;
 
 // What the connection window chose to write, and how it clears that choice after every attempt.
 struct WriteChoice
@@ -47,8 +47,8 @@ private:
     bool m_busy = false;
     bool m_cancelRequested = false;
 
-    QProgressBar *m_ggeConfig = nullptr;
-    QProgressBar *m_ggeKljucevi = nullptr;
+    TransferGauge *m_ggeConfig = nullptr;
+    TransferGauge *m_ggeKljucevi = nullptr;
     QPushButton *m_write = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -1,0 +1,200 @@
+// A whole read of a configuration (320 key-table exchanges and 5 others) and a whole key-table write
+// (640 frames after the model check) through the emulated device, in the windows with their gauges
+// and through the bare routines, against 5 % of the 1 ms that each exchange takes on a real device's
+// USB. The fixed pauses of both are left out: the link's pause does not wait.
+#include "benchreport.h"
+#include "configfromdevice.h"
+#include "configstore.h"
+#include "deviceread.h"
+#include "devicewrite.h"
+#include "dialogs.h"
+#include "emulateddriver.h"
+#include "keyid.h"
+#include "mainform.h"
+#include "writedevice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+using namespace pelu;
+
+// Any message means a transfer failed and the figure would be wrong.
+class CountingDialogs : public Dialogs
+{
+public:
+    int messages = 0;
+    void message(Kind, const QString &) override { ++messages; }
+    bool confirm(const QString &) override { return false; }
+    void beep() override {}
+    QString saveFileName(const FileDialogRequest &) override { return {}; }
+    QString openFileName(const FileDialogRequest &) override { return {}; }
+};
+
+CountingDialogs g_dialogs;
+
+QString keyNumber(int n)
+{
+    KeyBytes bytes{0x01, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 0, 0, 0, 0, 0};
+    bytes[7] = Crc8(bytes.data());
+    return KeyIdFromBytes(bytes);
+}
+
+QString ownerNumber(int n)
+{
+    return QString::fromUtf8("Vlasnik kljuca Šćekić %1").arg(n);
+}
+
+// A main window over an emulated device whose key table is full, with one configuration of 512 keys.
+class Setup
+{
+public:
+    Setup()
+    {
+        for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+            emulator::DeviceSlot &entry = m_driver.device().state().keyTable[slot];
+            entry.key = *KeyIdToBytes(keyNumber(slot));
+            entry.owner = QByteArray("Vlasnik ") + QByteArray::number(slot);
+            entry.group = static_cast<std::uint8_t>(slot % 100);
+        }
+        m_link.setPause([](int) {});
+        m_form = std::make_unique<TmainForm>(m_link);
+        Table &settings = m_form->store().cdsConfigSettings();
+        settings.append();
+        settings.setValue(u"DeviceConfigID", QStringLiteral("Ulaz"));
+        settings.setValue(u"DeviceModel", QStringLiteral("PELU-20USB"));
+        settings.setValue(u"MaxKeys", 512);
+        settings.setValue(u"Mode", 1);
+        settings.setValue(u"OnTime", 50);
+        settings.setValue(u"MinOffTime", 20);
+        settings.post();
+        Table &keys = m_form->store().cdsConfigKeys();
+        for (int n = 0; n < kKeyTableSlots; ++n) {
+            keys.append();
+            keys.setValue(u"DeviceConfigID", QStringLiteral("Ulaz"));
+            keys.setValue(u"KeyID", keyNumber(n));
+            keys.setValue(u"Group", n % 100);
+            keys.setValue(u"Owner", ownerNumber(n));
+            keys.post();
+        }
+        m_form->ShowCurrentConfiguration();
+        m_form->show();
+        QApplication::processEvents();
+    }
+
+    TmainForm &form() { return *m_form; }
+    DeviceLink &link() { return m_link; }
+    void check(benchmark::State &state, int expectedFrames)
+    {
+        const auto frames = m_driver.traffic().size();
+        m_driver.clearTraffic();
+        if (g_dialogs.messages != 0)
+            state.SkipWithError("a transfer failed");
+        if (frames != expectedFrames)
+            state.SkipWithError("not a whole transfer");
+    }
+
+private:
+    emulator::EmulatedDriver m_driver;
+    DeviceLink m_link{m_driver};
+    std::unique_ptr<TmainForm> m_form;
+};
+
+constexpr int kReadFrames = 5 + 320;
+constexpr int kWriteFrames = 1 + 640;
+
+void BM_ReadWindow(benchmark::State &state)
+{
+    Setup setup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<TfrmConfigFromDevice>(setup.form());
+        window->show();
+        QApplication::processEvents();
+        auto *read = window->findChild<QPushButton *>(QStringLiteral("bbtnRead"));
+        state.ResumeTiming();
+        read->click();
+        state.PauseTiming();
+        setup.check(state, kReadFrames);
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadWindow)->Unit(benchmark::kMillisecond);
+
+void BM_WriteWindow(benchmark::State &state)
+{
+    Setup setup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<TfrmWriteDevice>(setup.form(), WriteChoice{{.keys = true}, {}});
+        window->show();
+        QApplication::processEvents();
+        auto *write = window->findChild<QPushButton *>(QStringLiteral("btnWriteData"));
+        state.ResumeTiming();
+        write->click();
+        state.PauseTiming();
+        setup.check(state, kWriteFrames);
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WriteWindow)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRoutine(benchmark::State &state)
+{
+    Setup setup;
+    Table keys(QStringLiteral("cdsConfigInDevice"), KeysInDeviceFields());
+    keys.createDataSet();
+    for (auto _ : state) {
+        DeviceReading reading;
+        ReadGauges gauges;
+        ReadDeviceConfiguration(setup.link(), reading, keys, gauges, [](const ReadGauges &) { return true; });
+        benchmark::DoNotOptimize(keys.recordCount());
+        state.PauseTiming();
+        setup.check(state, kReadFrames);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReadRoutine)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRoutine(benchmark::State &state)
+{
+    Setup setup;
+    std::vector<DeviceKeyRecord> rows;
+    for (int n = 0; n < kKeyTableSlots; ++n)
+        rows.push_back({keyNumber(n), static_cast<std::uint8_t>(n % 100), ownerNumber(n)});
+    const ConfigurationToWrite configuration{QStringLiteral("PELU-20USB"), 1, 50, 20, KeyTableImage(rows)};
+    const WriteObserver observer{[] { return true; }, [] {}, [](const WriteGauges &) {}};
+    for (auto _ : state) {
+        WriteGauges gauges;
+        WriteDeviceConfiguration(setup.link(), configuration, {.keys = true}, gauges, observer);
+        state.PauseTiming();
+        setup.check(state, kWriteFrames);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WriteRoutine)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    installDialogs(&g_dialogs);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    // 5 % of 1 ms for each of the table's 320 reads and 640 writes.
+    constexpr double kReadLimitMs = 16.0;
+    constexpr double kWriteLimitMs = 32.0;
+    return bench::runAndReport(argc, argv,
+                               {{"transfer_read_window", "BM_ReadWindow", "", kReadLimitMs},
+                                {"transfer_write_window", "BM_WriteWindow", "", kWriteLimitMs},
+                                {"transfer_read_routine", "BM_ReadRoutine", "", kReadLimitMs},
+                                {"transfer_write_routine", "BM_WriteRoutine", "", kWriteLimitMs}});
+}
