@@ -284,7 +284,7 @@ TEST_F(ReadWindowTest, KeysThatAreNoKeysAreNamedMarkedAndLeftOutUnlessKept)
         click(window, "bbtnSaveToDataBase");
         EXPECT_TRUE(keepBox->isVisible());
         EXPECT_FALSE(keepBox->isChecked());
-        EXPECT_EQ(keepBox->text(), "Snimi i kljuceve u nedozvoljenom formatu (2)");
+        EXPECT_EQ(keepBox->text(), "Snimi i neispravne kljuceve (2)");
         keepBox->setChecked(keep);
         click(window, "btnNewAbort");
         saveAs(window, keep ? "Sa svima" : "Bez losih");

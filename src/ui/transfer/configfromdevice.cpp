@@ -80,11 +80,19 @@ QWidget *TfrmConfigFromDevice::buildProgressView()
 {
     QFrame *panel = newPanel(QStringLiteral("Panel1"));
     auto *gauges = new QVBoxLayout(panel);
-    m_ggePodaci = addTransferGauge(gauges, QStringLiteral("Podaci o uredjaju:"), QStringLiteral("ggePodaci"));
-    m_ggeLocation = addTransferGauge(gauges, QStringLiteral("Identifikacija uredjaja:"), QStringLiteral("ggeLocation"));
-    m_ggeConf = addTransferGauge(gauges, QStringLiteral("Podesavanja uredjaja:"), QStringLiteral("ggeConf"));
-    m_ggeTabela = addTransferGauge(gauges, QStringLiteral("Tabela Kljuceva:"), QStringLiteral("ggeTabela"));
-    gauges->addStretch();
+    const struct
+    {
+        TransferGauge *&gauge;
+        const char *label;
+        const char *name;
+    } rows[] = {{m_ggePodaci, "Podaci o uredjaju:", "ggePodaci"},
+                {m_ggeLocation, "Identifikacija uredjaja:", "ggeLocation"},
+                {m_ggeConf, "Podesavanja uredjaja:", "ggeConf"},
+                {m_ggeTabela, "Tabela Kljuceva:", "ggeTabela"}};
+    for (const auto &row : rows) {
+        row.gauge = addTransferGauge(gauges, QString::fromLatin1(row.label), QString::fromLatin1(row.name));
+        gauges->addStretch();
+    }
 
     m_read = windowButton(QStringLiteral("bbtnRead"), QStringLiteral("Procitaj"));
     m_abort = windowButton(QStringLiteral("btnAbort"), QStringLiteral("Odustani"));
@@ -109,7 +117,10 @@ QWidget *TfrmConfigFromDevice::buildResultView()
     m_tree->setItemsExpandable(false);
     m_tree->setIndentation(35);
     m_tree->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
-    m_tree->setFixedWidth(330);
+    // Wide enough for the longest line, the mode line of two levels down.
+    m_tree->setFixedWidth(
+        m_tree->fontMetrics().horizontalAdvance(QStringLiteral("Nacin rada:                   Impulsni sa prekidom")) +
+        2 * m_tree->indentation() + 24);
 
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("dbgrdInDevice"));
@@ -152,7 +163,9 @@ QWidget *TfrmConfigFromDevice::buildSaveView()
     m_name->setObjectName(QStringLiteral("edtImeConf"));
     m_name->setMaxLength(kNameLength);
     fields->addWidget(m_name);
-    fields->addWidget(new QLabel(QStringLiteral("Opis konfiguracije (podsetnik o konfiguraciji):")));
+    auto *descriptionLabel = new QLabel(QStringLiteral("Opis konfiguracije (podsetnik o konfiguraciji):"));
+    descriptionLabel->setWordWrap(true);
+    fields->addWidget(descriptionLabel);
     m_description = new NewDescriptionEdit(kDescriptionLength);
     fields->addWidget(m_description);
     m_keepInvalidKeys = new QCheckBox;
@@ -221,7 +234,7 @@ void TfrmConfigFromDevice::showResult()
     const std::size_t invalid = m_reading.invalidKeySlots.size();
     m_keepInvalidKeys->setVisible(invalid > 0);
     m_keepInvalidKeys->setChecked(false);
-    m_keepInvalidKeys->setText(QStringLiteral("Snimi i kljuceve u nedozvoljenom formatu (%1)").arg(invalid));
+    m_keepInvalidKeys->setText(QStringLiteral("Snimi i neispravne kljuceve (%1)").arg(invalid));
     if (invalid > 0)
         dialogs().warning(InvalidKeysWarning(m_reading.invalidKeySlots));
 }
