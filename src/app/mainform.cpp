@@ -98,14 +98,16 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
     m_windowOpener.setFactory(WindowId::SettingsEditor, [this] { return new TfrmConfigForm(*this); });
     m_windowOpener.setFactory(WindowId::ChangeMaster, [this] { return new TfrmChangeMaster(m_link); });
     m_windowOpener.setFactory(WindowId::DeviceRead, [this] { return new TfrmConfigFromDevice(*this); });
-    m_windowOpener.setFactory(WindowId::DeviceWrite, [this](ConnectionWindow &connection) {
+    const auto writeWindow = [this](ConnectionWindow &connection) -> QWidget * {
         const QPointer<QWidget> connectionAlive = connection.window();
         const WriteParts parts{connection.settingsChosen(), connection.keysChosen()};
         return new TfrmWriteDevice(*this, {parts, [connectionAlive, &connection] {
                                                if (connectionAlive)
                                                    connection.clearWriteChoice();
                                            }});
-    });
+    };
+    m_windowOpener.setFactory(WindowId::DeviceWrite, WindowOpener::ConnectionWindowFactory(writeWindow),
+                              CloseBox::Hidden);
 
     FormCreate();
 

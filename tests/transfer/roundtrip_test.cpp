@@ -84,6 +84,7 @@ TEST_F(RoundTripTest, ReadChangeWriteAndReadAgain)
     click(connection, "bbtnWriteToDevice");
     QWidget *write = openWindow(QStringLiteral("frmWriteDevice"));
     ASSERT_NE(write, nullptr);
+    EXPECT_FALSE(write->windowFlags() & Qt::WindowCloseButtonHint) << "no close box";
     EXPECT_FALSE(connection->isEnabled());
     click(write, "btnWriteData");
     EXPECT_EQ(openWindow(QStringLiteral("frmWriteDevice")), nullptr);

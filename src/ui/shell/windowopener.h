@@ -1,5 +1,7 @@
 #pragma once
 
+#include "childwindow.h"
+
 #include <QHash>
 #include <functional>
 
@@ -24,8 +26,9 @@ public:
     using Factory = std::function<QWidget *()>;
     using ConnectionWindowFactory = std::function<QWidget *(ConnectionWindow &)>;
 
-    void setFactory(WindowId id, Factory factory);
-    void setFactory(WindowId id, ConnectionWindowFactory factory);
+    // The window made is shown with a close box unless closeBox says otherwise.
+    void setFactory(WindowId id, Factory factory, CloseBox closeBox = CloseBox::Shown);
+    void setFactory(WindowId id, ConnectionWindowFactory factory, CloseBox closeBox = CloseBox::Shown);
     // True once the composition root has told how the window is made.
     bool canOpen(WindowId id) const;
     // Makes the window and shows it as a command's window of opener (see showChildWindow).
@@ -34,8 +37,13 @@ public:
     void open(WindowId id, ConnectionWindow &connection) const;
 
 private:
-    QHash<WindowId, Factory> m_factories;
-    QHash<WindowId, ConnectionWindowFactory> m_connectionWindowFactories;
+    template <typename Make> struct Entry
+    {
+        Make make;
+        CloseBox closeBox;
+    };
+    QHash<WindowId, Entry<Factory>> m_factories;
+    QHash<WindowId, Entry<ConnectionWindowFactory>> m_connectionWindowFactories;
 };
 
 } // namespace pelu
