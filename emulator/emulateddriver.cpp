@@ -1,9 +1,7 @@
 #include "emulateddriver.h"
 
-#include "statefile.h"
 #include "usbaddress.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace pelu::emulator {
@@ -12,34 +10,11 @@ namespace {
 
 constexpr UsbDeviceIds kDeviceIds{0x04D8, 0x9789};
 constexpr std::uint32_t kErrorFileNotFound = 2;
-// The record of received frames is for tests; a long demo run keeps only the latest.
-constexpr qsizetype kMaxRecordedFrames = 4096;
+constexpr std::uint32_t kErrorGeneralFailure = 31;
 
 } // namespace
 
-EmulatedDriver::EmulatedDriver(const QString &stateFile) : m_stateFile(stateFile)
-{
-    if (m_stateFile.isEmpty() || !QFileInfo::exists(m_stateFile))
-        return;
-    DeviceState state;
-    if (LoadDeviceState(m_stateFile, state, m_stateFileError))
-        m_device.setState(state);
-}
-
-EmulatedDriver::~EmulatedDriver()
-{
-    saveState();
-}
-
-void EmulatedDriver::saveState()
-{
-    // A state file that did not load is left as it is.
-    if (!m_device.takeChanged() || m_stateFile.isEmpty() || !m_stateFileError.isEmpty())
-        return;
-    QString error;
-    if (!SaveDeviceState(m_stateFile, m_device.state(), error))
-        m_stateFileError = error;
-}
+EmulatedDriver::EmulatedDriver(const QString &stateFile) : m_port(stateFile) {}
 
 bool EmulatedDriver::fail(std::uint32_t code)
 {
@@ -50,21 +25,8 @@ bool EmulatedDriver::fail(std::uint32_t code)
 void EmulatedDriver::unplug()
 {
     m_plugged = false;
-    m_framesBeforeUnplug = -1;
-    m_pendingAnswer.reset();
     m_pipes.clear(); // pipes of a device that went stay invalid after it comes back
-    m_device.powerDown();
-    saveState();
-}
-
-void EmulatedDriver::unplugAfterFrames(int frames)
-{
-    m_framesBeforeUnplug = std::max(frames, 0);
-}
-
-void EmulatedDriver::faultAnswer(const AnswerFault &fault, int skipFrames)
-{
-    m_faults.emplace(m_frameCount + std::max(skipFrames, 0), fault);
+    m_port.powerDown();
 }
 
 bool EmulatedDriver::isDevice(const char *selector) const
@@ -95,57 +57,17 @@ UsbDriver::Handle EmulatedDriver::open(int instance, const char *selector, const
     return handle;
 }
 
-QByteArray EmulatedDriver::withFault(QByteArray answer)
-{
-    const auto hit = m_faults.equal_range(m_frameCount);
-    for (auto it = hit.first; it != hit.second; ++it) {
-        const AnswerFault &fault = it->second;
-        switch (fault.kind) {
-        case AnswerFault::WrongEcho:
-            if (answer.isEmpty())
-                answer.resize(1);
-            answer[0] = static_cast<char>(fault.amount);
-            break;
-        case AnswerFault::Shorter:
-            answer.chop(fault.amount);
-            break;
-        case AnswerFault::Longer:
-            answer.append(fault.amount, '\0');
-            break;
-        case AnswerFault::Replaced:
-            answer = fault.answer;
-            break;
-        case AnswerFault::Stalled:
-            answer.clear();
-            break;
-        }
-    }
-    m_faults.erase(hit.first, hit.second);
-    return answer;
-}
-
 bool EmulatedDriver::write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
                            std::uint32_t timeoutMs)
 {
     if (sent)
         *sent = 0;
-    if (m_framesBeforeUnplug == 0)
-        unplug();
     if (!m_plugged || !pipeIs(handle, HostToDevice))
         return fail(kErrorInvalidHandle);
-    if (m_framesBeforeUnplug > 0)
-        --m_framesBeforeUnplug;
-
-    const int length = static_cast<int>(std::min<std::uint32_t>(count, 65));
-    if (m_traffic.size() >= kMaxRecordedFrames)
-        m_traffic.remove(0, kMaxRecordedFrames / 2);
-    m_traffic.append({QByteArray(reinterpret_cast<const char *>(bytes), length), timeoutMs});
-    QByteArray answer = withFault(m_device.answer(bytes, length));
-    ++m_frameCount;
-    if (answer.isEmpty())
-        m_pendingAnswer.reset();
-    else
-        m_pendingAnswer = std::move(answer);
+    if (!m_port.receive(bytes, count, timeoutMs)) {
+        unplug();
+        return fail(kErrorInvalidHandle);
+    }
     if (sent)
         *sent = count;
     return true;
@@ -158,35 +80,32 @@ bool EmulatedDriver::read(Handle handle, std::uint8_t *buffer, std::uint32_t exp
         *received = 0;
     if (!m_plugged || !pipeIs(handle, DeviceToHost))
         return fail(kErrorInvalidHandle);
-    if (!m_traffic.isEmpty()) {
-        m_traffic.last().expected = expected;
-        m_traffic.last().receiveTimeoutMs = timeoutMs;
-    }
+    m_port.noteRead(expected, timeoutMs);
     if (expected == 0)
         return true;
-    if (!m_pendingAnswer)
+    const Reply reply = m_port.reply();
+    switch (reply.kind) {
+    case Reply::Nothing:
         return fail(kErrorTimeout);
-    const QByteArray answer = *std::exchange(m_pendingAnswer, std::nullopt);
-    std::copy_n(answer.begin(), std::min<qsizetype>(expected, answer.size()), buffer);
+    case Reply::Halt:
+        return fail(kErrorGeneralFailure);
+    case Reply::Gone:
+        unplug();
+        return fail(kErrorInvalidHandle);
+    case Reply::Answer:
+        break;
+    }
+    std::copy_n(reply.answer.begin(), std::min<qsizetype>(expected, reply.answer.size()), buffer);
     if (received)
-        *received = static_cast<std::uint32_t>(answer.size());
+        *received = static_cast<std::uint32_t>(reply.answer.size());
     return true;
-}
-
-QList<QByteArray> EmulatedDriver::receivedFrames() const
-{
-    QList<QByteArray> frames;
-    frames.reserve(m_traffic.size());
-    for (const Exchange &exchange : m_traffic)
-        frames.append(exchange.frame);
-    return frames;
 }
 
 void EmulatedDriver::close(Handle handle)
 {
     m_pipes.erase(handle);
     if (m_pipes.empty())
-        saveState();
+        m_port.saveState();
 }
 
 } // namespace pelu::emulator

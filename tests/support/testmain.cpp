@@ -1,13 +1,7 @@
-// The main of every test executable: a QApplication (widgets need one, the offscreen platform
-// keeps it headless) and GoogleTest.
-#include <QApplication>
-#include <gtest/gtest.h>
+// The main of every test executable.
+#include "testmain.h"
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return pelu::test::runTests(argc, argv);
 }
