@@ -196,28 +196,31 @@ UsbDeviceHandler::Result UsbDeviceHandler::submit(UMockdevIoctlClient *client, U
             return failure(EFAULT);
     }
     ++m_submittedUrbs;
-    urb.status = 0;
-    urb.actual_length = 0;
-    const bool out = urb.endpoint == kOutEndpoint;
-    if (out) {
-        if (!m_port.receive(buffer ? buffer->data : nullptr, static_cast<std::uint32_t>(urb.buffer_length), 0)) {
+    const int length = urb.buffer_length;
+    Urb &sent = m_urbs.emplace_back();
+    sent.client = client;
+    sent.data = std::move(data);
+    sent.buffer = std::move(buffer);
+    if (urb.endpoint == kOutEndpoint) {
+        if (!m_port.receive(sent.buffer ? sent.buffer->data : nullptr, static_cast<std::uint32_t>(length), 0)) {
+            m_urbs.pop_back();
             goneByItself();
             return failure(ENODEV);
         }
-        urb.actual_length = urb.buffer_length;
+        complete(sent, 0, length);
     } else {
-        m_lastInBufferLength = urb.buffer_length;
+        m_lastInBufferLength = length;
     }
-    m_urbs.push_back({client, std::move(data), std::move(buffer), out});
     serveInEndpoint();
     return {};
 }
 
-void UsbDeviceHandler::complete(Urb &urb, int status, int length)
+void UsbDeviceHandler::complete(Urb &urb, int status, int actualLength, const QByteArray &received)
 {
-    UrbOf(urb.data.get()).status = status;
-    UrbOf(urb.data.get()).actual_length = length;
     urb.done = true;
+    urb.status = status;
+    urb.actualLength = actualLength;
+    urb.received = received;
 }
 
 void UsbDeviceHandler::serveInEndpoint()
@@ -239,10 +242,8 @@ void UsbDeviceHandler::serveInEndpoint()
     case Reply::Answer: {
         const int room = pending->buffer ? pending->buffer->data_len : 0;
         const int length = std::min<int>(room, static_cast<int>(reply.answer.size()));
-        if (length > 0)
-            std::memcpy(pending->buffer->data, reply.answer.constData(), static_cast<std::size_t>(length));
         // More than the buffer holds is a babble, as the host controller reports it.
-        complete(*pending, reply.answer.size() > room ? -EOVERFLOW : 0, length);
+        complete(*pending, reply.answer.size() > room ? -EOVERFLOW : 0, length, reply.answer.left(length));
         return;
     }
     }
@@ -258,6 +259,11 @@ UsbDeviceHandler::Result UsbDeviceHandler::reap(UMockdevIoctlClient *client, UMo
     const GObjectPtr<UMockdevIoctlData> slot = Resolve(argument, 0, sizeof(void *));
     if (!slot)
         return failure(EFAULT);
+    usbdevfs_urb &urb = UrbOf(done->data.get());
+    urb.status = done->status;
+    urb.actual_length = done->actualLength;
+    if (!done->received.isEmpty())
+        std::memcpy(done->buffer->data, done->received.constData(), static_cast<std::size_t>(done->received.size()));
     umockdev_ioctl_data_set_ptr(slot.get(), 0, done->data.get());
     m_urbs.erase(done);
     return {};

@@ -4,6 +4,7 @@
 #include "gobjectptr.h"
 #include "usbhandlercounters.h"
 
+#include <QByteArray>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -46,6 +47,11 @@ private:
         GObjectPtr<UMockdevIoctlData> data;   // the URB as the client gave it
         GObjectPtr<UMockdevIoctlData> buffer; // its buffer, resolved inside it; none when empty
         bool done = false;
+        // The outcome, put into the client's URB when it is reaped (what changes before is written
+        // back at every ioctl's end).
+        int status = 0;
+        QByteArray received;
+        int actualLength = 0;
     };
 
     static gboolean onIoctl(UMockdevIoctlBase *base, UMockdevIoctlClient *client, gpointer self);
@@ -68,7 +74,7 @@ private:
     Result capabilities(UMockdevIoctlData *argument);
     // Hands the device's reply to the oldest pending IN URB.
     void serveInEndpoint();
-    static void complete(Urb &urb, int status, int length);
+    static void complete(Urb &urb, int status, int actualLength, const QByteArray &received = {});
     void goneByItself();
     void track(UMockdevIoctlClient *client);
     void forget(UMockdevIoctlClient *client);

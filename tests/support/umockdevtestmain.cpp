@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,9 @@ void Prepend(const char *name, const std::string &value, char separator)
 
 int main(int argc, char **argv)
 {
+    // The preload yields with a sleep of 0 while it waits for each answer; the default slack of the
+    // timer would make that 50 microseconds.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     if (!pelu::emulator::UsbTestbed::preloadActive()) {
         Prepend("LD_PRELOAD", pelu::emulator::kPreloadLibrary, ':');
         Prepend("ASAN_OPTIONS", "verify_asan_link_order=0", ':');

@@ -3,16 +3,19 @@
 #include "libusbdriver.h"
 #include "mainform.h"
 #include "scripteddialogs.h"
+#include "transferkeys.h"
 #include "usbtestbed.h"
 #include "workingfolder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pelu;
@@ -47,6 +50,9 @@ QStringList TreeTexts(QWidget *window)
     return texts;
 }
 
+const QString kTableWriteMessage =
+    QStringLiteral("Greska pri upisu tabele kljuceva!!!\rTabela je samo delimicno upisana u memoriju uredjaja!");
+
 // The program as its main() puts it together, without PELU_DEVICE, on an emulated USB bus to which
 // the controller is plugged in after the start.
 class WholeProgram : public ::testing::Test
@@ -73,7 +79,36 @@ protected:
         m_driver.reset();
     }
 
+    QWidget *openConnection()
+    {
+        m_form->action("actConnect")->trigger();
+        QApplication::processEvents(); // its show step
+        return OpenWindow("frmConnect");
+    }
+    Table &settings() { return m_form->store().cdsConfigSettings(); }
+    Table &keys() { return m_form->store().cdsConfigKeys(); }
+    emulator::DeviceState deviceState()
+    {
+        return m_bus.withPort(m_deviceNumber, [](DevicePort &port) { return port.device().state(); });
+    }
+    void pluggedIn(const std::function<void(emulator::DeviceState &)> &fill)
+    {
+        m_deviceNumber = m_bus.attach();
+        m_bus.withPort(m_deviceNumber, [&fill](DevicePort &port) { fill(port.device().state()); });
+    }
+    void writeSettingsAndKeys(QWidget *connection)
+    {
+        connection->findChild<QCheckBox *>("cboxSettings")->setChecked(true);
+        connection->findChild<QCheckBox *>("cboxKeys")->setChecked(true);
+        Click(connection, "bbtnWriteToDevice");
+        QWidget *write = OpenWindow("frmWriteDevice");
+        ASSERT_NE(write, nullptr);
+        Click(write, "btnWriteData");
+        EXPECT_EQ(OpenWindow("frmWriteDevice"), nullptr);
+    }
+
     emulator::UsbTestbed m_bus;
+    int m_deviceNumber = -1;
     WorkingFolder m_folder;
     ScriptedDialogs m_dialogs;
     std::unique_ptr<UsbDriver> m_driver;
@@ -83,39 +118,63 @@ protected:
 
 } // namespace
 
-TEST_F(WholeProgram, ConnectsAndWritesThroughTheRealUsbPath)
+// Connect, read the device into a new configuration, add a key, write it back, and pull the cable in
+// the middle of a second write.
+TEST_F(WholeProgram, ConnectsReadsAndWritesThroughTheRealUsbPath)
 {
     EXPECT_NE(dynamic_cast<LibusbDriver *>(m_driver.get()), nullptr);
     m_form->action("actConnect")->trigger();
     m_dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
     m_dialogs.takeBeeps();
 
-    const int device = m_bus.attach();
-    m_bus.withPort(device, [](DevicePort &port) { port.device().state().identification = "Glavni ulaz"; });
-    m_form->action("actConnect")->trigger();
-    QWidget *connection = OpenWindow("frmConnect");
+    pluggedIn([](emulator::DeviceState &state) {
+        state.identification = "Glavni ulaz";
+        state.mode = 1;
+        state.onTime = 30;
+        state.minOffTime = 10;
+        putSlot(state, 0, validKey(1), 1, "Ana");
+        putSlot(state, 5, validKey(2), 2, "Bora");
+    });
+    QWidget *connection = openConnection();
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(TreeTexts(connection),
               (QStringList{"PELU", "Uredjaj:", "Model:                           PELU-20USB",
                            "Max. kljuceva:               512", "Verzija:                          1.5",
                            "Identifikacija:", "[Glavni ulaz]"}));
+
+    Click(connection, "bbtnReadDevice");
+    QWidget *read = OpenWindow("frmConfigFromDevice");
+    ASSERT_NE(read, nullptr);
+    Click(read, "bbtnRead");
+    Click(read, "bbtnSaveToDataBase");
+    QTest::keyClicks(read->findChild<QLineEdit *>("edtImeConf"), "Procitana");
+    Click(read, "bbtnNewOK");
     m_dialogs.expectNoMessages();
-
-    Click(connection, "bbtnChangeIdentification");
-    QWidget *identification = OpenWindow("frmNewIdentification");
-    ASSERT_NE(identification, nullptr);
-    QTest::keyClicks(identification->findChild<QLineEdit *>("edtNewIdentification"), "Sporedni ulaz");
-    Click(identification, "bbtnWriteIdentification");
-    EXPECT_EQ(m_bus.withPort(device, [](DevicePort &port) { return port.device().state().identification; }),
-              "Sporedni ulaz");
-    EXPECT_EQ(TreeTexts(connection).last(), "[Sporedni ulaz]");
-    EXPECT_EQ(m_dialogs.takeBeeps(), 1);
-    EXPECT_FALSE(m_bus.counters(device).interfaceClaimed) << "no pipe stays open between user actions";
-
-    // The cable is pulled; the next command finds no device.
-    m_bus.unplug(device);
-    Click(connection, "bbtnChangeIdentification");
-    m_dialogs.expectMessages({{Kind::Error, "Uredjaj nije prikljucen na racunar!"}});
     m_dialogs.takeBeeps();
-    EXPECT_EQ(OpenWindow("frmNewIdentification"), nullptr);
+    EXPECT_EQ(settings().value(u"DeviceConfigID").toString(), "Procitana");
+    EXPECT_EQ(settings().value(u"OnTime").toInt(), 30);
+    EXPECT_EQ(keys().recordCount(), 2);
+
+    keys().append();
+    keys().setValue(u"DeviceConfigID", "Procitana");
+    keys().setValue(u"KeyID", validKey(3));
+    keys().setValue(u"Group", 1);
+    keys().setValue(u"Owner", "Ceca");
+    keys().post();
+    m_form->ShowCurrentConfiguration();
+    connection = openConnection();
+    ASSERT_NE(connection, nullptr);
+    writeSettingsAndKeys(connection);
+    m_dialogs.expectNoMessages();
+    EXPECT_EQ(m_dialogs.takeBeeps(), 2); // the settings and the key table
+    EXPECT_EQ(slotRecord(deviceState(), 1), (DeviceKeyRecord{validKey(3), 1, "Ceca"}));
+    EXPECT_EQ(slotRecord(deviceState(), 2), (DeviceKeyRecord{validKey(2), 2, "Bora"}));
+    EXPECT_FALSE(m_bus.counters(m_deviceNumber).interfaceClaimed) << "no pipe stays open between user actions";
+
+    // The cable is pulled while the key table goes out.
+    m_bus.withPort(m_deviceNumber, [](DevicePort &port) { port.unplugAfterFrames(100); });
+    writeSettingsAndKeys(connection);
+    m_dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, kTableWriteMessage}});
+    m_dialogs.takeBeeps();
+    EXPECT_FALSE(m_bus.isPlugged(m_deviceNumber));
 }
