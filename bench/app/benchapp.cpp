@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "emulateddriver.h"
 #include "mainform.h"
+#include "printeddialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,21 +25,6 @@ QString configurationName(int number)
 {
     return QStringLiteral("Konfiguracija %1").arg(number, 3, 10, QLatin1Char('0'));
 }
-
-// No box may open during a measurement: messages are printed instead.
-class PrintedDialogs : public pelu::Dialogs
-{
-public:
-    void message(Kind, const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool confirm(const QString &text) override
-    {
-        std::fprintf(stderr, "question: %s\n", qPrintable(text));
-        return false;
-    }
-    void beep() override {}
-    QString saveFileName(const pelu::FileDialogRequest &) override { return {}; }
-    QString openFileName(const pelu::FileDialogRequest &) override { return {}; }
-};
 
 // Builds the store in the working tables and saves it to data/ of the current folder.
 void writeStore()
@@ -123,7 +109,7 @@ BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    PrintedDialogs dialogs;
+    pelu::bench::PrintedDialogs dialogs;
     pelu::installDialogs(&dialogs);
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());

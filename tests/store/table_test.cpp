@@ -222,39 +222,46 @@ TEST(TableInsertRows, EqualsPostingEachRow)
                                           {"A", "0", 2, "ana"},
                                           {"A", "7", 1, QVariant()},
                                           {"B", "2", "3", "Bojan"}};
-    for (const Case &c : cases) {
-        std::unique_ptr<Table> tables[2] = {openKeyTable(), openKeyTable()};
-        for (auto &table : tables) {
-            appendKey(*table, "A", "3", 1, "Ana");
-            appendKey(*table, "B", "4", 0, "Bojan");
-            table->setIndexFieldNames(QString::fromLatin1(c.index));
-            table->setFilter(QString::fromLatin1(c.filter));
-            table->setFiltered(true);
-            table->first();
+    // A few rows added to a large table are put in place one by one, otherwise the table sorts again.
+    for (const int extra : {0, 100})
+        for (const Case &c : cases) {
+            std::unique_ptr<Table> tables[2] = {openKeyTable(), openKeyTable()};
+            for (auto &table : tables) {
+                appendKey(*table, "A", "3", 1, "Ana");
+                appendKey(*table, "B", "4", 0, "Bojan");
+                for (int row = 0; row < extra; ++row)
+                    appendKey(*table, row % 2 ? "C" : "A", QString::number(row * 7 % 13), row % 3,
+                              row % 4 ? "Ana" : "Cvijeta");
+                table->setIndexFieldNames(QString::fromLatin1(c.index));
+                table->setFilter(QString::fromLatin1(c.filter));
+                table->setFiltered(true);
+                table->first();
+            }
+            for (const RowValues &row : added) {
+                tables[0]->append();
+                for (int field = 0; field < 4; ++field)
+                    tables[0]->setValue(field, row[size_t(field)]);
+                tables[0]->post();
+            }
+            std::vector<QVariant> cells;
+            for (const RowValues &row : added)
+                cells.insert(cells.end(), row.begin(), row.end());
+            tables[1]->insertRows(cells);
+            const std::string what = std::string(c.index) + " / " + c.filter + " / " + std::to_string(extra);
+            for (int undo = 0; undo <= int(added.size()); ++undo) {
+                EXPECT_EQ(viewColumn(*tables[1], "KeyID"), viewColumn(*tables[0], "KeyID"))
+                    << what << ", undo " << undo;
+                EXPECT_EQ(viewColumn(*tables[1], "Group"), viewColumn(*tables[0], "Group"))
+                    << what << ", undo " << undo;
+                EXPECT_EQ(tables[1]->recNo(), tables[0]->recNo()) << what << ", undo " << undo;
+                EXPECT_EQ(tables[1]->eof(), tables[0]->eof()) << what << ", undo " << undo;
+                EXPECT_EQ(tables[1]->bof(), tables[0]->bof()) << what << ", undo " << undo;
+                EXPECT_EQ(tables[1]->changeCount(), tables[0]->changeCount()) << what << ", undo " << undo;
+                EXPECT_EQ(tables[1]->state(), tables[0]->state()) << what;
+                for (auto &table : tables)
+                    table->undoLastChange();
+            }
         }
-        for (const RowValues &row : added) {
-            tables[0]->append();
-            for (int field = 0; field < 4; ++field)
-                tables[0]->setValue(field, row[size_t(field)]);
-            tables[0]->post();
-        }
-        std::vector<QVariant> cells;
-        for (const RowValues &row : added)
-            cells.insert(cells.end(), row.begin(), row.end());
-        tables[1]->insertRows(cells);
-        const std::string what = std::string(c.index) + " / " + c.filter;
-        for (int undo = 0; undo <= int(added.size()); ++undo) {
-            EXPECT_EQ(viewColumn(*tables[1], "KeyID"), viewColumn(*tables[0], "KeyID")) << what << ", undo " << undo;
-            EXPECT_EQ(viewColumn(*tables[1], "Group"), viewColumn(*tables[0], "Group")) << what << ", undo " << undo;
-            EXPECT_EQ(tables[1]->recNo(), tables[0]->recNo()) << what << ", undo " << undo;
-            EXPECT_EQ(tables[1]->eof(), tables[0]->eof()) << what << ", undo " << undo;
-            EXPECT_EQ(tables[1]->bof(), tables[0]->bof()) << what << ", undo " << undo;
-            EXPECT_EQ(tables[1]->changeCount(), tables[0]->changeCount()) << what << ", undo " << undo;
-            EXPECT_EQ(tables[1]->state(), tables[0]->state()) << what;
-            for (auto &table : tables)
-                table->undoLastChange();
-        }
-    }
     auto table = openKeyTable();
     EXPECT_THROW(table->insertRows({"A", "1", "many", "Ana"}), CommandError);
     EXPECT_EQ(table->recordCount(), 0);

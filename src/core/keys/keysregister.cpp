@@ -8,13 +8,23 @@ namespace pelu {
 
 namespace {
 
-// Letter case ignored as the register's filters ignore it: character by character, simple case folding.
+// Letter case ignored as the register's filters ignore it: character by character, simple case
+// folding. Texts without surrogate pairs (every text of the device's code page) fold unit by unit.
 QString folded(const QString &text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (char32_t c : text.toUcs4())
-        result += QChar::fromUcs4(QChar::toCaseFolded(c));
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c.isSurrogate()) {
+            QString slow;
+            for (char32_t codePoint : text.toUcs4())
+                slow += QChar::fromUcs4(QChar::toCaseFolded(codePoint));
+            return slow;
+        }
+        const QChar foldedChar = c.toCaseFolded();
+        if (foldedChar != c)
+            result[i] = foldedChar;
+    }
     return result;
 }
 
@@ -24,7 +34,9 @@ KeysRegister::KeysRegister(RecordTable<RegisterRecord> &rows) : m_rows(rows) {}
 
 KeysRegister::PairKey KeysRegister::pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner)
 {
-    return {folded(keyId.value_or(QString())), folded(owner.value_or(QString()))};
+    // The identifier's length first keeps apart pairs whose texts run on into each other.
+    const QString id = keyId.value_or(QString());
+    return QChar(char16_t(qMin(id.size(), qsizetype(0xFFFF)))) + folded(id) + folded(owner.value_or(QString()));
 }
 
 void KeysRegister::follow()
@@ -32,6 +44,7 @@ void KeysRegister::follow()
     if (m_indexed && m_followedRevision == m_rows.table().revision())
         return;
     m_pairs.clear();
+    m_pairs.reserve(m_rows.table().recordCount());
     m_rows.table().forEachStoredRow([this](RowView row, Table::RowChange) {
         const RegisterRecord pair = m_rows.of(row);
         ++m_pairs[pairKey(pair.KeyID, pair.Owner)];

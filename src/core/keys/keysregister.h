@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QString>
 #include <optional>
-#include <utility>
 
 namespace pelu {
 
@@ -33,7 +32,8 @@ public:
     std::optional<int> refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when);
 
 private:
-    using PairKey = std::pair<QString, QString>;
+    // The identifier and the owner, letter case folded, in one text.
+    using PairKey = QString;
     static PairKey pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner);
     // Rebuilds the index when the table changed since the index last followed it.
     void follow();

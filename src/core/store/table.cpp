@@ -12,6 +12,21 @@
 
 namespace pelu {
 
+namespace {
+
+// Rows added in one step are put in place one by one while they are fewer than this share of the table.
+constexpr size_t kFewRowsShare = 16;
+
+// Room for more elements that grows by at least half, so that adding a few at a time does not copy
+// every element each time.
+template <typename T> void reserveGrowing(std::vector<T> &elements, size_t needed)
+{
+    if (needed > elements.capacity())
+        elements.reserve(std::max(needed, elements.capacity() + elements.capacity() / 2));
+}
+
+} // namespace
+
 // Rows are stored once and never move: a row's id is its place in the cells, one field after the
 // other and one row after the other, and a deleted row keeps its id with empty values (its values
 // live in the change log until the log is merged), so undo puts it back where it was. The index order is a permutation
@@ -354,7 +369,7 @@ struct Table::Impl
             cells = std::move(values);
             return;
         }
-        cells.reserve(cells.size() + values.size());
+        reserveGrowing(cells, cells.size() + values.size());
         std::move(values.begin(), values.end(), std::back_inserter(cells));
     }
 
@@ -510,11 +525,11 @@ void Table::insertRows(std::vector<QVariant> cells)
     const int firstId = int(d->rowCount());
     d->appendCells(std::move(cells));
     const int endId = int(d->rowCount());
-    d->log.reserve(d->log.size() + size_t(endId - firstId));
+    reserveGrowing(d->log, d->log.size() + size_t(endId - firstId));
     for (int id = firstId; id < endId; ++id)
         d->logChange(ChangeKind::Insert, id);
-    // New ids are the highest: without an index they go to the end, with one the order is sorted again,
-    // which places them as inserting each would.
+    // New ids are the highest: without an index they go to the end. With one, a few rows are put in
+    // place one by one and many by sorting again, which places them as inserting each would.
     if (d->indexFields.empty()) {
         d->order.reserve(d->order.size() + size_t(endId - firstId));
         for (int id = firstId; id < endId; ++id) {
@@ -522,6 +537,9 @@ void Table::insertRows(std::vector<QVariant> cells)
             if (d->passes(id))
                 d->view.push_back(id);
         }
+    } else if (size_t(endId - firstId) * kFewRowsShare < d->order.size()) {
+        for (int id = firstId; id < endId; ++id)
+            d->link(id);
     } else {
         d->sortOrder();
         d->rebuildView();
