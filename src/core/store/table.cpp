@@ -531,7 +531,7 @@ void Table::insertRows(std::vector<QVariant> cells)
     // New ids are the highest: without an index they go to the end. With one, a few rows are put in
     // place one by one and many by sorting again, which places them as inserting each would.
     if (d->indexFields.empty()) {
-        d->order.reserve(d->order.size() + size_t(endId - firstId));
+        reserveGrowing(d->order, d->order.size() + size_t(endId - firstId));
         for (int id = firstId; id < endId; ++id) {
             d->order.push_back(id);
             if (d->passes(id))
