@@ -156,8 +156,7 @@ bool isFieldValue(const FieldDef &field, const QVariant &value)
         return held && isStoreText(*held);
     }
     case FieldType::Word:
-        return value.typeId() == QMetaType::Int && value.toInt() >= 0 &&
-               value.toInt() <= std::numeric_limits<quint16>::max();
+        return heldInt(value) && *heldInt(value) >= 0 && *heldInt(value) <= std::numeric_limits<quint16>::max();
     case FieldType::Integer:
         return value.typeId() == QMetaType::Int;
     case FieldType::DateTime:
@@ -235,7 +234,7 @@ SortKey sortKey(FieldType type, const QVariant &value)
         break;
     case FieldType::Word:
     case FieldType::Integer:
-        key.number = orderedNumber(value.toInt());
+        key.number = orderedNumber(heldInt(value) ? *heldInt(value) : value.toInt());
         break;
     case FieldType::DateTime:
         key.number = orderedNumber(value.toDateTime().toMSecsSinceEpoch());

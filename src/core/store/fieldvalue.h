@@ -59,4 +59,10 @@ inline const QString *heldString(const QVariant &value)
     return value.typeId() == QMetaType::QString ? static_cast<const QString *>(value.constData()) : nullptr;
 }
 
+// A held int read in place (numbers are read for every row of a sort); nullptr when the value holds none.
+inline const int *heldInt(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Int ? static_cast<const int *>(value.constData()) : nullptr;
+}
+
 } // namespace pelu

@@ -367,11 +367,6 @@ public:
     // The values of the next ROW into values, one per field; a field the row leaves out is null.
     void readRow(Attributes row, QVariant *values)
     {
-        // The visitor usually took the previous row's values already.
-        for (size_t field = 0; field < m_rowOfValue.size(); ++field) {
-            if (m_rowOfValue[field] == m_rowNumber && m_rowNumber > 0)
-                values[field] = QVariant();
-        }
         ++m_rowNumber;
         int field = -1;
         for (const XmlScanner::Attribute &attribute : row) {
@@ -399,6 +394,14 @@ public:
             } catch (...) {
                 std::construct_at(cell);
                 throw;
+            }
+        }
+        // The fields the previous row had and this one leaves out become null (the visitor usually
+        // took their values already).
+        for (size_t field = 0; field < m_rowOfValue.size(); ++field) {
+            if (m_rowOfValue[field] + 1 == m_rowNumber) {
+                std::destroy_at(values + field);
+                std::construct_at(values + field);
             }
         }
     }

@@ -116,7 +116,8 @@ void appendValue(QByteArray &out, FieldType type, const QVariant &value)
     case FieldType::Word:
     case FieldType::Integer: {
         char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value.toInt()).ptr;
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, heldInt(value) ? *heldInt(value) : value.toInt()).ptr;
         out.append(digits, end - digits);
         break;
     }

@@ -512,12 +512,31 @@ void Table::insertRows(std::vector<QVariant> cells)
     d->requireActive();
     post();
     d->requireWholeRows(cells);
+    // Many rows share one string (a configuration's name, an owner, the row kind): each column
+    // remembers where the texts it found good lately are, and tests a repeat no more.
+    struct GoodText
+    {
+        const QChar *units = nullptr;
+        qsizetype size = 0;
+    };
+    constexpr size_t GoodTextSlots = 64;
+    std::vector<GoodText> goodTexts(d->width() * GoodTextSlots);
     for (size_t row = 0; row < cells.size(); row += d->width()) {
         for (size_t column = 0; column < d->width(); ++column) {
             const FieldDef &field = d->fields.at(qsizetype(column));
             QVariant &cell = cells[row + column];
+            const QString *text = heldString(cell);
+            GoodText *good = nullptr;
+            if (text) {
+                good = &goodTexts[column * GoodTextSlots +
+                                  ((reinterpret_cast<quintptr>(text->constData()) >> 4) & (GoodTextSlots - 1))];
+                if (good->units == text->constData() && good->size == text->size())
+                    continue;
+            }
             if (!isFieldValue(field, cell))
                 cell = toFieldValue(field, cell);
+            else if (good)
+                *good = {text->constData(), text->size()};
         }
     }
     const int previous = d->currentRowId();

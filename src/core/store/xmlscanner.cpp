@@ -69,7 +69,19 @@ bool startsWith(const char *at, const char *end, std::string_view text)
 
 XmlScanner::XmlScanner(QIODevice &device) : m_device(&device) {}
 
-XmlScanner::XmlScanner(QByteArray bytes) : m_buffer(std::move(bytes)), m_end(m_buffer.size()), m_inputEnded(true) {}
+XmlScanner::XmlScanner(QByteArray bytes) : m_buffer(std::move(bytes)), m_inputEnded(true)
+{
+    endAtNul(0, m_buffer.size());
+}
+
+void XmlScanner::endAtNul(qsizetype from, qsizetype end)
+{
+    const char *data = m_buffer.constData();
+    const char *nul = static_cast<const char *>(std::memchr(data + from, '\0', size_t(end - from)));
+    m_end = nul ? nul - data : end;
+    if (nul)
+        m_inputEnded = m_endsAtNul = true;
+}
 
 std::string_view XmlScanner::peek(qsizetype count)
 {
@@ -122,7 +134,7 @@ bool XmlScanner::fill()
         m_inputEnded = true;
         return false;
     }
-    m_end += count;
+    endAtNul(m_end, m_end + count);
     return true;
 }
 
@@ -144,18 +156,15 @@ XmlScanner::Token XmlScanner::next()
         const char *data = m_buffer.constData();
         const char *at = data + m_position;
         const char *end = data + m_end;
-        // Text is skipped. Inside the root a NUL byte is a fault; after it, it ends the document.
+        // Text is skipped.
         const char *tag = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
-        const char *textEnd = tag ? tag : end;
-        if (const char *nul = static_cast<const char *>(std::memchr(at, '\0', size_t(textEnd - at)))) {
-            if (!m_rootEnded)
-                fail(nul, "a NUL byte");
-            return Token::End;
-        }
         if (!tag) {
             m_position = m_end;
             if (fill())
                 continue;
+            // Inside the root a NUL byte is a fault; after it, it ends the document.
+            if (m_endsAtNul && !m_rootEnded)
+                fail(end, "a NUL byte");
             if (!m_open.empty())
                 fail(end, "the file ends inside an element");
             if (!m_rootSeen)
@@ -171,7 +180,7 @@ XmlScanner::Token XmlScanner::next()
             break;
         case Scan::Incomplete:
             if (!fill())
-                fail(m_buffer.constData() + m_end, "the file ends inside a tag");
+                fail(m_buffer.constData() + m_end, m_endsAtNul ? "a NUL byte" : "the file ends inside a tag");
             break;
         }
     }
@@ -213,8 +222,6 @@ XmlScanner::Scan XmlScanner::skipPast(const char *from, const char *end, std::st
     const size_t found = rest.find(terminator);
     if (found == std::string_view::npos)
         return Scan::Incomplete;
-    if (rest.substr(0, found).find('\0') != std::string_view::npos)
-        fail(from, "a NUL byte");
     m_position = (from + found + terminator.size()) - m_buffer.constData();
     return Scan::Skipped;
 }
@@ -261,8 +268,6 @@ XmlScanner::Scan XmlScanner::scanStartTag(const char *at, const char *end)
         const char *valueEnd = static_cast<const char *>(std::memchr(valueStart, *p, size_t(end - valueStart)));
         if (!valueEnd)
             return Scan::Incomplete;
-        if (std::memchr(valueStart, '\0', size_t(valueEnd - valueStart)))
-            fail(valueStart, "a NUL byte");
         m_attributes.push_back({name, std::string_view(valueStart, size_t(valueEnd - valueStart))});
         p = valueEnd + 1;
     }

@@ -58,6 +58,8 @@ private:
     // Reads more bytes, keeping those from the current place on; false at the end of the input.
     bool fill();
     [[noreturn]] void fail(const char *at, const char *description) const;
+    // Makes the bytes end at the first NUL byte among those from from to end, which XML never holds.
+    void endAtNul(qsizetype from, qsizetype end);
 
     QIODevice *m_device = nullptr;
     QByteArray m_buffer;
@@ -65,6 +67,7 @@ private:
     qsizetype m_end = 0;      // the end of the bytes read
     qsizetype m_lines = 0;    // line breaks in the bytes dropped from the buffer
     bool m_inputEnded = false;
+    bool m_endsAtNul = false; // the bytes read end at a NUL byte
 
     std::vector<std::string> m_open; // names of the open elements
     bool m_rootSeen = false;
