@@ -336,6 +336,19 @@ TEST_F(KeyWindow, DeletingAKeyAsksFirstAndItsUndoCaptionDoublesTheQuote)
     EXPECT_EQ(keys().value(u"KeyID").toString(), kF6) << "undo moves to the key it concerns";
     EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)");
     EXPECT_FALSE(form().action("actKeysUndo")->isEnabled());
+
+    keys().first();
+    m_dialogs->answerConfirm(true);
+    form().action("actKeysDeleteOne")->trigger();
+    m_dialogs->takeQuestions();
+    keys().first();
+    keys().edit();
+    keys().setValue(u"Owner", "Tom & Jerry");
+    keys().post();
+    m_dialogs->answerConfirm(true);
+    form().action("actKeysDeleteOne")->trigger();
+    m_dialogs->takeQuestions();
+    EXPECT_EQ(popupUndoCaption(), kDeleteCaption + "'Tom && Jerry'") << "the menu shows the ampersand itself";
 }
 
 TEST_F(KeyWindow, CopyPasteDeleteUndoUndo)

@@ -152,7 +152,9 @@ void KeyListActions::PopupMenuKeysPopup()
 {
     QAction *undo = action("actKeysUndo");
     const KeyUndoList &undoList = m_main.undoList();
-    undo->setText(undoList.isEmpty() ? QStringLiteral("Otkazi (Undo)") : undoList.newestCaption());
+    // An ampersand of an owner's name is shown as itself, not as a shortcut mark.
+    QString caption = undoList.isEmpty() ? QStringLiteral("Otkazi (Undo)") : undoList.newestCaption();
+    undo->setText(caption.replace(u'&', QStringLiteral("&&")));
     undo->setEnabled(!undoList.isEmpty());
     action("actKeysPaste")->setEnabled(m_main.keyClipboard().held);
 }

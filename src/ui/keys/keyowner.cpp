@@ -72,8 +72,6 @@ QPushButton *clearButton(const char *name, const QString &hint)
 TfrmKeyOwner::TfrmKeyOwner(MainWindow &mainWindow, QWidget *parent) : QWidget(parent), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("frmKeyOwner"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildEntryRow());
