@@ -10,6 +10,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace pelu::test {
 namespace {
@@ -411,6 +417,42 @@ TEST_F(ConfigExchange, AFileThatIsNoPacketOfStoreRowsImportsNothing)
     m_dialogs->takeFileRequests();
     m_dialogs->expectMessages(
         {{Dialogs::Kind::Error, "Greska pri ucitavanju: " + QDir::toNativeSeparators(missing) + kLoadFailed}});
+}
+
+TEST_F(ConfigExchange, AChosenPathThatIsNoPlainFileIsRefusedWithoutOpeningIt)
+{
+    startWith({{"Ulaz"}});
+    const QString pipe = m_folder->file("pipe.puc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = m_folder->file("folder.puc");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // A reader of the pipe would wait for a writer for ever: this writer shows whether one came.
+    std::atomic<bool> importDone = false;
+    std::atomic<bool> pipeOpened = false;
+    std::thread writer([&] {
+        while (!importDone) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                pipeOpened = true;
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    for (const QString &path : {pipe, folder}) {
+        m_dialogs->answerFileName(path);
+        form().action("actFileImport")->trigger();
+        m_dialogs->takeFileRequests();
+        m_dialogs->expectMessages(
+            {{Dialogs::Kind::Error, "Greska pri ucitavanju: " + QDir::toNativeSeparators(path) + kLoadFailed}});
+        EXPECT_TRUE(m_dialogs->takeQuestions().isEmpty()) << path.toStdString();
+        EXPECT_EQ(configNames(), QStringList{"Ulaz"}) << path.toStdString();
+        expectScratchTableClosed();
+    }
+    importDone = true;
+    writer.join();
+    EXPECT_FALSE(pipeOpened);
 }
 
 TEST_F(ConfigExchange, AFileOfTheEarlierToolImports)

@@ -8,6 +8,7 @@
 #include "tableguards.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <optional>
@@ -93,6 +94,9 @@ void ImportConfigurations(ConfigStore &store, const std::function<void()> &showC
     if (fileName.isEmpty())
         return;
 
+    // Only a plain file is read: a named pipe would wait for a writer for ever, a device never end.
+    if (!QFileInfo(fileName).isFile())
+        throw CommandError(loadError(fileName));
     Table &file = store.cdsConfigs();
     file.close();
     TableClosing fileClosing(file);
