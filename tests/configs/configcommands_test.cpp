@@ -1,5 +1,6 @@
 #include "configcommands.h"
 #include "mainformfixture.h"
+#include "qstringprinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -173,6 +174,27 @@ TEST_F(ConfigCommands, DeleteAsksAndRemovesOnlyTheCurrentConfiguration)
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
     EXPECT_FALSE(form().action("actConfigDelete")->isEnabled());
     EXPECT_FALSE(form().action("actSettings")->isEnabled());
+}
+
+// A star at the end of a name is part of the name: the key list and the delete keep to that
+// configuration, not to every one whose name begins the same way.
+TEST_F(ConfigCommands, ANameEndingInAStarHoldsOnlyItsOwnKeys)
+{
+    startWith({{"Ulaz*"}, {"Ulaz 2"}},
+              {{"Ulaz 2", "F6-000000598E16-01", 1, "Ana"}, {"Ulaz*", "00-000000000000-00", 2, "Bora"}});
+    settings().first();
+    ASSERT_EQ(settings().value(u"DeviceConfigID").toString(), "Ulaz 2");
+    EXPECT_EQ(keyListColumn(2), QStringList{"Ana"});
+    settings().last();
+    ASSERT_EQ(settings().value(u"DeviceConfigID").toString(), "Ulaz*");
+    EXPECT_EQ(keyListColumn(2), QStringList{"Bora"});
+    EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "1");
+
+    m_dialogs->answerConfirm(true);
+    form().action("actConfigDelete")->trigger();
+    m_dialogs->takeQuestions();
+    EXPECT_EQ(configNames(), QStringList{"Ulaz 2"});
+    EXPECT_EQ(allKeys(), QStringList{"Ulaz 2/F6-000000598E16-01/1/Ana"});
 }
 
 TEST_F(ConfigCommands, ACopyTakesSettingsAndKeysUnderTheNewNameWithAHeader)

@@ -137,6 +137,7 @@ TEST(RecordTable, TheRegisterFindsAPairWhateverItsLetterCaseAndFilter)
     EXPECT_TRUE(store.registerHoldsPair("A1-000000000001-01", "o'brien"));
     EXPECT_FALSE(store.registerHoldsPair("F6-000000598E16-01", "Pet"));
     EXPECT_FALSE(store.registerHoldsPair("A1-000000000001-01", "Petar"));
+    EXPECT_FALSE(store.registerHoldsPair("F6-000000598E16-01", "Pe*")); // a star is part of the owner
     EXPECT_EQ(register_.filter(), QStringLiteral("Owner = 'Nikola'"));
 }
 

@@ -1,4 +1,5 @@
 #include "commanderror.h"
+#include "filterexpression.h"
 #include "storetestutil.h"
 
 #include <QSignalSpy>
@@ -69,6 +70,28 @@ TEST_F(KeyTable, FilterSelectsTheRowsTheExpressionNames)
         m_table->setFilter(QString::fromUtf8(c.expression));
         EXPECT_EQ(keys(), c.keys) << c.expression << (c.caseInsensitive ? " (case-insensitive)" : "");
         EXPECT_EQ(m_table->recordCount(), c.keys.size()) << c.expression;
+    }
+}
+
+TEST_F(KeyTable, AnExactTermTakesATrailingStarAsPartOfTheText)
+{
+    appendKey(*m_table, "Ulaz*", "C3-000000000003-01", 1, "Pe*");
+    EXPECT_EQ(exactFilterTerm("DeviceConfigID", "O'Brien"), "DeviceConfigID = 'O''Brien'");
+    EXPECT_EQ(exactFilterTerm("DeviceConfigID", "Ulaz*"), "DeviceConfigID == 'Ulaz*'");
+    const FilterCase cases[] = {
+        {"DeviceConfigID == 'Ulaz*'", false, {"C3-000000000003-01"}},
+        {"DeviceConfigID == 'ULAZ*'", true, {"C3-000000000003-01"}},
+        {"[Owner]==  'Pe*' and DeviceConfigID = 'Ulaz*'", false, {"C3-000000000003-01"}},
+        {"DeviceConfigID == 'Ulaz'", false, {"F6-000012345678-01", "F6-000012340000-01", "B2-000000000002-01"}},
+        {"DeviceConfigID = 'Ulaz*'",
+         false,
+         {"F6-000012345678-01", "F6-000012340000-01", "B2-000000000002-01", "C3-000000000003-01"}},
+    };
+    m_table->setFiltered(true);
+    for (const FilterCase &c : cases) {
+        m_table->setCaseInsensitiveFilter(c.caseInsensitive);
+        m_table->setFilter(QString::fromUtf8(c.expression));
+        EXPECT_EQ(keys(), c.keys) << c.expression;
     }
 }
 

@@ -253,8 +253,8 @@ void ConfigStore::SaveStore()
 bool ConfigStore::registerHoldsPair(const QString &keyId, const QString &owner) const
 {
     const FilterExpression pair =
-        FilterExpression::parse(QStringLiteral("KeyID = ") + quotedFilterValue(keyId) +
-                                    QStringLiteral(" and Owner = ") + quotedFilterValue(owner),
+        FilterExpression::parse(exactFilterTerm(QStringLiteral("KeyID"), keyId) + QStringLiteral(" and ") +
+                                    exactFilterTerm(QStringLiteral("Owner"), owner),
                                 m_keysDatabase.fields());
     bool held = false;
     m_keysDatabase.forEachStoredRow(
@@ -319,7 +319,7 @@ QString ConfigStore::keysFilter()
 
 QString ConfigStore::configurationFilter(const QString &name)
 {
-    return QStringLiteral("DeviceConfigID = ") + quotedFilterValue(name);
+    return exactFilterTerm(QStringLiteral("DeviceConfigID"), name);
 }
 
 } // namespace pelu

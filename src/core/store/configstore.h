@@ -61,7 +61,8 @@ public:
     // "DataType = 'Settings'" and "DataType = 'Keys'".
     static QString settingsFilter();
     static QString keysFilter();
-    // "DeviceConfigID = '<name>'": the rows of one configuration.
+    // "DeviceConfigID = '<name>'": the rows of one configuration, and of no other whose name begins
+    // with this one's when it ends in "*".
     static QString configurationFilter(const QString &name);
 
 private:

@@ -111,9 +111,12 @@ private:
         if (peek() != u'=')
             fail(QStringLiteral("\"=\" expected"));
         ++m_pos;
+        const bool exact = peek() == u'=';
+        if (exact)
+            ++m_pos;
         skipBlanks();
         result.text = quotedText();
-        if (result.text.endsWith(u'*')) {
+        if (!exact && result.text.endsWith(u'*')) {
             result.text.chop(1);
             result.prefix = true;
         }
@@ -137,6 +140,11 @@ bool termMatches(const FilterExpression::Term &term, const QVariant &value, Qt::
 }
 
 } // namespace
+
+QString exactFilterTerm(const QString &field, const QString &text)
+{
+    return field + (text.endsWith(u'*') ? QLatin1String(" == ") : QLatin1String(" = ")) + quotedFilterValue(text);
+}
 
 FilterExpression FilterExpression::parse(const QString &expression, const QList<FieldDef> &fields)
 {

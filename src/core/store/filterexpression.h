@@ -8,8 +8,13 @@
 
 namespace pelu {
 
+// The term that holds exactly the rows whose field is this text: "Field = 'text'" as the filters are
+// written, "Field == 'text'" when the text ends in "*".
+QString exactFilterTerm(const QString &field, const QString &text);
+
 // A parsed filter: "Field = 'text'" terms joined by " and ". A field may be written [Field], a
 // doubled quote inside the text stands for one quote, and a trailing "*" makes the term a prefix match.
+// "Field == 'text'" compares exactly, a trailing "*" included: names, which may end in one.
 class FilterExpression
 {
 public:
