@@ -171,7 +171,7 @@ void reportLoadMemory()
     const double peakMegabytes = child.readAllStandardOutput().trimmed().toDouble() / 1024;
     const double fileMegabytes = double(QFileInfo(QStringLiteral("data/Database.xml")).size()) / (1024 * 1024);
     char details[160];
-    std::snprintf(details, sizeof details, "peak_mb=%.1f file_mb=%.1f target_ratio=8", peakMegabytes, fileMegabytes);
+    std::snprintf(details, sizeof details, "peak_mb=%.1f file_mb=%.1f target_ratio=2.5", peakMegabytes, fileMegabytes);
     pelu::bench::printFigure("store_load_peak_memory", peakMegabytes / fileMegabytes, details);
 }
 

@@ -28,24 +28,27 @@ FieldDef numberField(const char *name, FieldType type)
     return {QString::fromLatin1(name), type, 0};
 }
 
-// Appends to rows one row of target's fields for every row of source's view, in view order: the
-// fields that source has are copied, extra values (such as the row kind) fill others, the rest are
-// null. Leaves source at its end, as walking it row by row would.
-void appendCopies(Table &source, const Table &target, const QList<std::pair<QString, QVariant>> &extraValues,
-                  std::vector<QVariant> &rows)
+// Writes one store row for every row of source's view, in view order: the fields that source has
+// are its values, the row kind fills its field, the rest are null. Leaves source at its end, as
+// walking it row by row would.
+void writeStoreRows(Table &source, const QString &rowKind, const PacketRowWriter &write)
 {
-    std::vector<int> copied; // per target field: the source field, or -1
-    for (const FieldDef &field : target.fields())
+    const QList<FieldDef> storeFields = ConfigStore::storeRowFields();
+    const QVariant kind(rowKind);
+    std::vector<int> copied; // per store field: the source field, or -1
+    std::vector<const QVariant *> row;
+    for (const FieldDef &field : storeFields) {
         copied.push_back(source.fieldIndex(field.name));
-    RowValues fill(copied.size());
-    for (const auto &[name, value] : extraValues) {
-        const int field = target.fieldIndex(name);
-        if (field < 0)
-            throw CommandError(QStringLiteral("Field '%1' not found").arg(name));
-        fill[size_t(field)] = value; // a copied value takes the place of an extra one
+        row.push_back(field.name == DataTypeField ? &kind : nullptr);
     }
     source.first();
-    source.appendViewValues(copied, fill, rows);
+    source.forEachViewRow([&](RowView values) {
+        for (size_t field = 0; field < copied.size(); ++field) {
+            if (copied[field] >= 0)
+                row[field] = &values[size_t(copied[field])];
+        }
+        write(row, Table::RowChange::None);
+    });
     if (source.recordCount() > 1)
         source.last();
     source.next();
@@ -227,21 +230,19 @@ void ConfigStore::SaveStore()
     saveFileOrThrow(QStringLiteral("Cannot save DataBase file!"), storeFilePath(), [this] {
         // A command that left the scratch table open must not keep the store from being saved.
         m_configs.close();
-        m_configs.createDataSet();
-        TableClosing scratchClosing(m_configs);
         for (Table *table : {&m_configSettings, &m_configKeys}) {
             table->setFiltered(false);
             table->setFilter(QString());
         }
-        // Both kinds of rows go in at once as if posted one by one, the settings rows first.
-        std::vector<QVariant> rows;
-        rows.reserve(size_t(m_configSettings.recordCount() + m_configKeys.recordCount()) *
-                     size_t(m_configs.fields().size()));
-        appendCopies(m_configSettings, m_configs, {{DataTypeField, QStringLiteral("Settings")}}, rows);
-        appendCopies(m_configKeys, m_configs, {{DataTypeField, QStringLiteral("Keys")}}, rows);
-        m_configs.insertRows(std::move(rows));
-        m_configs.mergeChangeLog();
-        savePacketFile(m_configs, storeFilePath());
+        // The rows the scratch table would get, the settings rows first, written straight from the
+        // working tables (their values are the store row's fields, of the same types and sizes).
+        savePacketFile(
+            storeRowFields(),
+            [this](const PacketRowWriter &write) {
+                writeStoreRows(m_configSettings, QStringLiteral("Settings"), write);
+                writeStoreRows(m_configKeys, QStringLiteral("Keys"), write);
+            },
+            storeFilePath());
     });
     saveFileOrThrow(QStringLiteral("Cannot save KeysDataBase file!"), registerFilePath(), [this] {
         m_keysDatabase.mergeChangeLog();

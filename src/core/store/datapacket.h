@@ -28,4 +28,12 @@ QByteArray packetBytes(const Table &table);
 // Replaces the file atomically; throws CommandError with the reason when it cannot be written.
 void savePacketFile(const Table &table, const QString &filePath);
 
+// Rows of these fields to write without a table: each row gives every field's value (a null value or
+// nullptr writes none) and its pending change. The source is walked twice, and must give the same rows.
+using PacketRow = std::span<const QVariant *const>;
+using PacketRowWriter = std::function<void(PacketRow row, Table::RowChange change)>;
+using PacketRows = std::function<void(const PacketRowWriter &write)>;
+QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows);
+void savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath);
+
 } // namespace pelu

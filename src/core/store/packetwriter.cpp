@@ -154,9 +154,8 @@ void appendFieldDefinition(QByteArray &out, const FieldDef &field)
 
 } // namespace
 
-QByteArray packetBytes(const Table &table)
+QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows)
 {
-    const QList<FieldDef> &fields = table.fields();
     QList<QByteArray> attributeNames;
     for (const FieldDef &field : fields) {
         QByteArray name;
@@ -167,7 +166,7 @@ QByteArray packetBytes(const Table &table)
     // The change log goes before the rows, so the rows' states are gathered first.
     QByteArray changeLog;
     int rowNumber = 0;
-    table.forEachStoredRow([&](RowView, Table::RowChange change) {
+    rows([&](PacketRow, Table::RowChange change) {
         ++rowNumber;
         if (change == Table::RowChange::None)
             return;
@@ -187,16 +186,16 @@ QByteArray packetBytes(const Table &table)
     else
         out.append("<PARAMS CHANGE_LOG=\"").append(changeLog).append("\"/>");
     out.append("</METADATA><ROWDATA>");
-    table.forEachStoredRow([&](RowView row, Table::RowChange change) {
+    rows([&](PacketRow row, Table::RowChange change) {
         out.append("<ROW");
         if (change != Table::RowChange::None)
             out.append(" RowState=\"").append(QByteArray::number(rowState(change))).append('"');
         for (qsizetype field = 0; field < fields.size(); ++field) {
-            const QVariant &value = row[size_t(field)];
-            if (value.isNull())
+            const QVariant *value = row[size_t(field)];
+            if (!value || value->isNull())
                 continue;
             out.append(attributeNames.at(field));
-            appendValue(out, fields.at(field).type, value);
+            appendValue(out, fields.at(field).type, *value);
             out.append('"');
         }
         out.append("/>");
@@ -205,11 +204,37 @@ QByteArray packetBytes(const Table &table)
     return out;
 }
 
-void savePacketFile(const Table &table, const QString &filePath)
+QByteArray packetBytes(const Table &table)
 {
-    const QString error = writeFileAtomically(filePath, packetBytes(table));
+    std::vector<const QVariant *> values(size_t(table.fields().size()));
+    return packetBytes(table.fields(), [&](const PacketRowWriter &write) {
+        table.forEachStoredRow([&](RowView row, Table::RowChange change) {
+            for (size_t field = 0; field < values.size(); ++field)
+                values[field] = &row[field];
+            write(values, change);
+        });
+    });
+}
+
+namespace {
+
+void saveBytes(const QByteArray &bytes, const QString &filePath)
+{
+    const QString error = writeFileAtomically(filePath, bytes);
     if (!error.isEmpty())
         throw CommandError(QStringLiteral("Cannot write %1: %2").arg(filePath, error));
+}
+
+} // namespace
+
+void savePacketFile(const Table &table, const QString &filePath)
+{
+    saveBytes(packetBytes(table), filePath);
+}
+
+void savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath)
+{
+    saveBytes(packetBytes(fields, rows), filePath);
 }
 
 } // namespace pelu

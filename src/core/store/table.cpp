@@ -700,6 +700,12 @@ void Table::appendViewValues(const std::vector<int> &fields, const RowValues &fi
     }
 }
 
+void Table::forEachViewRow(const std::function<void(RowView)> &visit) const
+{
+    for (int id : d->view)
+        visit(RowView(d->cellsOf(id), d->width()));
+}
+
 void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const
 {
     std::vector<RowChange> changes(d->log.empty() ? 0 : d->rowCount(), RowChange::None);

@@ -95,6 +95,9 @@ public:
     // (for copying rows into another table).
     void appendViewValues(const std::vector<int> &fields, const RowValues &fill, std::vector<QVariant> &values) const;
 
+    // Every view row in view order, without a copy (for writing rows of this table elsewhere).
+    void forEachViewRow(const std::function<void(RowView)> &visit) const;
+
     // Every stored row, in the order rows were added, whatever the filter and the index (for the
     // packet writer), with the kind of change the log holds for it.
     enum class RowChange { None, Inserted, Modified };
