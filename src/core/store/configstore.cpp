@@ -251,18 +251,6 @@ void ConfigStore::SaveStore()
     saved = true;
 }
 
-bool ConfigStore::registerHoldsPair(const QString &keyId, const QString &owner) const
-{
-    const FilterExpression pair =
-        FilterExpression::parse(exactFilterTerm(QStringLiteral("KeyID"), keyId) + QStringLiteral(" and ") +
-                                    exactFilterTerm(QStringLiteral("Owner"), owner),
-                                m_keysDatabase.fields());
-    bool held = false;
-    m_keysDatabase.forEachStoredRow(
-        [&](RowView row, Table::RowChange) { held = held || pair.matches(row.data(), Qt::CaseInsensitive); });
-    return held;
-}
-
 QString ConfigStore::storeFilePath() const
 {
     return m_workingFolder + QStringLiteral("/data/Database.xml");

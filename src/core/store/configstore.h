@@ -30,10 +30,6 @@ public:
     RecordTable<ConfigurationRecord> &stagedSettingsRows() { return m_stagedSettingsRows; }
     RecordTable<KeyRecord> &stagedKeyRows() { return m_stagedKeyRows; }
 
-    // True when the register holds the pair, letter case ignored, as its filter would find it,
-    // whatever the filter shown at the moment.
-    bool registerHoldsPair(const QString &keyId, const QString &owner) const;
-
     // Takes the current folder as the working folder, creates "data" when missing, removes what saves
     // cut short by a kill left there, loads both files (creating empty ones on a first start; anything
     // but a regular file is refused) and splits the store into the working tables.
