@@ -56,6 +56,31 @@ std::optional<double> wordLeftMillimetres(const QString &boxes, const QString &w
     return match.captured(1).toDouble() / PointsPerMillimetre;
 }
 
+TEST(ReportPdf, ALongNameOrDescriptionLineEndsBeforeTheSettingsColumn)
+{
+    ConfigurationReportSource source = sampleReport(0);
+    source.configuration.DeviceConfigID = QString(32, QLatin1Char('W'));
+    source.configuration.Memo =
+        QStringLiteral("Ulaz sa dvorisne strane zgrade, pored garaze; kljucevi za dostavljace i "
+                       "domara, vazi do kraja godine i posle toga KRAJOPISA");
+    QTemporaryDir folder;
+    const QString file = folder.filePath("izvestaj.pdf");
+    WriteReportPdf(ConfigurationReport(source), "Magacin", file);
+
+    const QString boxes = popplerOutput("pdftotext", {"-bbox", file, "-"});
+    EXPECT_FALSE(boxes.contains("KRAJOPISA"));
+    EXPECT_TRUE(boxes.contains(QString::fromUtf8("…"))) << "a cut text ends in an ellipsis";
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""
+                                                 "[^>]*>([^<]*)</word>"));
+    for (const QRegularExpressionMatch &match : word.globalMatch(boxes)) {
+        const double left = match.captured(1).toDouble() / PointsPerMillimetre;
+        const double right = match.captured(2).toDouble() / PointsPerMillimetre;
+        if (left >= 40 && left < 130) { // the settings labels start at 133
+            EXPECT_LT(right, 133) << match.captured(3).toStdString();
+        }
+    }
+}
+
 TEST(ReportPdf, A512KeyReportIsTenA4PagesOfSearchableText)
 {
     QTemporaryDir folder;

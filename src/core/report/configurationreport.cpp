@@ -22,6 +22,9 @@ constexpr double FirstRowBottom = 70;      // page 1, under the heading
 constexpr double LaterFirstRowBottom = 20; // every further page
 constexpr double LowestRowBottom = 280;
 constexpr int DescriptionLines = 4;
+// The name and the description lines end before the settings column at X 133.
+constexpr double NameAndDescriptionX = 40;
+constexpr double NameAndDescriptionWidth = 133 - 2 - NameAndDescriptionX;
 // The key table's column rules and where each column's text starts.
 constexpr double ColumnRules[] = {25, 70, 90};
 constexpr double NumberX = 16;
@@ -44,9 +47,9 @@ public:
         add(ReportRectangle{{left, top}, {right, bottom}, fill});
     }
     void line(double x, double top, double bottom) { add(ReportLine{{x, top}, {x, bottom}}); }
-    void text(double x, double y, const QString &text, const ReportFont &font = TextFont)
+    void text(double x, double y, const QString &text, const ReportFont &font = TextFont, double width = 0)
     {
-        add(ReportText{{x, y}, text, font});
+        add(ReportText{{x, y}, text, font, width});
     }
     void columnRules(double top, double bottom)
     {
@@ -75,11 +78,12 @@ void writeHeading(ReportWriter &out, const ConfigurationReportSource &source)
     out.text(162, 24, source.printedAt);
 
     out.text(Left, 32, QStringLiteral("Konfiguracija:"));
-    out.text(40, 32, configuration.DeviceConfigID.value_or(QString()));
+    out.text(NameAndDescriptionX, 32, configuration.DeviceConfigID.value_or(QString()), TextFont,
+             NameAndDescriptionWidth);
     out.text(Left, 36, QStringLiteral("Opis:"));
     const QStringList description = memoTextForDisplay(configuration.Memo.value_or(QString())).split(QLatin1Char('\n'));
     for (int line = 0; line < qMin(DescriptionLines, int(description.size())); ++line)
-        out.text(40, 36 + 4 * line, description.at(line));
+        out.text(NameAndDescriptionX, 36 + 4 * line, description.at(line), TextFont, NameAndDescriptionWidth);
 
     const QString settings[][2] = {
         {QStringLiteral("Model:"), configuration.DeviceModel.value_or(QString())},

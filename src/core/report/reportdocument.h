@@ -18,12 +18,14 @@ struct ReportFont
     bool operator==(const ReportFont &) const = default;
 };
 
-// Text whose baseline starts at the point.
+// Text whose baseline starts at the point. A width above 0 is the room the text has, in millimetres:
+// a longer text is cut to it and ends in an ellipsis, so that it runs into nothing beside it.
 struct ReportText
 {
     QPointF at;
     QString text;
     ReportFont font;
+    double width = 0;
     bool operator==(const ReportText &) const = default;
 };
 

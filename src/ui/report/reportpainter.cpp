@@ -1,6 +1,7 @@
 #include "reportpainter.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -46,7 +47,12 @@ public:
             m_font = text.font;
             m_painter.setFont(fontOf(text.font));
         }
-        m_painter.drawText(pixels(text.at), text.text);
+        if (text.width <= 0) {
+            m_painter.drawText(pixels(text.at), text.text);
+            return;
+        }
+        const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+        m_painter.drawText(pixels(text.at), metrics.elidedText(text.text, Qt::ElideRight, text.width * m_scaleX));
     }
 
 private:
