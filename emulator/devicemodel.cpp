@@ -119,21 +119,26 @@ void DeviceModel::touch()
     m_lastFrameAt = now;
 }
 
-bool DeviceModel::accessIsOpen()
+// A master key held at the reader, or a device without password and masters, opens access.
+bool DeviceModel::opensAccess() const
 {
-    if (m_accessOpen)
-        return true;
     const bool masterAtReader =
         m_keyAtReader && *m_keyAtReader != kNoKey &&
         std::find(m_state.masters.begin(), m_state.masters.end(), *m_keyAtReader) != m_state.masters.end();
-    if (masterAtReader || (!m_state.hasPassword() && !m_state.hasMasters()))
+    return masterAtReader || (!m_state.hasPassword() && !m_state.hasMasters());
+}
+
+bool DeviceModel::accessIsOpen()
+{
+    if (!m_accessOpen && opensAccess())
         m_accessOpen = true;
     return m_accessOpen;
 }
 
-std::uint8_t DeviceModel::accessState()
+std::uint8_t DeviceModel::accessState() const
 {
-    if (accessIsOpen())
+    const bool stillOpen = m_accessOpen && m_clock() - m_lastFrameAt <= kAccessIdleMs;
+    if (stillOpen || opensAccess())
         return 2;
     return m_state.hasPassword() ? 0 : 1;
 }
@@ -216,6 +221,7 @@ QByteArray DeviceModel::answer(const std::uint8_t *request, int length)
 
 QByteArray DeviceModel::accessAnswer()
 {
+    accessIsOpen();
     QByteArray answer = NewAnswer(1, 3);
     answer[2] = static_cast<char>(accessState());
     return answer;

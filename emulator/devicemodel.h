@@ -29,9 +29,10 @@ public:
 
     void putKeyAtReader(const KeyBytes &key) { m_keyAtReader = key; }
     void takeKeyFromReader() { m_keyAtReader.reset(); }
+    const std::optional<KeyBytes> &keyAtReader() const { return m_keyAtReader; }
 
-    // The state byte the device would report now (it does not count as a frame).
-    std::uint8_t accessState();
+    // The state byte the device would report now; asking changes nothing and counts as no frame.
+    std::uint8_t accessState() const;
     // Power loss: the open access ends.
     void powerDown() { m_accessOpen = false; }
 
@@ -50,6 +51,8 @@ private:
     QByteArray keyAtReaderAnswer() const;
     QByteArray readKeyTableAnswer(const std::uint8_t *request) const;
     QByteArray writeKeyTableAnswer(const std::uint8_t *request);
+    bool opensAccess() const;
+    // Whether access is open for this frame; what opens it stays open.
     bool accessIsOpen();
     void touch();
 

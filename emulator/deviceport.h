@@ -55,6 +55,8 @@ public:
 
     // The device goes away after it has taken and answered this many more frames.
     void unplugAfterFrames(int frames);
+    // How many frames it still takes before it goes; -1 when it stays.
+    int framesBeforeUnplug() const { return m_framesBeforeUnplug; }
     // The answer to the frame after skipFrames more frames goes wrong in the given way.
     void faultAnswer(const AnswerFault &fault, int skipFrames = 0);
 

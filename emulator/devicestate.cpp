@@ -1,5 +1,7 @@
 #include "devicestate.h"
 
+#include "devicetext.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <algorithm>
@@ -33,6 +35,11 @@ void DeviceState::setPassword(const QByteArray &password)
 bool DeviceState::passwordMatches(const QByteArray &password) const
 {
     return hasPassword() && Digest(passwordSalt, password) == passwordHash;
+}
+
+QString DeviceText(const QByteArray &bytes)
+{
+    return DecodeDeviceText(reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<int>(bytes.size()));
 }
 
 } // namespace pelu::emulator

@@ -4,6 +4,7 @@
 #include "keyid.h"
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -43,5 +44,8 @@ struct DeviceState
     void setPassword(const QByteArray &password);
     bool passwordMatches(const QByteArray &password) const;
 };
+
+// A text the device keeps, as bytes of its code page, in Unicode.
+QString DeviceText(const QByteArray &bytes);
 
 } // namespace pelu::emulator

@@ -16,10 +16,6 @@ namespace {
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 // The file holds texts as Unicode, the device as bytes of its code page.
-QString Text(const QByteArray &bytes)
-{
-    return DecodeDeviceText(reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<int>(bytes.size()));
-}
 QByteArray Bytes(const QString &text)
 {
     return EncodeDeviceText(text, std::numeric_limits<int>::max());
@@ -153,11 +149,11 @@ bool LoadDeviceState(const QString &path, DeviceState &state, QString &error)
 bool SaveDeviceState(const QString &path, const DeviceState &state, QString &error)
 {
     QJsonObject root;
-    root[QLatin1String("model")] = Text(state.model);
+    root[QLatin1String("model")] = DeviceText(state.model);
     root[QLatin1String("capacity")] = state.capacity;
     root[QLatin1String("versionMajor")] = state.versionMajor;
     root[QLatin1String("versionMinor")] = state.versionMinor;
-    root[QLatin1String("identification")] = Text(state.identification);
+    root[QLatin1String("identification")] = DeviceText(state.identification);
     if (state.hasPassword())
         root[QLatin1String("password")] =
             QJsonObject{{QLatin1String("salt"), QString::fromLatin1(state.passwordSalt.toHex())},
@@ -177,7 +173,7 @@ bool SaveDeviceState(const QString &path, const DeviceState &state, QString &err
         keys.append(QJsonObject{{QLatin1String("slot"), slot},
                                 {QLatin1String("key"), KeyIdFromBytes(entry.key)},
                                 {QLatin1String("group"), entry.group},
-                                {QLatin1String("owner"), Text(entry.owner)}});
+                                {QLatin1String("owner"), DeviceText(entry.owner)}});
     }
     root[QLatin1String("keys")] = keys;
 

@@ -2,8 +2,12 @@
 
 #include "usbdevicehandler.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <stdexcept>
+#include <string>
+#include <unistd.h>
 
 namespace pelu::emulator {
 
@@ -44,6 +48,12 @@ QByteArray DeviceRecord(const QString &sysPath, int address, const ControllerIde
     return record.toUtf8();
 }
 
+void PrependToVariable(const char *name, const std::string &value)
+{
+    const char *old = std::getenv(name);
+    setenv(name, old && *old ? (value + ':' + old).c_str() : value.c_str(), 1);
+}
+
 } // namespace
 
 UsbTestbed::UsbTestbed() : m_testbed(umockdev_testbed_new()) {}
@@ -61,6 +71,17 @@ bool UsbTestbed::preloadActive()
     if (preload)
         dlclose(preload);
     return preload != nullptr;
+}
+
+bool UsbTestbed::runUnderPreload(char **argv)
+{
+    if (preloadActive())
+        return true;
+    PrependToVariable("LD_PRELOAD", kPreloadLibrary);
+    PrependToVariable("ASAN_OPTIONS", "verify_asan_link_order=0");
+    execv("/proc/self/exe", argv);
+    std::perror("cannot start again under umockdev's preload");
+    return false;
 }
 
 int UsbTestbed::attach(const ControllerIdentity &identity, const QString &stateFile)
@@ -91,6 +112,12 @@ bool UsbTestbed::isPlugged(int device) const
 {
     const std::lock_guard lock(m_lock);
     return m_devices.at(device).handler != nullptr;
+}
+
+ControllerIdentity UsbTestbed::identity(int device) const
+{
+    const std::lock_guard lock(m_lock);
+    return m_devices.at(device).identity;
 }
 
 QString UsbTestbed::deviceNode(int device) const

@@ -34,6 +34,10 @@ public:
 
     // True when this process runs under umockdev's preload, so that its own libusb sees the bus.
     static bool preloadActive();
+    // Starts the program again under the preload unless it runs under it already (umockdev's own
+    // calls need it as well); returns only when it does (true) or the start failed (false). The
+    // preload then comes before a sanitizer runtime, which is told to accept that.
+    static bool runUnderPreload(char **argv);
 
     // Plugs in a controller that keeps its memory in stateFile when given; its number (0, 1, ...)
     // names it from then on.
@@ -45,6 +49,7 @@ public:
     // Plugged in again, under a new device number as the kernel gives one.
     void plugIn(int device);
     bool isPlugged(int device) const;
+    ControllerIdentity identity(int device) const;
 
     // The device's node, as programs on the bus open it ("/dev/bus/usb/001/002"), and the file behind
     // it in the testbed's folder, empty while it is unplugged.
