@@ -54,7 +54,7 @@ protected:
             if (settings().value(u"DeviceConfigID").toString() == name)
                 break;
         }
-        keys().setFilter(QStringLiteral("DeviceConfigID = ") + quotedFilterValue(name));
+        keys().setFilter(ConfigStore::configurationFilter(name));
         keys().setFiltered(true);
     }
     void selectKey(const QString &keyId)
@@ -154,6 +154,17 @@ TEST_F(KeyListTest, PasteRefusesAnIdentifierTheConfigurationHoldsAndIgnoresTheCa
     select(QStringLiteral("Garaza"));
     EXPECT_FALSE(m_commands.pasteKey());
     EXPECT_TRUE(m_clipboard.held) << "the clipboard keeps its key";
+}
+
+TEST_F(KeyListTest, AConfigurationWhoseNameEndsInAStarHoldsOnlyItsOwnKeys)
+{
+    addConfiguration(QStringLiteral("Ula*"), 512);
+    selectKey(validKeyId(1));
+    m_commands.copyCurrentKey();
+    select(QStringLiteral("Ula*"));
+    ASSERT_TRUE(keyList().isEmpty());
+    EXPECT_TRUE(m_commands.pasteKey()) << "the key of Ulaz is not a key of Ula*";
+    EXPECT_EQ(keyList(), QStringList{key(1, "Ana")});
 }
 
 TEST_F(KeyListTest, CutOfAnEmptyListDoesNothingAndChangeKeepsIdentifierAndConfiguration)

@@ -26,7 +26,7 @@ bool KeyListCommands::configurationExists(const QString &name) const
 
 bool KeyListCommands::configurationHoldsKey(const QString &name, const QString &keyId) const
 {
-    return m_store.cdsConfigKeys().anyStoredRowMatches(QStringLiteral("DeviceConfigID = ") + quotedFilterValue(name) +
+    return m_store.cdsConfigKeys().anyStoredRowMatches(ConfigStore::configurationFilter(name) +
                                                        QStringLiteral(" and KeyID = ") + quotedFilterValue(keyId));
 }
 
