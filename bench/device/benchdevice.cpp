@@ -2,7 +2,7 @@
 // 1 ms of one USB full-speed frame that each exchange takes on the wire.
 #include "benchreport.h"
 #include "commands.h"
-#include "dialogs.h"
+#include "countingdialogs.h"
 #include "emulateddriver.h"
 #include "keytableframes.h"
 
@@ -11,18 +11,6 @@
 using namespace pelu;
 
 namespace {
-
-// Counts messages: any message means an exchange failed and the figure would be wrong.
-class CountingDialogs : public Dialogs
-{
-public:
-    int messages = 0;
-    void message(Kind, const QString &) override { ++messages; }
-    bool confirm(const QString &) override { return false; }
-    void beep() override {}
-    QString saveFileName(const FileDialogRequest &) override { return {}; }
-    QString openFileName(const FileDialogRequest &) override { return {}; }
-};
 
 // An emulated device with a full key table and a link over it, its pipes open, for the life of one
 // benchmark.
@@ -54,7 +42,7 @@ public:
     }
 
 private:
-    CountingDialogs m_dialogs;
+    bench::CountingDialogs m_dialogs;
     emulator::EmulatedDriver m_driver;
     DeviceLink m_link{m_driver};
 };

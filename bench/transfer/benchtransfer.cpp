@@ -5,9 +5,9 @@
 #include "benchreport.h"
 #include "configfromdevice.h"
 #include "configstore.h"
+#include "countingdialogs.h"
 #include "deviceread.h"
 #include "devicewrite.h"
-#include "dialogs.h"
 #include "emulateddriver.h"
 #include "keyid.h"
 #include "mainform.h"
@@ -24,19 +24,7 @@ namespace {
 
 using namespace pelu;
 
-// Any message means a transfer failed and the figure would be wrong.
-class CountingDialogs : public Dialogs
-{
-public:
-    int messages = 0;
-    void message(Kind, const QString &) override { ++messages; }
-    bool confirm(const QString &) override { return false; }
-    void beep() override {}
-    QString saveFileName(const FileDialogRequest &) override { return {}; }
-    QString openFileName(const FileDialogRequest &) override { return {}; }
-};
-
-CountingDialogs g_dialogs;
+bench::CountingDialogs g_dialogs;
 
 QString keyNumber(int n)
 {
