@@ -1,6 +1,7 @@
 // pelu-emulator: the emulated controller on an emulated USB bus, with its window; optionally starts
 // a program (the administration tool) that reaches it through plain libusb, and ends with it.
 #include "emulatorwindow.h"
+#include "programtranslation.h"
 #include "terminationsignals.h"
 #include "toolprocess.h"
 #include "usbtestbed.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
         return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelu-emulator"));
+    pelu::installProgramTranslation();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Emulirani uredjaj PELU-20USB na emuliranoj USB magistrali."));

@@ -6,6 +6,7 @@
 #include "driverselection.h"
 #include "instanceguard.h"
 #include "mainform.h"
+#include "programtranslation.h"
 #include "qtdialogs.h"
 #include "terminationsignals.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     // The name every message box shows as its title. (A display name would be appended to every
     // window caption.)
     QApplication::setApplicationName(QStringLiteral("PELU-20USB"));
+    pelu::installProgramTranslation();
     pelu::QtDialogs qtDialogs;
     pelu::installDialogs(&qtDialogs);
 

@@ -31,6 +31,8 @@ QMessageBox::Icon iconOf(Dialogs::Kind kind)
 QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+    // Qt's own dialog, not the desktop's: it speaks the program's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(QtDialogs::nameFilters(request.filter));
