@@ -226,28 +226,38 @@ TEST(TableIndex, ALargeTableSortsLikeAStableSortOfItsValues)
     }
 }
 
+// The index and filter under which work on many rows at once must equal the same work row by row.
+struct ViewCase
+{
+    const char *index;
+    const char *filter;
+};
+const ViewCase ViewCases[] = {{"", ""},
+                              {"Group; Owner; KeyID", ""},
+                              {"", "DeviceConfigID = 'A'"},
+                              {"Owner; KeyID", "DeviceConfigID = 'A'"},
+                              {"KeyID", "DeviceConfigID = 'C'"},
+                              {"KeyID", "Owner = 'an*'"}};
+
+void showAs(Table &table, const ViewCase &c)
+{
+    table.setIndexFieldNames(QString::fromLatin1(c.index));
+    table.setFilter(QString::fromLatin1(c.filter));
+    table.setFiltered(true);
+}
+
 // Rows put in at once must leave the table as appending, setting and posting each one would: the
 // same view, current row, change log and undo, whatever the index and the filter.
 TEST(TableInsertRows, EqualsPostingEachRow)
 {
-    struct Case
-    {
-        const char *index;
-        const char *filter;
-    };
-    const Case cases[] = {{"", ""},
-                          {"Group; Owner; KeyID", ""},
-                          {"", "DeviceConfigID = 'A'"},
-                          {"Owner; KeyID", "DeviceConfigID = 'A'"},
-                          {"KeyID", "DeviceConfigID = 'C'"}};
     const std::vector<RowValues> added = {{"A", "5", 1, "Ana"},
                                           {"B", "1", 0, QVariant()},
                                           {"A", "0", 2, "ana"},
                                           {"A", "7", 1, QVariant()},
                                           {"B", "2", "3", "Bojan"}};
-    // A few rows added to a large table are put in place one by one, otherwise the table sorts again.
+    // The rows go in among few and among many rows already there.
     for (const int extra : {0, 100})
-        for (const Case &c : cases) {
+        for (const ViewCase &c : ViewCases) {
             std::unique_ptr<Table> tables[2] = {openKeyTable(), openKeyTable()};
             for (auto &table : tables) {
                 appendKey(*table, "A", "3", 1, "Ana");
@@ -255,9 +265,7 @@ TEST(TableInsertRows, EqualsPostingEachRow)
                 for (int row = 0; row < extra; ++row)
                     appendKey(*table, row % 2 ? "C" : "A", QString::number(row * 7 % 13), row % 3,
                               row % 4 ? "Ana" : "Cvijeta");
-                table->setIndexFieldNames(QString::fromLatin1(c.index));
-                table->setFilter(QString::fromLatin1(c.filter));
-                table->setFiltered(true);
+                showAs(*table, c);
                 table->first();
             }
             for (const RowValues &row : added) {
@@ -289,6 +297,69 @@ TEST(TableInsertRows, EqualsPostingEachRow)
     EXPECT_THROW(table->insertRows({"A", "1", "many", "Ana"}), CommandError);
     EXPECT_EQ(table->recordCount(), 0);
     EXPECT_EQ(table->changeCount(), 0);
+}
+
+// Deleting the whole view at once must leave the table as deleting its first row until it is empty
+// would: the rows outside the view stay, each row is one change whose values undo brings back, and
+// the views are told once.
+TEST(TableRemoveViewRows, EqualsRemovingEachRow)
+{
+    for (const ViewCase &c : ViewCases) {
+        std::unique_ptr<Table> tables[2] = {openKeyTable(), openKeyTable()};
+        for (auto &table : tables) {
+            for (int row = 0; row < 40; ++row)
+                appendKey(*table, row % 3 ? "A" : "B", QString::number(row * 7 % 13), row % 4,
+                          row % 5 ? QVariant(row % 2 ? "ana" : "Bojan") : QVariant());
+            showAs(*table, c);
+            table->moveTo(3);
+        }
+        for (tables[0]->first(); !tables[0]->isEmpty(); tables[0]->first())
+            tables[0]->remove();
+        QSignalSpy resets(tables[1].get(), &Table::viewReset);
+        tables[1]->removeViewRows();
+        const std::string what = std::string(c.index) + " / " + c.filter;
+        EXPECT_LE(resets.count(), 1) << what;
+        EXPECT_EQ(tables[1]->recNo(), -1) << what;
+        EXPECT_TRUE(tables[1]->eof() && tables[1]->bof()) << what;
+        ASSERT_EQ(tables[1]->changeCount(), tables[0]->changeCount()) << what;
+        EXPECT_EQ(tables[1]->change(tables[1]->lastChangeId())->before,
+                  tables[0]->change(tables[0]->lastChangeId())->before)
+            << what;
+        for (auto &table : tables)
+            table->setFiltered(false);
+        EXPECT_EQ(viewColumn(*tables[1], "KeyID"), viewColumn(*tables[0], "KeyID")) << what;
+        for (auto &table : tables) {
+            table->setFiltered(true);
+            table->undoLastChange();
+            table->undoLastChange();
+        }
+        EXPECT_EQ(viewColumn(*tables[1], "Owner"), viewColumn(*tables[0], "Owner")) << what;
+        EXPECT_EQ(tables[1]->recNo(), tables[0]->recNo()) << what;
+        for (auto &table : tables) {
+            while (table->undoLastChange())
+                ;
+        }
+        EXPECT_EQ(viewColumn(*tables[1], "KeyID"), viewColumn(*tables[0], "KeyID")) << what;
+        EXPECT_EQ(tables[1]->recordCount(), tables[0]->recordCount()) << what;
+    }
+}
+
+// Deleted rows keep their values only while the log can bring them back.
+TEST_F(KeyTable, ADeletedRowIsGoneForGoodOnceTheLogIsMerged)
+{
+    m_table->setFilter(QStringLiteral("DeviceConfigID = 'Ulaz'"));
+    m_table->setFiltered(true);
+    m_table->removeViewRows();
+    const Table::ChangeId deleted = m_table->lastChangeId();
+    EXPECT_EQ(m_table->change(deleted)->kind, Table::ChangeKind::Delete);
+    m_table->mergeChangeLog();
+    EXPECT_FALSE(m_table->change(deleted));
+    EXPECT_FALSE(m_table->undoLastChange());
+    m_table->setFiltered(false);
+    EXPECT_EQ(keys(), (QStringList{"F6-000099999999-01", "A1-000000000001-01"}));
+    int stored = 0;
+    m_table->forEachStoredRow([&](RowView, Table::RowChange) { ++stored; });
+    EXPECT_EQ(stored, 2);
 }
 
 TEST(TableValues, NullStaysDistinctFromEmptyTextAndZero)
@@ -679,7 +750,7 @@ TEST(TableConsistency, IncrementalViewEqualsAFreshSortAndFilter)
     bool caseInsensitive = false;
     table->setFiltered(true);
     for (int step = 0; step < 3000; ++step) {
-        switch (random() % 8) {
+        switch (random() % 10) {
         case 0:
         case 1:
             appendKey(*table, pick(configs), QString::number(random() % 50), int(random() % 4),
@@ -718,6 +789,18 @@ TEST(TableConsistency, IncrementalViewEqualsAFreshSortAndFilter)
             table->setCaseInsensitiveFilter(caseInsensitive);
             table->setFilter("Owner = 'an*'");
             break;
+        case 8:
+            if (random() % 4 == 0)
+                table->removeViewRows();
+            break;
+        case 9: {
+            std::vector<QVariant> cells;
+            for (int row = int(random() % 20); row > 0; --row)
+                cells.insert(cells.end(), {pick(configs), QString::number(random() % 50), int(random() % 4),
+                                           random() % 5 ? QVariant(pick(owners)) : QVariant()});
+            table->insertRows(std::move(cells));
+            break;
+        }
         }
 
         std::vector<RowValues> expected;

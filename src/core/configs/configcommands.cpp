@@ -60,11 +60,7 @@ void DeleteCurrentConfiguration(ConfigStore &store)
     Table &keys = store.cdsConfigKeys();
     if (settings.isEmpty())
         return;
-    {
-        ControlsSuspension quiet(keys);
-        for (keys.first(); !keys.isEmpty(); keys.first())
-            keys.remove();
-    }
+    keys.removeViewRows();
     settings.remove();
 }
 

@@ -1,7 +1,6 @@
 #include "keylistcommands.h"
 
 #include "configstore.h"
-#include "tableguards.h"
 
 namespace pelu {
 
@@ -68,12 +67,7 @@ void KeyListCommands::deleteCurrentKey()
 
 void KeyListCommands::deleteAllKeys()
 {
-    Table &keys = m_store.cdsConfigKeys();
-    {
-        ControlsSuspension quiet(keys);
-        for (keys.first(); !keys.isEmpty(); keys.first())
-            keys.remove();
-    }
+    m_store.cdsConfigKeys().removeViewRows();
     m_undoList.clear();
     m_clipboard.held = false;
 }

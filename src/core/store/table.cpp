@@ -14,9 +14,6 @@ namespace pelu {
 
 namespace {
 
-// Rows added in one step are put in place one by one while they are fewer than this share of the table.
-constexpr size_t kFewRowsShare = 16;
-
 // Room for more elements that grows by at least half, so that adding a few at a time does not copy
 // every element each time.
 template <typename T> void reserveGrowing(std::vector<T> &elements, size_t needed)
@@ -28,14 +25,14 @@ template <typename T> void reserveGrowing(std::vector<T> &elements, size_t neede
 } // namespace
 
 // Rows are stored once and never move: a row's id is its place in the cells, one field after the
-// other and one row after the other, and a deleted row keeps its id with empty values (its values
-// live in the change log until the log is merged), so undo puts it back where it was. The index order is a permutation
-// of the live ids, sorted by the index fields and then by id; the view is the part of it that passes the filter, in the
-// same order.
+// other and one row after the other. A deleted row keeps its id and its values until the change log
+// is merged, so the log names it by id alone and undo brings it back where it was. The index order
+// is a permutation of the live ids, sorted by the index fields and then by id; the view is the part
+// of it that passes the filter, in the same order.
 struct Table::Impl
 {
-    // One change. The values a delete or an edit took away are kept apart, by the entry's id, so
-    // that the many inserts of a load take little room.
+    // One change. The values an edit replaced are kept apart, by the entry's id, so that the many
+    // inserts of a load and the many deletes of a configuration take little room.
     struct LogEntry
     {
         ChangeId id;
@@ -68,16 +65,17 @@ struct Table::Impl
     int editedRowId = -1;
 
     std::vector<LogEntry> log;                            // ids rising from the oldest entry to the newest
-    std::unordered_map<ChangeId, RowValues> loggedValues; // the deleted row, or the values before an edit
+    std::unordered_map<ChangeId, RowValues> loggedValues; // the values before an edit
     ChangeId lastId = 0;
     quint64 revision = 0;
     int disableDepth = 0;
 
-    void logChange(ChangeKind kind, int rowId, RowValues values = {})
+    void logChange(ChangeKind kind, int rowId) { log.push_back({++lastId, rowId, kind}); }
+
+    void logEdit(int rowId, RowValues before)
     {
-        log.push_back({++lastId, rowId, kind});
-        if (kind != ChangeKind::Insert)
-            loggedValues.emplace(lastId, std::move(values));
+        logChange(ChangeKind::Edit, rowId);
+        loggedValues.emplace(lastId, std::move(before));
     }
 
     std::vector<LogEntry>::iterator findChange(ChangeId id)
@@ -111,10 +109,28 @@ struct Table::Impl
     RowValues takeValues(int rowId)
     {
         RowValues values(std::make_move_iterator(cellsOf(rowId)), std::make_move_iterator(cellsOf(rowId) + width()));
+        dropValues(rowId);
+        return values;
+    }
+
+    void dropValues(int rowId)
+    {
         std::fill(cellsOf(rowId), cellsOf(rowId) + width(), QVariant());
         live[size_t(rowId)] = 0;
         ++revision;
-        return values;
+    }
+
+    // A deleted row keeps its values for the change log and for undo.
+    void markDeleted(int rowId)
+    {
+        live[size_t(rowId)] = 0;
+        ++revision;
+    }
+
+    void markLive(int rowId)
+    {
+        live[size_t(rowId)] = 1;
+        ++revision;
     }
 
     bool passes(int rowId) const { return !filterActive() || filter.matches(cellsOf(rowId), sensitivity); }
@@ -143,6 +159,32 @@ struct Table::Impl
         if (indexFields.empty())
             return size_t(std::lower_bound(ids.begin(), ids.end(), rowId) - ids.begin());
         return size_t(std::lower_bound(ids.begin(), ids.end(), rowId, lessById()) - ids.begin());
+    }
+
+    // Puts the ids, sorted as the list is, into the sorted list in one pass from its end.
+    void mergeSorted(std::vector<int> &ids, const std::vector<int> &added) const
+    {
+        size_t kept = ids.size();
+        size_t taken = added.size();
+        ids.resize(kept + taken);
+        for (size_t out = ids.size(); taken > 0;) {
+            if (kept > 0 && less(added[taken - 1], ids[kept - 1]))
+                ids[--out] = ids[--kept];
+            else
+                ids[--out] = added[--taken];
+        }
+    }
+
+    // Puts the new rows firstId..endId-1, the highest ids, into the order and the view.
+    void linkNew(int firstId, int endId)
+    {
+        std::vector<int> added(size_t(endId - firstId));
+        std::iota(added.begin(), added.end(), firstId);
+        if (!indexFields.empty())
+            std::stable_sort(added.begin(), added.end(), lessById());
+        mergeSorted(order, added);
+        std::erase_if(added, [this](int id) { return !passes(id); });
+        mergeSorted(view, added);
     }
 
     void insertSorted(std::vector<int> &ids, int rowId) const
@@ -547,8 +589,8 @@ void Table::insertRows(std::vector<QVariant> cells)
     reserveGrowing(d->log, d->log.size() + size_t(endId - firstId));
     for (int id = firstId; id < endId; ++id)
         d->logChange(ChangeKind::Insert, id);
-    // New ids are the highest: without an index they go to the end. With one, a few rows are put in
-    // place one by one and many by sorting again, which places them as inserting each would.
+    // New ids are the highest: without an index they go to the end; with one they are sorted among
+    // themselves and merged in, which places them as inserting each would.
     if (d->indexFields.empty()) {
         reserveGrowing(d->order, d->order.size() + size_t(endId - firstId));
         for (int id = firstId; id < endId; ++id) {
@@ -556,12 +598,8 @@ void Table::insertRows(std::vector<QVariant> cells)
             if (d->passes(id))
                 d->view.push_back(id);
         }
-    } else if (size_t(endId - firstId) * kFewRowsShare < d->order.size()) {
-        for (int id = firstId; id < endId; ++id)
-            d->link(id);
     } else {
-        d->sortOrder();
-        d->rebuildView();
+        d->linkNew(firstId, endId);
     }
     // Each post makes its row current when the view shows it, and otherwise keeps the position.
     int shown = -1;
@@ -764,7 +802,7 @@ void Table::post()
         d->logChange(ChangeKind::Insert, rowId);
     } else {
         d->unlink(rowId);
-        d->logChange(ChangeKind::Edit, rowId, d->takeValues(rowId));
+        d->logEdit(rowId, d->takeValues(rowId));
         d->store(rowId, std::move(d->buffer));
     }
     const int shown = d->link(rowId);
@@ -785,9 +823,28 @@ void Table::remove()
     post();
     const int rowId = d->requireCurrentRow("delete");
     const int former = d->unlink(rowId);
-    d->logChange(ChangeKind::Delete, rowId, d->takeValues(rowId));
+    d->markDeleted(rowId);
+    d->logChange(ChangeKind::Delete, rowId);
     d->settle(-1, former);
     notify(true, rowId);
+}
+
+void Table::removeViewRows()
+{
+    d->requireActive();
+    post();
+    if (d->view.empty())
+        return;
+    const int previous = d->currentRowId();
+    reserveGrowing(d->log, d->log.size() + d->view.size());
+    for (int rowId : d->view) {
+        d->markDeleted(rowId);
+        d->logChange(ChangeKind::Delete, rowId);
+    }
+    std::erase_if(d->order, [this](int rowId) { return !d->live[size_t(rowId)]; });
+    d->view.clear();
+    d->settle(-1, 0);
+    notify(true, previous);
 }
 
 void Table::setFilter(const QString &expression)
@@ -877,6 +934,8 @@ std::optional<Table::Change> Table::change(ChangeId id) const
     const auto found = d->findChange(id);
     if (found == d->log.end())
         return std::nullopt;
+    if (found->kind == ChangeKind::Delete)
+        return Change{found->kind, d->valuesOf(found->rowId)};
     const auto values = d->loggedValues.find(id);
     return Change{found->kind, values == d->loggedValues.end() ? RowValues() : values->second};
 }
@@ -907,11 +966,11 @@ bool Table::undoChange(ChangeId id, bool followChange)
     case ChangeKind::Insert:
         if (d->isLive(rowId)) {
             d->unlink(rowId);
-            d->takeValues(rowId);
+            d->dropValues(rowId);
         }
         break;
     case ChangeKind::Delete:
-        d->store(rowId, std::move(values));
+        d->markLive(rowId);
         shown = d->link(rowId);
         break;
     case ChangeKind::Edit:
@@ -931,6 +990,11 @@ bool Table::undoChange(ChangeId id, bool followChange)
 
 void Table::mergeChangeLog()
 {
+    // The values deleted rows kept for undo are not needed any more.
+    for (const Impl::LogEntry &entry : d->log) {
+        if (entry.kind == ChangeKind::Delete && !d->isLive(entry.rowId))
+            std::fill(d->cellsOf(entry.rowId), d->cellsOf(entry.rowId) + d->width(), QVariant());
+    }
     d->log.clear();
     d->log.shrink_to_fit();
     d->loggedValues.clear();

@@ -114,6 +114,9 @@ public:
     void post();
     void cancel();
     void remove();
+    // Deletes every row of the view in view order, as remove from the first row until the view is
+    // empty would: each row is one entry in the change log. Views are told once.
+    void removeViewRows();
 
     // Filter: "Field = 'text'" terms joined by " and ", a field may be written [Field], a quote
     // inside the text is doubled, a trailing "*" in the text makes it a prefix match. A null value
