@@ -16,6 +16,7 @@
 #include "dialogs.h"
 #include "ibuttonexplane.h"
 #include "keylistactions.h"
+#include "labelname.h"
 #include "newconfig.h"
 #include "reportrun.h"
 #include "settingseditor.h"
@@ -133,6 +134,7 @@ void TmainForm::buildControls()
 
     m_configList = new QTableView;
     m_configList->setObjectName(QStringLiteral("dbgrdConfSettings"));
+    m_configList->setAccessibleName(QStringLiteral("PELU konfiguracije"));
     m_configList->setModel(new TableModel(
         settings, {{QStringLiteral("DeviceConfigID"), QStringLiteral("PELU konfiguracije")}}, m_configList));
     m_configList->horizontalHeader()->setStretchLastSection(true);
@@ -144,11 +146,13 @@ void TmainForm::buildControls()
 
     auto *descriptionLabel = new QLabel(QStringLiteral("Opis konfiguracije:"));
     m_description = new DescriptionMemo(m_store.settingsRows());
+    nameByLabel(descriptionLabel, m_description);
     connect(m_description, &DescriptionMemo::doubleClicked, this, &TmainForm::actConfigEditNoteExecute);
     connect(m_description, &DescriptionMemo::left, this, &TmainForm::DBMemoExit);
 
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("TreeView"));
+    m_tree->setAccessibleName(QStringLiteral("Pregled konfiguracije"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setItemsExpandable(false);
@@ -161,6 +165,7 @@ void TmainForm::buildControls()
 
     m_keyList = new QTableView;
     m_keyList->setObjectName(QStringLiteral("dbgrdKeys"));
+    m_keyList->setAccessibleName(QStringLiteral("Kljucevi konfiguracije"));
     m_keyModel = new TableModel(keys,
                                 {{QStringLiteral("KeyID"), QStringLiteral("ID kljuca")},
                                  {QStringLiteral("Group"), QStringLiteral("Grupa"), Qt::AlignLeft | Qt::AlignVCenter},
@@ -324,6 +329,8 @@ void TmainForm::buildToolBar()
     m_keyCounter = new QLineEdit(QStringLiteral("0"));
     m_keyCounter->setObjectName(QStringLiteral("ledtUkupnoVlasnika"));
     m_keyCounter->setReadOnly(true);
+    m_keyCounter->setFocusPolicy(Qt::NoFocus);
+    nameByLabel(counterLabel, m_keyCounter);
     m_keyCounter->setAlignment(Qt::AlignCenter);
     m_keyCounter->setMaximumWidth(counterLabel->sizeHint().width());
     QFont bold = m_keyCounter->font();

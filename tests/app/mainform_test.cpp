@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyleOptionMenuItem>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -547,6 +548,47 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         ASSERT_NE(menu, nullptr) << m.menu;
         EXPECT_EQ(itemCaptions(menu), m.items) << m.menu;
     }
+}
+
+// What a menu shows for its item: the caption, and after a tab the shortcut the menu draws beside it.
+QString shownItemText(QMenu *menu, QAction *item)
+{
+    struct MenuLook : QMenu
+    {
+        using QMenu::initStyleOption;
+    };
+    QStyleOptionMenuItem option;
+    static_cast<MenuLook *>(menu)->initStyleOption(&option, item);
+    return option.text;
+}
+
+// The command an item runs: its own action, or the action a mirrored item stands for.
+QString commandOf(const QAction *item)
+{
+    QString name = item->objectName();
+    if (name.endsWith("Item"))
+        name.chop(4);
+    return name;
+}
+
+TEST_F(MainForm, EveryToolbarCommandIsInTheMenuWithItsShortcutShown)
+{
+    startMainForm();
+    QHash<QString, QString> shownInMenus; // command -> item text as the menu shows it
+    for (QAction *entry : form().menuBar()->actions())
+        for (QAction *item : entry->menu()->actions())
+            if (!item->isSeparator())
+                shownInMenus.insert(commandOf(item), shownItemText(entry->menu(), item));
+    for (QToolButton *button : child<QToolBar>("ToolBar")->findChildren<QToolButton *>(QRegularExpression("^tbtn"))) {
+        const QString command = commandOf(button->defaultAction());
+        ASSERT_TRUE(shownInMenus.contains(command)) << command.toStdString() << " has no menu item";
+        const QKeySequence shortcut = form().action(command)->shortcut();
+        if (!shortcut.isEmpty()) {
+            EXPECT_TRUE(shownInMenus[command].endsWith('\t' + shortcut.toString(QKeySequence::NativeText)))
+                << shownInMenus[command].toStdString();
+        }
+    }
+    EXPECT_TRUE(shownInMenus["actConnect"].endsWith("\tCtrl+L")) << shownInMenus["actConnect"].toStdString();
 }
 
 TEST_F(MainForm, ToolbarButtonsRunTheirCommandsInOrderAroundTheCounter)

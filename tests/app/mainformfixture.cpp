@@ -18,6 +18,14 @@ void MainFormTest::SetUp()
 
 void MainFormTest::TearDown()
 {
+    closeCommandWindows();
+    m_form.reset();
+    m_dialogs.reset();
+    m_folder.reset();
+}
+
+void MainFormTest::closeCommandWindows()
+{
     // The last window of each chain first: a window that another holds disabled does not close.
     for (bool closedOne = true; closedOne;) {
         closedOne = false;
@@ -27,9 +35,6 @@ void MainFormTest::TearDown()
         }
     }
     QApplication::processEvents();
-    m_form.reset();
-    m_dialogs.reset();
-    m_folder.reset();
 }
 
 TmainForm &MainFormTest::startMainForm()

@@ -45,6 +45,8 @@ protected:
     Table &settings() { return m_form->store().cdsConfigSettings(); }
     Table &keys() { return m_form->store().cdsConfigKeys(); }
 
+    // Closes every window the main window's commands left open.
+    void closeCommandWindows();
     // Fills the working tables and shows the first configuration.
     void fillStore(const QList<ConfigRow> &configs, const QList<KeyRow> &keyRows = {});
 

@@ -1,6 +1,7 @@
 #include "configwindow.h"
 
 #include "escapeclick.h"
+#include "labelname.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +27,10 @@ void setUpFrame(QWidget *window, const QString &objectName, const QString &capti
 
 QLineEdit *addNameField(QBoxLayout *layout, const QString &label)
 {
-    layout->addWidget(new QLabel(label));
+    auto *nameLabel = new QLabel(label);
+    layout->addWidget(nameLabel);
     auto *name = new QLineEdit;
+    nameByLabel(nameLabel, name);
     name->setObjectName(QStringLiteral("edtImeConf"));
     name->setMaxLength(kNameLength);
     name->setMinimumWidth(name->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 20);

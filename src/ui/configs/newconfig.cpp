@@ -4,6 +4,7 @@
 #include "configcommands.h"
 #include "configstore.h"
 #include "configwindow.h"
+#include "labelname.h"
 #include "mainwindow.h"
 #include "newdescriptionedit.h"
 #include "newnamecheck.h"
@@ -36,8 +37,10 @@ TfrmNewConfig::TfrmNewConfig(MainWindow &mainWindow, QWidget *parent) : QWidget(
 
     m_name = configwindow::addNameField(layout, QStringLiteral("Naziv nove konfiguracije:"));
 
-    layout->addWidget(new QLabel(QStringLiteral("Opis konfiguracije (podsetnik o konfiguraciji):")));
+    auto *descriptionLabel = new QLabel(QStringLiteral("Opis konfiguracije (podsetnik o konfiguraciji):"));
+    layout->addWidget(descriptionLabel);
     m_description = new NewDescriptionEdit(kDescriptionLength);
+    nameByLabel(descriptionLabel, m_description);
     layout->addWidget(m_description);
 
     const auto buttons =

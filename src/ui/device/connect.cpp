@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "devicelink.h"
 #include "dialogs.h"
+#include "escapeclick.h"
 #include "getpassword.h"
 #include "mainwindow.h"
 #include "newidentification.h"
@@ -38,6 +39,7 @@ TfrmConnect::TfrmConnect(MainWindow &mainWindow, QWidget *parent)
     setObjectName(QStringLiteral("frmConnect"));
     setWindowTitle(QStringLiteral("Povezivanje sa uredjajem:"));
     buildControls();
+    closeOnEscape(this);
     m_link.setPasswordPrompt([this] { openPasswordPrompt(); });
 }
 
@@ -52,6 +54,7 @@ void TfrmConnect::buildControls()
 
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("TreeViewIdent"));
+    m_tree->setAccessibleName(QStringLiteral("Podaci o uredjaju"));
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionMode(QAbstractItemView::NoSelection);
     m_tree->setFocusPolicy(Qt::NoFocus);

@@ -187,6 +187,7 @@ QWidget *TfrmKeyOwner::buildRegisterArea()
     Table &register_ = m_main.store().cdsKeysDatabase();
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("dbgrdKeysDatabase"));
+    m_grid->setAccessibleName(QStringLiteral("Baza kljuceva sa imenima vlasnika"));
     m_gridModel = new TableModel(register_,
                                  {{QStringLiteral("KeyID"), QStringLiteral("ID kljuca")},
                                   {QStringLiteral("Owner"), QStringLiteral("Vlasnik kljuca")},

@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "configstore.h"
 #include "durationpartspin.h"
+#include "escapeclick.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
 
@@ -59,6 +60,7 @@ TfrmConfigForm::TfrmConfigForm(MainWindow &mainWindow, QWidget *parent) : QWidge
     auto *cancel = new QPushButton(QStringLiteral("Odustani"));
     cancel->setObjectName(QStringLiteral("btnConfCancel"));
     connect(cancel, &QPushButton::clicked, this, &TfrmConfigForm::btnConfCancelClick);
+    clickOnEscape(this, cancel);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

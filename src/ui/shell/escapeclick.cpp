@@ -4,16 +4,17 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 namespace pelu {
 
 namespace {
 
-// Escape pressed anywhere in the window (the fields leave it to the window) clicks the button.
-class EscapeClicks : public QObject
+// Escape pressed anywhere in the window (the fields leave it to the window) runs the window's way out.
+class EscapeRuns : public QObject
 {
 public:
-    EscapeClicks(QWidget *window, QPushButton *button) : QObject(window), m_button(button)
+    EscapeRuns(QWidget *window, std::function<void()> wayOut) : QObject(window), m_wayOut(std::move(wayOut))
     {
         window->installEventFilter(this);
     }
@@ -23,19 +24,24 @@ protected:
     {
         if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
             return false;
-        m_button->click();
+        m_wayOut();
         return true;
     }
 
 private:
-    QPushButton *m_button;
+    std::function<void()> m_wayOut;
 };
 
 } // namespace
 
 void clickOnEscape(QWidget *window, QPushButton *button)
 {
-    new EscapeClicks(window, button);
+    new EscapeRuns(window, [button] { button->click(); });
+}
+
+void closeOnEscape(QWidget *window)
+{
+    new EscapeRuns(window, [window] { window->close(); });
 }
 
 } // namespace pelu

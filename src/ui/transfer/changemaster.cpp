@@ -2,6 +2,7 @@
 
 #include "devicelink.h"
 #include "dialogs.h"
+#include "escapeclick.h"
 #include "masterkeytransfer.h"
 #include "windowbutton.h"
 #include "writewarning.h"
@@ -72,6 +73,7 @@ void TfrmChangeMaster::buildControls()
 
     auto *memo = new QPlainTextEdit(kExplanation);
     memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setAccessibleName(QStringLiteral("Objasnjenje"));
     memo->setReadOnly(true);
     memo->setFocusPolicy(Qt::NoFocus);
     memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 12 + 12);
@@ -112,6 +114,7 @@ void TfrmChangeMaster::buildControls()
     connect(read, &QPushButton::clicked, this, &TfrmChangeMaster::btnGetMastersClick);
     connect(m_save, &QPushButton::clicked, this, &TfrmChangeMaster::btnSaveMastersClick);
     connect(cancel, &QPushButton::clicked, this, &TfrmChangeMaster::btnCancelClick);
+    clickOnEscape(this, cancel);
 
     for (int master = 0; master < kMasterKeyCount; ++master) {
         const MasterRow &fields = m_rows[master];

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "indevicekeymodel.h"
+#include "labelname.h"
 #include "mainwindow.h"
 #include "newdescriptionedit.h"
 #include "newnamecheck.h"
@@ -112,6 +113,7 @@ QWidget *TfrmConfigFromDevice::buildResultView()
 {
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("TreeViewInDevice"));
+    m_tree->setAccessibleName(QStringLiteral("Konfiguracija u uredjaju"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setItemsExpandable(false);
@@ -124,6 +126,7 @@ QWidget *TfrmConfigFromDevice::buildResultView()
 
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("dbgrdInDevice"));
+    m_grid->setAccessibleName(QStringLiteral("Kljucevi u uredjaju"));
     m_keyModel = new InDeviceKeyModel(m_keys, m_grid);
     m_grid->setModel(m_keyModel);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -167,6 +170,7 @@ QWidget *TfrmConfigFromDevice::buildSaveView()
     descriptionLabel->setWordWrap(true);
     fields->addWidget(descriptionLabel);
     m_description = new NewDescriptionEdit(kDescriptionLength);
+    nameByLabel(descriptionLabel, m_description);
     fields->addWidget(m_description);
     m_keepInvalidKeys = new QCheckBox;
     m_keepInvalidKeys->setObjectName(QStringLiteral("cboxKeepInvalidKeys"));
