@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "fileownership.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -63,7 +64,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
 bool enterUserFolder()
 {
     const QString folder = QDir::home().filePath(QStringLiteral("PELU-20USB"));
-    if (!QDir().mkpath(folder) || !QDir::setCurrent(folder)) {
+    if (!makeFolder(folder).isEmpty() || !QDir::setCurrent(folder)) {
         print(stderr, QStringLiteral("pelu-admin: cannot use the folder %1\n").arg(folder));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 #include "filepermissions.h"
+#include "otheruser.h"
 #include "smalldisk.h"
 #include "storetestutil.h"
 #include "workingfolder.h"
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <new>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace pelu;
 using namespace pelu::test;
@@ -150,6 +153,45 @@ TEST(AtomicFile, TheReplacementKeepsPermissionsLinksAndReadOnlyFiles)
     EXPECT_EQ(writeFileAtomically(link, "newer"), qt_error_string(EACCES));
     EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(entries(folder.file("elsewhere")), QStringList{"Database.xml"});
+}
+
+// Root saving in a user's folder (a start with sudo) must leave every file to whom it belonged, or
+// the user's next save is refused.
+TEST(AtomicFile, ARootWriteLeavesEachFileToItsOwner)
+{
+    if (const QString reason = otherUserUnavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WorkingFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("user"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("root"));
+    ASSERT_TRUE(giveToOtherUser(folder.file("user")));
+    const FileOwnership user{kOtherUser, kOtherGroup, 0640}, root{0, 0, 0600};
+    const struct
+    {
+        const char *file;
+        std::optional<FileOwnership> before; // none: the write makes the file
+        FileOwnership after;                 // permissions of a new file aside
+    } cases[] = {
+        {"user/Database.xml", user, user},
+        {"user/KeysDatabase.xml", root, root},
+        {"user/Konfiguracija.puc", std::nullopt, user},
+        {"root/Database.xml", std::nullopt, root},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder.file(c.file);
+        if (c.before) {
+            writeFile(path, "old");
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), c.before->user, c.before->group), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before->permissions), 0);
+        }
+        ASSERT_EQ(writeFileAtomically(path, "new"), QString());
+        EXPECT_EQ(readFile(path), "new");
+        FileOwnership after = ownershipOf(path);
+        if (!c.before)
+            after.permissions = c.after.permissions;
+        EXPECT_EQ(after, c.after);
+    }
 }
 
 TEST(AtomicFile, OnlyTemporariesOfTheFileAreRemovedAfterAnInterruptedWrite)

@@ -2,6 +2,9 @@
 #include "commanderror.h"
 #include "configstore.h"
 #include "datapacket.h"
+#include "fileownership.h"
+#include "filepermissions.h"
+#include "otheruser.h"
 #include "storetestutil.h"
 #include "workingfolder.h"
 
@@ -239,6 +242,110 @@ TEST_F(StoreFolder, ADataFileThatIsNoRegularFileIsRefusedWithoutWaiting)
             QFile::remove(path);
         }
     }
+}
+
+// A file that exists and cannot be read is no missing file: loading an empty store in its place and
+// saving that at close would lose it (a link to a share that is not mounted, a file of another user).
+TEST_F(StoreFolder, ADataFileThatCannotBeReadIsRefusedWithItsNameAndKept)
+{
+    const struct
+    {
+        const char *kind;
+        QString reason; // after "Cannot open <file>: " or "Cannot read <file> as a data packet: "
+    } cases[] = {
+        {"link to nothing",
+         QStringLiteral("it is a link to %1, which does not exist").arg(m_folder.file("share/x.xml"))},
+        {"closed file", QStringLiteral("Permission denied")},
+        // Root reads any file whatever its permissions, but not one whose reading fails.
+        {"link to a failing read", QStringLiteral("the file cannot be read: Input/output error")},
+    };
+    for (const char *file : {"data/Database.xml", "data/KeysDatabase.xml"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(file) + ", " + c.kind);
+            const QString path = m_folder.file(file);
+            QFile::remove(storeFile());
+            QFile::remove(registerFile());
+            const std::string kind = c.kind;
+            if (kind == "link to nothing") {
+                ASSERT_TRUE(QFile::link(m_folder.file("share/x.xml"), path));
+            } else if (kind == "closed file") {
+                writeFile(path, storePacket({}));
+                ASSERT_TRUE(QFile::setPermissions(path, QFile::Permissions()));
+            } else {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+            }
+            const QString linkBefore = QFileInfo(path).symLinkTarget();
+            {
+                FilePermissionsEnforced enforced;
+                ConfigStore store;
+                try {
+                    store.LoadStore();
+                    ADD_FAILURE() << "loaded";
+                } catch (const CommandError &error) {
+                    const QString opening =
+                        kind == "link to a failing read" ? "Cannot read %1 as a data packet: %2" : "Cannot open %1: %2";
+                    EXPECT_EQ(error.message(), opening.arg(path, c.reason));
+                }
+                EXPECT_FALSE(store.isLoaded());
+                store.SaveStore();
+            }
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), linkBefore);
+            if (kind == "closed file") {
+                EXPECT_EQ(QFileInfo(path).size(), storePacket({}).size());
+            }
+            QFile::remove(path);
+        }
+    }
+}
+
+// A start with sudo in the user's own folder: every file and folder it makes or replaces stays the
+// user's, and the user's next start saves as before.
+TEST(ConfigStoreOwnership, AStartAsRootInAUsersFolderLeavesEverythingToTheUser)
+{
+    if (const QString reason = otherUserUnavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WorkingFolder folder;
+    ASSERT_TRUE(giveToOtherUser(folder.path()));
+    const auto addConfiguration = [](const char *name) {
+        ConfigStore store;
+        store.LoadStore();
+        store.cdsConfigSettings().append();
+        store.cdsConfigSettings().setValue(u"DeviceConfigID", name);
+        store.cdsConfigSettings().post();
+        store.SaveStore();
+    };
+    const auto everyEntryIsTheUsers = [&] {
+        QStringList entries{folder.file("data")};
+        for (const QString &name :
+             QDir(folder.file("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            entries << folder.file("data/" + name);
+        entries << folder.file("Konfiguracije") << folder.file("Konfiguracije/Uredjaji");
+        for (const QString &entry : entries) {
+            const FileOwnership ownership = ownershipOf(entry);
+            EXPECT_EQ(std::pair(ownership.user, ownership.group), std::pair(kOtherUser, kOtherGroup))
+                << entry.toStdString();
+        }
+    };
+
+    addConfiguration("Prva"); // the first start makes data and both files
+    ASSERT_EQ(makeFolder(folder.file("Konfiguracije/Uredjaji")), QString());
+    ASSERT_TRUE(QFile::setPermissions(folder.file("data/Database.xml"), QFile::ReadOwner | QFile::WriteOwner));
+    addConfiguration("Druga"); // root replaces the user's files
+    everyEntryIsTheUsers();
+    EXPECT_EQ(ownershipOf(folder.file("data/Database.xml")).permissions, mode_t(0600));
+
+    EXPECT_TRUE(runAsOtherUser([&] {
+        try {
+            addConfiguration("Treca");
+            return true;
+        } catch (const CommandError &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return false;
+        }
+    }));
+    EXPECT_EQ(storeFileRows(folder.file("data/Database.xml")),
+              (QStringList{"Druga|Settings|||", "Prva|Settings|||", "Treca|Settings|||"}));
+    everyEntryIsTheUsers();
 }
 
 TEST_F(StoreFolder, AFailedSaveStopsAtItsFileAndASecondCloseTriesAgain)

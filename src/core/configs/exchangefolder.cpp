@@ -2,16 +2,16 @@
 
 #include "commanderror.h"
 #include "configstore.h"
+#include "fileownership.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace pelu {
 
 QString CreateExchangeFolder(const ConfigStore &store)
 {
     const QString folder = store.exchangeFolder();
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    if (!makeFolder(folder).isEmpty())
         throw CommandError(QStringLiteral("Neuspelo pravljenje direktorijuma: ") + QDir::toNativeSeparators(folder));
     return folder;
 }

@@ -1,5 +1,7 @@
 #include "atomicfile.h"
 
+#include "fileownership.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +62,25 @@ template <typename Call> void performSync(WriteStep step, Call &&call)
         throw StepFailure{error};
 }
 
+// Only root can give a file to another user, and a user can give it only to a group of their own:
+// what the system refuses (also root on a share that maps it to nobody) leaves the file as made,
+// since failing the save for it would keep the user's data from the disk.
+int giveTo(int descriptor, const FileOwner &owner)
+{
+    struct stat made;
+    if (::fstat(descriptor, &made) != 0)
+        return errno;
+    if (made.st_uid == owner.user && made.st_gid == owner.group)
+        return 0;
+    if (::fchown(descriptor, owner.user, owner.group) == 0)
+        return 0;
+    if (errno != EPERM)
+        return errno;
+    if (made.st_gid != owner.group && ::fchown(descriptor, uid_t(-1), owner.group) != 0 && errno != EPERM)
+        return errno;
+    return 0;
+}
+
 // Where the bytes go: a link is followed to the file it names.
 QString replacedPath(const QString &filePath)
 {
@@ -109,7 +130,15 @@ public:
                 if (error == 0)
                     m_path = path;
             }
-            // The new file keeps the old one's permissions.
+            if (error != 0)
+                return error;
+            // The new file takes the old one's place with its owner, group and permissions; a new
+            // file that root makes in a folder of another user belongs to that user.
+            if (exists)
+                error = giveTo(m_descriptor, FileOwner{existing.st_uid, existing.st_gid});
+            else if (const std::optional<FileOwner> owner =
+                         ownerOfNewEntriesIn(QFileInfo(QFile::decodeName(target)).path()))
+                error = giveTo(m_descriptor, *owner);
             if (error == 0 && exists)
                 error = errorUnless(::fchmod(m_descriptor, existing.st_mode & 07777) == 0);
             return error;

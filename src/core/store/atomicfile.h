@@ -9,8 +9,9 @@ namespace pelu {
 // Replaces a file's content in one step: the bytes go to a temporary file beside it (named
 // "<file name>.saving-" and six letters or digits), which is written whole, synced and closed, then
 // renamed over the file; the folder is synced so that the rename lasts. A file that is a link is
-// replaced where the link points. After a failure before the rename the old file is unchanged and
-// the temporary is gone. Returns the reason of a failure (the system's error text), empty on success.
+// replaced where the link points. The replacement keeps the file's owner, group and mode (also when
+// root saves); a new file follows ownerOfNewEntriesIn of its folder. After a failure before the rename the old file is
+// unchanged and the temporary is gone. Returns the reason of a failure (the system's error text), empty on success.
 QString writeFileAtomically(const QString &filePath, const QByteArray &bytes);
 
 // Removes the temporaries that writes of this file cut short by a kill left beside it; other files

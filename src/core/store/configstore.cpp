@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "commanderror.h"
 #include "datapacket.h"
+#include "fileownership.h"
 #include "filterexpression.h"
 #include "tableguards.h"
 
@@ -134,10 +135,14 @@ template <typename Save> void saveFileOrThrow(const QString &failureText, const 
 }
 
 // A data file must be a plain file: reading a named pipe, a device or a folder would wait for ever,
-// never end or fail with a puzzling reason.
+// never end or fail with a puzzling reason. A link to nothing (a share that is not mounted) is no
+// missing file: taking it for one would start an empty store and put it in the link's place.
 void refuseUnlessRegularFile(const QString &filePath)
 {
     const QFileInfo file(filePath);
+    if (file.isSymLink() && !file.exists())
+        throw CommandError(QStringLiteral("Cannot open %1: it is a link to %2, which does not exist")
+                               .arg(filePath, file.symLinkTarget()));
     if (file.exists() && !file.isFile())
         throw CommandError(QStringLiteral("Cannot open %1: it is not a regular file").arg(filePath));
 }
@@ -175,7 +180,7 @@ void ConfigStore::LoadStore()
 {
     m_workingFolder = QDir::currentPath();
     const QString dataFolder = m_workingFolder + QStringLiteral("/data");
-    if (!QFileInfo(dataFolder).isDir() && !QDir().mkdir(dataFolder))
+    if (!QFileInfo(dataFolder).isDir() && !makeFolder(dataFolder).isEmpty())
         throw CommandError(QStringLiteral("Cannot create DATA directory!"));
 
     for (const QString &filePath : {storeFilePath(), registerFilePath()}) {
