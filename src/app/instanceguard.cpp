@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,18 +35,48 @@ QString programToken(const QString &programPath)
     throw CommandError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-// Makes the folder when missing; refuses one that another user could reach or swap: the place
-// files in it decide which start runs.
+QString userName(uid_t user)
+{
+    const struct passwd *entry = ::getpwuid(user);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(user);
+}
+
+bool isPrivateFolder(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+// The place files in the folder decide which start runs, so a folder that another user could reach
+// or swap is refused, with what the user can do about it.
+[[noreturn]] void refuseFolder(const QString &folder, const struct stat &status)
+{
+    const QString owner = userName(status.st_uid);
+    const QString opening = QStringLiteral("Program ne moze da proveri da li je vec pokrenut: ");
+    if (status.st_uid != ::geteuid())
+        throw CommandError(opening + QStringLiteral("direktorijum %1 pripada korisniku %2.\r"
+                                                    "Neka ga administrator ukloni (sudo rm -r %1), "
+                                                    "pa pokrenite program ponovo.")
+                                         .arg(folder, owner));
+    if (!S_ISDIR(status.st_mode))
+        throw CommandError(opening + QStringLiteral("%1 (vlasnik %2) nije direktorijum.\r"
+                                                    "Uklonite ga (rm %1), pa pokrenite program ponovo.")
+                                         .arg(folder, owner));
+    throw CommandError(opening + QStringLiteral("direktorijum %1 (vlasnik %2) je otvoren i za druge korisnike.\r"
+                                                "Zatvorite ga za njih (chmod 700 %1), pa pokrenite program ponovo.")
+                                     .arg(folder, owner));
+}
+
+// Makes the folder when missing; refuses one that is not private to the user.
 void ensurePrivateFolder(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        throwSystemError(QStringLiteral("Cannot create the instance folder"), folder, errno);
+        throwSystemError(QStringLiteral("Program ne moze da napravi direktorijum"), folder, errno);
     struct stat status;
     if (::lstat(path.constData(), &status) != 0)
-        throwSystemError(QStringLiteral("Cannot create the instance folder"), folder, errno);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
-        throw CommandError(QStringLiteral("The instance folder %1 is not private to this user").arg(folder));
+        throwSystemError(QStringLiteral("Program ne moze da napravi direktorijum"), folder, errno);
+    if (!isPrivateFolder(status))
+        refuseFolder(folder, status);
 }
 
 } // namespace
@@ -73,7 +104,16 @@ InstanceGuard::~InstanceGuard()
 // still meet the running instance.
 QString InstanceGuard::defaultFolder()
 {
-    return QStringLiteral("/tmp/pelu-admin-%1").arg(::geteuid());
+    return folderUnder(QStringLiteral("/run/user"), QStringLiteral("/tmp"));
+}
+
+QString InstanceGuard::folderUnder(const QString &runtimeRoot, const QString &fallbackRoot)
+{
+    const QString runtime = QDir(runtimeRoot).filePath(QString::number(::geteuid()));
+    struct stat status;
+    if (::lstat(QFile::encodeName(runtime).constData(), &status) == 0 && isPrivateFolder(status))
+        return runtime;
+    return QDir(fallbackRoot).filePath(QStringLiteral("pelu-admin-%1").arg(::geteuid()));
 }
 
 QString InstanceGuard::serverName(const QString &programPath, const QString &folder)
@@ -93,7 +133,7 @@ bool InstanceGuard::CheckPreviousInstance(int limit)
         const QString path = placeFilePath(place);
         const int file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (file < 0)
-            throwSystemError(QStringLiteral("Cannot create the instance lock"), path, errno);
+            throwSystemError(QStringLiteral("Program ne moze da napravi datoteku"), path, errno);
         // The place file stays when the instance ends; only the lock on it tells that a place is taken.
         if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
             m_placeFile = file;
@@ -105,7 +145,7 @@ bool InstanceGuard::CheckPreviousInstance(int limit)
         const int error = errno;
         ::close(file);
         if (error != EWOULDBLOCK)
-            throwSystemError(QStringLiteral("Cannot lock the instance lock"), path, error);
+            throwSystemError(QStringLiteral("Program ne moze da zakljuca datoteku"), path, error);
     }
     m_counted = false;
     askRunningInstanceToRaise();

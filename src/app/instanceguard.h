@@ -16,9 +16,9 @@ class InstanceGuard : public QObject
     Q_OBJECT
 
 public:
-    // The place files and the socket live in `folder`, by default the user's own folder under /tmp.
-    // The folder is made when missing and must be private to the user: a directory of its own (no
-    // link), owned by the user, closed to everyone else.
+    // The place files and the socket live in `folder`, by default defaultFolder(). The folder is made
+    // when missing and must be private to the user: a directory of its own (no link), owned by the
+    // user, closed to everyone else; the error of a refused one names it, its owner and the remedy.
     explicit InstanceGuard(QString programPath, QString folder = defaultFolder(), QObject *parent = nullptr);
     ~InstanceGuard() override;
 
@@ -31,8 +31,12 @@ public:
 
     bool isCounted() const { return m_counted; }
 
-    // /tmp/pelu-admin-<user id>: fixed for each user, so that every start of the user meets it.
+    // Fixed for each user, so that every start of the user meets it: /run/user/<user id> when the
+    // login manager made it (private to the user, so nobody else can take the place first), else
+    // /tmp/pelu-admin-<user id>.
     static QString defaultFolder();
+    // The same choice under other roots than /run/user and /tmp.
+    static QString folderUnder(const QString &runtimeRoot, const QString &fallbackRoot);
     // The socket on which the first place's holder listens for raise requests.
     static QString serverName(const QString &programPath, const QString &folder = defaultFolder());
 

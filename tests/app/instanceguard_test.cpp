@@ -1,5 +1,6 @@
 #include "commanderror.h"
 #include "instanceguard.h"
+#include "otheruser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,10 @@
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,21 +234,82 @@ TEST(InstanceGuard, ItsFolderIsMadePrivateAndRefusedWhenOthersCouldReachIt)
                                           QFile::ExeGroup | QFile::ExeOther),
               QFile::Permissions());
 
-    const QString open = parent.filePath(QStringLiteral("open"));
-    ASSERT_TRUE(QDir().mkdir(open));
-    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
-    EXPECT_THROW(InstanceGuard(program, open).CheckPreviousInstance(1), CommandError);
+    const QString me = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString opening = QStringLiteral("Program ne moze da proveri da li je vec pokrenut: ");
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &path)> make;
+        QString message; // %1 the folder
+    } cases[] = {
+        {"open", [](const QString &path) { return QDir().mkdir(path) && ::chmod(QFile::encodeName(path), 0755) == 0; },
+         opening + "direktorijum %1 (vlasnik " + me +
+             ") je otvoren i za druge korisnike.\rZatvorite ga za njih (chmod 700 %1), pa pokrenite program ponovo."},
+        {"link", [&](const QString &path) { return QFile::link(made, path); },
+         opening + "%1 (vlasnik " + me + ") nije direktorijum.\rUklonite ga (rm %1), pa pokrenite program ponovo."},
+        // Made by another user before this user's first start: only an administrator can remove it.
+        {"foreign",
+         [](const QString &path) {
+             return QDir().mkdir(path) && ::chmod(QFile::encodeName(path), 0700) == 0 && giveToOtherUser(path);
+         },
+         opening + "direktorijum %1 pripada korisniku nobody.\rNeka ga administrator ukloni (sudo rm -r %1), pa "
+                   "pokrenite program ponovo."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == std::string("foreign") && !otherUserUnavailable().isEmpty())
+            continue;
+        const QString path = parent.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(c.make(path));
+        try {
+            InstanceGuard(program, path).CheckPreviousInstance(1);
+            ADD_FAILURE() << "admitted";
+        } catch (const CommandError &error) {
+            EXPECT_EQ(error.message(), c.message.arg(path));
+        }
+    }
+}
 
-    const QString link = parent.filePath(QStringLiteral("link"));
-    ASSERT_TRUE(QFile::link(made, link));
-    EXPECT_THROW(InstanceGuard(program, link).CheckPreviousInstance(1), CommandError);
-
-    // Only a privileged test run can hand a folder to another user.
-    const QString foreign = parent.filePath(QStringLiteral("foreign"));
-    ASSERT_TRUE(QDir().mkdir(foreign));
-    ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), 0700), 0);
-    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0) {
-        EXPECT_THROW(InstanceGuard(program, foreign).CheckPreviousInstance(1), CommandError);
+// The login manager's runtime folder of the user is private to them; anything else there is passed
+// over for the user's own folder under the fallback root.
+TEST(InstanceGuard, ItLivesInTheUsersRuntimeFolderWhenThereIsOne)
+{
+    const QTemporaryDir runtimeRoot, fallbackRoot;
+    const QString user = QString::number(::geteuid());
+    const QString runtime = QDir(runtimeRoot.path()).filePath(user);
+    const QString fallback = QDir(fallbackRoot.path()).filePath("pelu-admin-" + user);
+    const QString elsewhere = QDir(fallbackRoot.path()).filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere), 0700), 0);
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make; // the runtime folder as the case has it
+        bool used;
+    } cases[] = {
+        {"none", [] { return true; }, false},
+        {"the user's", [&] { return QDir().mkdir(runtime) && ::chmod(QFile::encodeName(runtime), 0700) == 0; }, true},
+        {"open to others", [&] { return QDir().mkdir(runtime) && ::chmod(QFile::encodeName(runtime), 0755) == 0; },
+         false},
+        {"a link", [&] { return QFile::link(elsewhere, runtime); }, false},
+        {"another user's",
+         [&] {
+             return QDir().mkdir(runtime) && ::chmod(QFile::encodeName(runtime), 0700) == 0 &&
+                    (!otherUserUnavailable().isEmpty() || giveToOtherUser(runtime));
+         },
+         !otherUserUnavailable().isEmpty()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QFileInfo(runtime).isSymLink())
+            QFile::remove(runtime);
+        else
+            QDir(runtime).removeRecursively();
+        ASSERT_TRUE(c.make());
+        const QString folder = InstanceGuard::folderUnder(runtimeRoot.path(), fallbackRoot.path());
+        EXPECT_EQ(folder, c.used ? runtime : fallback);
+        InstanceGuard guard(QStringLiteral("/usr/bin/tool"), folder);
+        EXPECT_FALSE(guard.CheckPreviousInstance(1));
     }
 }
 
