@@ -43,7 +43,7 @@ public:
     void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
 
     // True once a frame has changed what the device keeps; cleared by the call.
-    bool takeChanged() { return std::exchange(m_changed, false); }
+    [[nodiscard]] bool takeChanged() { return std::exchange(m_changed, false); }
 
 private:
     QByteArray accessAnswer();

@@ -61,7 +61,7 @@ public:
     void faultAnswer(const AnswerFault &fault, int skipFrames = 0);
 
     // A frame from the host; false when the device has gone away before it (see unplugAfterFrames).
-    bool receive(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t timeoutMs);
+    [[nodiscard]] bool receive(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t timeoutMs);
     // What the device sends for the host's read now; an answer is sent once.
     Reply reply();
     // The host's read of the last frame's answer, for the record.

@@ -41,11 +41,11 @@ public:
     const QString &stateFileError() const { return m_port.stateFileError(); }
 
     int deviceCount(const char *selector) override;
-    Handle open(int instance, const char *selector, const char *endpoint, int direction) override;
-    bool write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
-               std::uint32_t timeoutMs) override;
-    bool read(Handle handle, std::uint8_t *buffer, std::uint32_t expected, std::uint32_t *received,
-              std::uint32_t timeoutMs) override;
+    [[nodiscard]] Handle open(int instance, const char *selector, const char *endpoint, int direction) override;
+    [[nodiscard]] bool write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
+                             std::uint32_t timeoutMs) override;
+    [[nodiscard]] bool read(Handle handle, std::uint8_t *buffer, std::uint32_t expected, std::uint32_t *received,
+                            std::uint32_t timeoutMs) override;
     void close(Handle handle) override;
     std::uint32_t lastError() const override { return m_lastError; }
 

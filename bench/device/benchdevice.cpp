@@ -26,7 +26,7 @@ public:
             entry.owner = QByteArray("Vlasnik kljuca ") + QByteArray::number(slot);
             entry.group = static_cast<std::uint8_t>(slot % 100);
         }
-        m_link.OpenPipes(0);
+        m_opened = m_link.OpenPipes(0);
     }
     ~OpenDevice()
     {
@@ -34,14 +34,16 @@ public:
         installDialogs(nullptr);
     }
     DeviceLink &link() { return m_link; }
-    void check(benchmark::State &state)
+    // Every exchange of the round went through (succeeded says so) and showed no message.
+    void check(benchmark::State &state, bool succeeded)
     {
         m_driver.clearTraffic();
-        if (m_dialogs.messages != 0)
+        if (!m_opened || !succeeded || m_dialogs.messages != 0)
             state.SkipWithError("an exchange failed");
     }
 
 private:
+    bool m_opened = false;
     bench::CountingDialogs m_dialogs;
     emulator::EmulatedDriver m_driver;
     DeviceLink m_link{m_driver};
@@ -52,9 +54,9 @@ void BM_Exchange(benchmark::State &state)
     OpenDevice device;
     QString version;
     for (auto _ : state) {
-        ReadVersion(device.link(), version);
+        const bool read = ReadVersion(device.link(), version);
         benchmark::DoNotOptimize(version);
-        device.check(state);
+        device.check(state, read);
     }
 }
 BENCHMARK(BM_Exchange);
@@ -64,14 +66,15 @@ void BM_KeyTableRead(benchmark::State &state)
 {
     OpenDevice device;
     for (auto _ : state) {
+        bool read = true;
         for (std::uint16_t block = 0; block < kKeyTableBlocks; ++block) {
             DeviceKeyBlock records;
-            ReadKeyBlock(device.link(), block, records);
+            read = ReadKeyBlock(device.link(), block, records) && read;
             for (std::uint16_t pair = 0; pair < 4; ++pair)
-                ReadOwnerBlock(device.link(), static_cast<std::uint16_t>(block * 4 + pair), records);
+                read = ReadOwnerBlock(device.link(), static_cast<std::uint16_t>(block * 4 + pair), records) && read;
             benchmark::DoNotOptimize(records);
         }
-        device.check(state);
+        device.check(state, read);
     }
 }
 BENCHMARK(BM_KeyTableRead);
@@ -85,12 +88,13 @@ void BM_KeyTableWrite(benchmark::State &state)
         records[i] = {QStringLiteral("F6-000000598E16-01"), static_cast<std::uint8_t>(i),
                       QStringLiteral("Vlasnik kljuca %1").arg(i)};
     for (auto _ : state) {
+        bool sent = true;
         for (std::uint16_t block = 0; block < kKeyTableBlocks; ++block) {
             const auto frames = KeyTableBlockFrames(block, records);
             for (const Frame &frame : *frames)
-                SendKeyTableFrame(device.link(), frame);
+                sent = SendKeyTableFrame(device.link(), frame) && sent;
         }
-        device.check(state);
+        device.check(state, sent);
     }
 }
 BENCHMARK(BM_KeyTableWrite);

@@ -168,7 +168,8 @@ void BM_RegisterKeystroke(benchmark::State &state)
 void BM_AddKey(benchmark::State &state)
 {
     bench->resetRegister();
-    bench->form().keysRegister().holdsPair(QString(), QString()); // the register's index is made once a run
+    // The register's index is made once a run.
+    benchmark::DoNotOptimize(bench->form().keysRegister().holdsPair(QString(), QString()));
     auto *keyGrid = bench->form().findChild<QTableView *>(QStringLiteral("dbgrdKeys"));
     const int before = keyGrid->model()->rowCount();
     static quint64 serial = 0x1000; // every run of the benchmark adds new keys

@@ -142,8 +142,11 @@ void BM_ReadRoutine(benchmark::State &state)
     for (auto _ : state) {
         DeviceReading reading;
         ReadGauges gauges;
-        ReadDeviceConfiguration(setup.link(), reading, keys, gauges, [](const ReadGauges &) { return true; });
+        const TransferEnd end =
+            ReadDeviceConfiguration(setup.link(), reading, keys, gauges, [](const ReadGauges &) { return true; });
         benchmark::DoNotOptimize(keys.recordCount());
+        if (end != TransferEnd::Completed)
+            state.SkipWithError("the read did not complete");
         state.PauseTiming();
         setup.check(state, kReadFrames);
         state.ResumeTiming();
@@ -161,7 +164,9 @@ void BM_WriteRoutine(benchmark::State &state)
     const WriteObserver observer{[] { return true; }, [] {}, [](const WriteGauges &) {}};
     for (auto _ : state) {
         WriteGauges gauges;
-        WriteDeviceConfiguration(setup.link(), configuration, {.keys = true}, gauges, observer);
+        if (WriteDeviceConfiguration(setup.link(), configuration, {.keys = true}, gauges, observer) !=
+            TransferEnd::Completed)
+            state.SkipWithError("the write did not complete");
         state.PauseTiming();
         setup.check(state, kWriteFrames);
         state.ResumeTiming();

@@ -18,7 +18,7 @@ public:
     ~ToolProcess() override;
 
     // False, with the reason, when the program could not be started.
-    bool start(const QString &program, const QStringList &arguments, QString &error);
+    [[nodiscard]] bool start(const QString &program, const QStringList &arguments, QString &error);
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     // Asks the program to end as a desktop session's end does; it is killed when it takes too long.
     void askToEnd();

@@ -34,6 +34,9 @@ bool isKeyText(const QString &text)
     return text.size() == 18 && text[2] == u'-' && text[15] == u'-';
 }
 
+// A routine may fail on any answer; what the run checks is that it neither crashes nor misreads.
+void eitherOutcome(bool) {}
+
 void checkText(bool ok, const QString &text, int maxLength)
 {
     require(ok ? text.size() <= maxLength : text == QStringLiteral("sentinel"));
@@ -48,19 +51,19 @@ void runRoutine(DeviceLink &link, int routine)
         record = {QStringLiteral("k"), 200, QStringLiteral("o")};
     switch (routine) {
     case 0:
-        RequestAccess(link);
+        eitherOutcome(RequestAccess(link));
         break;
     case 1:
-        AccessGranted(link);
+        eitherOutcome(AccessGranted(link));
         break;
     case 2:
-        LoginWithPassword(link, QStringLiteral("tajna"));
+        eitherOutcome(LoginWithPassword(link, QStringLiteral("tajna")));
         break;
     case 3:
         checkText(ReadModel(link, text), text, 31);
         break;
     case 4:
-        CheckModel(link, QStringLiteral("PELU-20USB"));
+        eitherOutcome(CheckModel(link, QStringLiteral("PELU-20USB")));
         break;
     case 5: {
         const bool ok = ReadVersion(link, text);
@@ -105,16 +108,16 @@ void runRoutine(DeviceLink &link, int routine)
         break;
     }
     case 13:
-        SendKeyTableFrame(link, KeyTableKeysFrame(SecondKeys, 3, {}));
+        eitherOutcome(SendKeyTableFrame(link, KeyTableKeysFrame(SecondKeys, 3, {})));
         break;
     case 14:
-        SendKeyTableFrame(link, KeyTableOwnerFrame(SecondOwner, 9, QStringLiteral("x"), 1));
+        eitherOutcome(SendKeyTableFrame(link, KeyTableOwnerFrame(SecondOwner, 9, QStringLiteral("x"), 1)));
         break;
     default:
-        WriteMasters(link, kEmptySlotKey.toString(), kEmptySlotKey.toString(), kEmptySlotKey.toString());
-        WriteSettings(link, 1, 2, 3);
-        WriteIdentification(link, QStringLiteral("id"));
-        WritePassword(link, QString());
+        eitherOutcome(WriteMasters(link, kEmptySlotKey.toString(), kEmptySlotKey.toString(), kEmptySlotKey.toString()));
+        eitherOutcome(WriteSettings(link, 1, 2, 3));
+        eitherOutcome(WriteIdentification(link, QStringLiteral("id")));
+        eitherOutcome(WritePassword(link, QString()));
         break;
     }
 }

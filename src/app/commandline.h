@@ -21,6 +21,6 @@ CommandLine parseCommandLine(const QStringList &arguments);
 
 // Makes ~/PELU-20USB when missing and makes it the current folder; false (with the reason on
 // standard error) when that fails.
-bool enterUserFolder();
+[[nodiscard]] bool enterUserFolder();
 
 } // namespace pelu

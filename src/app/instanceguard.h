@@ -25,7 +25,7 @@ public:
     // True when this start must end: every place is taken. A refused start has already asked the
     // running instance to raise its window. Throws CommandError when the folder is not private or
     // no place file can be made.
-    bool CheckPreviousInstance(int limit);
+    [[nodiscard]] bool CheckPreviousInstance(int limit);
     // Gives this instance's place back; also safe for a refused start and when called twice.
     void ReleaseInstance();
 

@@ -585,7 +585,8 @@ void TmainForm::actConfigDeleteExecute()
         return;
     if (!dialogs().confirm(QStringLiteral("Da li ste sigurni da zelite izbrisati oznacenu konfiguraciju?")))
         return;
-    runGuarded([this] { DeleteCurrentConfiguration(m_store); });
+    // Shown whether or not the delete went through: a failed one may have taken some of the keys.
+    static_cast<void>(runGuarded([this] { DeleteCurrentConfiguration(m_store); }));
     ShowCurrentConfiguration();
 }
 
@@ -601,12 +602,13 @@ void TmainForm::actConnectExecute()
 
 void TmainForm::actFileExportExecute()
 {
-    runGuarded([this] { ExportCurrentConfiguration(m_store, QDate::currentDate()); });
+    // A failure's error box is all there is to do about it.
+    static_cast<void>(runGuarded([this] { ExportCurrentConfiguration(m_store, QDate::currentDate()); }));
 }
 
 void TmainForm::actFileImportExecute()
 {
-    runGuarded([this] { ImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); });
+    static_cast<void>(runGuarded([this] { ImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); }));
 }
 
 void TmainForm::actReportExecute()
@@ -617,10 +619,10 @@ void TmainForm::actReportExecute()
     }
     const ConfigurationReportSource source = CurrentConfigurationReportSource(m_store, QDateTime::currentDateTime());
     const QString name = source.configuration.DeviceConfigID.value_or(QString());
-    runGuarded([&] {
+    static_cast<void>(runGuarded([&] {
         RunReport(ConfigurationReport(source), name, m_store.WorkingFolder() + u'/' + DefaultReportFileName(name),
                   this);
-    });
+    }));
 }
 
 void TmainForm::bringToFront()

@@ -66,14 +66,14 @@ public:
     void TreeViewDblClick();
     void DBMemoExit();
     // Keys the window sees before the focused control gets them; true when the key was taken.
-    bool FormKeyDown(int key, const QObject *focused);
+    [[nodiscard]] bool FormKeyDown(int key, const QObject *focused);
 
     // Brings this window to the front; a refused second start asks for it.
     void bringToFront();
     // Saves the store as closing the window does, also while a command's window is open (its
     // unaccepted edit is dropped): the end of the desktop session or a request to end the program.
     // False when the save failed (the data stays in memory).
-    bool endSession();
+    [[nodiscard]] bool endSession();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -87,7 +87,7 @@ private:
     void buildStatusBar();
     void FormCreate();
     // The store's save at close; false (the error shown) when it failed.
-    bool saveStore();
+    [[nodiscard]] bool saveStore();
     void FormResize();
     int keyIdColumnWidth() const;
     void dbgrdConfSettingsCellClick();

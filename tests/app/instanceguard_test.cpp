@@ -221,7 +221,7 @@ TEST(InstanceGuard, PlacesFollowTheLimitAndComeBackWhenReleased)
 TEST(InstanceGuard, NoPlaceForTheLockEndsTheStartWithAnError)
 {
     InstanceGuard guard(QStringLiteral("/usr/bin/tool"), QStringLiteral("/nonexistent/folder"));
-    EXPECT_THROW(guard.CheckPreviousInstance(1), CommandError);
+    EXPECT_THROW(static_cast<void>(guard.CheckPreviousInstance(1)), CommandError);
 }
 
 TEST(InstanceGuard, ItsFolderIsMadePrivateAndRefusedWhenOthersCouldReachIt)
@@ -262,7 +262,7 @@ TEST(InstanceGuard, ItsFolderIsMadePrivateAndRefusedWhenOthersCouldReachIt)
         const QString path = parent.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(c.make(path));
         try {
-            InstanceGuard(program, path).CheckPreviousInstance(1);
+            static_cast<void>(InstanceGuard(program, path).CheckPreviousInstance(1));
             ADD_FAILURE() << "admitted";
         } catch (const CommandError &error) {
             EXPECT_EQ(error.message(), c.message.arg(path));

@@ -110,7 +110,7 @@ TEST_F(KeyListTest, CaptionsNameTheOwnerWithQuotesDoubled)
     EXPECT_EQ(m_undoList.newestCaption(), "Otkazi (Undo) -> Izmeni (Edit) -> Vlasnik: 'Ana Maria'");
     m_commands.cutCurrentKey();
     EXPECT_EQ(m_undoList.newestCaption(), "Otkazi (Undo) -> Iseci (Cut) -> Vlasnik: 'Ana Maria'");
-    m_commands.pasteKey();
+    EXPECT_TRUE(m_commands.pasteKey());
     EXPECT_EQ(m_undoList.newestCaption(), "Otkazi (Undo) -> Nalepi (Paste) -> Vlasnik: 'Ana Maria'");
     EXPECT_EQ(m_undoList.size(), 4);
 }

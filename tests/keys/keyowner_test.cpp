@@ -45,9 +45,9 @@ protected:
         fillStore({garaza, ulaz}, keyRows);
         selectConfiguration("Ulaz");
         KeysRegister &register_ = form().keysRegister();
-        register_.notePair(kOther, QStringLiteral("Petar"), kEntered);
-        register_.notePair(kF6, QStringLiteral("PERA"), kEntered.addDays(1));
-        register_.notePair(validKeyId(0x99), QStringLiteral("Ana"), kEntered.addDays(-1));
+        ASSERT_TRUE(register_.notePair(kOther, QStringLiteral("Petar"), kEntered));
+        ASSERT_TRUE(register_.notePair(kF6, QStringLiteral("PERA"), kEntered.addDays(1)));
+        ASSERT_TRUE(register_.notePair(validKeyId(0x99), QStringLiteral("Ana"), kEntered.addDays(-1)));
         form().show();
     }
     void selectConfiguration(const QString &name)

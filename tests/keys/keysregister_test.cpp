@@ -71,8 +71,8 @@ TEST_F(RegisterTest, APairIsHeldOnceWhateverItsLetterCase)
 TEST_F(RegisterTest, DeletingARowLetsItsPairInAgain)
 {
     const QString key = validKeyId(1);
-    m_register.notePair(key, QStringLiteral("Ana"), kMorning);
-    m_register.notePair(validKeyId(2), QStringLiteral("Ana"), kMorning);
+    ASSERT_TRUE(m_register.notePair(key, QStringLiteral("Ana"), kMorning));
+    ASSERT_TRUE(m_register.notePair(validKeyId(2), QStringLiteral("Ana"), kMorning));
     m_table.first();
     m_register.deleteCurrentRow();
     EXPECT_FALSE(m_register.holdsPair(key, QStringLiteral("Ana")));
@@ -102,7 +102,7 @@ TEST_F(RegisterTest, RefreshNotesEveryConfigurationsPairsOnceAndKeepsTheKeyList)
     addKeyRow(QStringLiteral("Garaza"), validKeyId(1), 1, QStringLiteral("PETAR"));
     addKeyRow(QStringLiteral("Garaza"), validKeyId(3), 1, QVariant());
     addKeyRow(QStringLiteral("O'Brien"), validKeyId(4), 0, QStringLiteral("O'Brien"));
-    m_register.notePair(validKeyId(4), QStringLiteral("o'brien"), kMorning);
+    ASSERT_TRUE(m_register.notePair(validKeyId(4), QStringLiteral("o'brien"), kMorning));
     showConfiguration(QStringLiteral("Ulaz"));
     const QString keyFilter = m_keys.filter();
 
@@ -155,7 +155,7 @@ TEST(RegisterSearchFilter, BuildsPrefixTermsFromWhatTheFieldsHold)
 TEST_F(RegisterTest, SearchFilterFindsOwnersByPrefixInAnyCase)
 {
     for (const char *owner : {"Petar", "PERA", "Ana", "O'Brien", "Spera"})
-        m_register.notePair(validKeyId(0x1000), QString::fromUtf8(owner), kMorning);
+        ASSERT_TRUE(m_register.notePair(validKeyId(0x1000), QString::fromUtf8(owner), kMorning)) << owner;
     m_table.setFilter(RegisterSearchFilter({}, QStringLiteral("pe")));
     m_table.setFiltered(true);
     EXPECT_EQ(pairs(), (QStringList{validKeyId(0x1000) + " Petar", validKeyId(0x1000) + " PERA"}));

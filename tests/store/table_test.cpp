@@ -289,8 +289,8 @@ TEST(TableInsertRows, EqualsPostingEachRow)
                 EXPECT_EQ(tables[1]->bof(), tables[0]->bof()) << what << ", undo " << undo;
                 EXPECT_EQ(tables[1]->changeCount(), tables[0]->changeCount()) << what << ", undo " << undo;
                 EXPECT_EQ(tables[1]->state(), tables[0]->state()) << what;
-                for (auto &table : tables)
-                    table->undoLastChange();
+                const bool undone = tables[0]->undoLastChange();
+                EXPECT_EQ(tables[1]->undoLastChange(), undone) << what << ", undo " << undo;
             }
         }
     auto table = openKeyTable();
@@ -330,8 +330,8 @@ TEST(TableRemoveViewRows, EqualsRemovingEachRow)
         EXPECT_EQ(viewColumn(*tables[1], "KeyID"), viewColumn(*tables[0], "KeyID")) << what;
         for (auto &table : tables) {
             table->setFiltered(true);
-            table->undoLastChange();
-            table->undoLastChange();
+            EXPECT_TRUE(table->undoLastChange()) << what;
+            EXPECT_TRUE(table->undoLastChange()) << what;
         }
         EXPECT_EQ(viewColumn(*tables[1], "Owner"), viewColumn(*tables[0], "Owner")) << what;
         EXPECT_EQ(tables[1]->recNo(), tables[0]->recNo()) << what;
@@ -632,7 +632,7 @@ TEST_F(KeyTable, RevisionChangesWithEveryChangeOfTheRows)
     EXPECT_TRUE(changed()) << "edit";
     m_table->remove();
     EXPECT_TRUE(changed()) << "remove";
-    m_table->undoLastChange();
+    EXPECT_TRUE(m_table->undoLastChange());
     EXPECT_TRUE(changed()) << "undo";
     m_table->insertRows({QStringLiteral("Ulaz"), QStringLiteral("D4-000000000004-01"), 1, QStringLiteral("X")});
     EXPECT_TRUE(changed()) << "rows in one step";
@@ -771,9 +771,11 @@ TEST(TableConsistency, IncrementalViewEqualsAFreshSortAndFilter)
                 table->remove();
             }
             break;
-        case 4:
-            table->undoLastChange(random() % 2);
+        case 4: {
+            const bool logged = table->changeCount() > 0;
+            EXPECT_EQ(table->undoLastChange(random() % 2), logged) << "step " << step;
             break;
+        }
         case 5:
             config = random() % 4 ? pick(configs) : QString();
             byOwner = false;

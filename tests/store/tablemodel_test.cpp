@@ -44,7 +44,7 @@ TEST(TableModel, ShowsTheFilteredOrderedRowsAndFollowsEveryChange)
     table->first();
     table->remove();
     EXPECT_EQ(model.rowCount(), 0);
-    table->undoLastChange();
+    EXPECT_TRUE(table->undoLastChange());
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(resets.count(), 3);
 

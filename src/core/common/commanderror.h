@@ -22,6 +22,6 @@ private:
 
 // Runs a command and shows a CommandError it raises in the error box. Returns false when it raised.
 // Qt does not carry exceptions through its event loop, so every handler that can raise goes through this.
-bool runGuarded(const std::function<void()> &command);
+[[nodiscard]] bool runGuarded(const std::function<void()> &command);
 
 } // namespace pelu

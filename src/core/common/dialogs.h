@@ -26,14 +26,14 @@ public:
     virtual void message(Kind kind, const QString &text) = 0;
     // A modal Yes/No question; true only for Yes (No, Escape and closing the box give false). Enter
     // answers Yes.
-    virtual bool confirm(const QString &text) = 0;
+    [[nodiscard]] virtual bool confirm(const QString &text) = 0;
     // The same for a question whose Yes gives data up: Enter answers No. An implementation without
     // a default button asks as confirm does.
-    virtual bool confirmDefaultNo(const QString &text) { return confirm(text); }
+    [[nodiscard]] virtual bool confirmDefaultNo(const QString &text) { return confirm(text); }
     virtual void beep() = 0;
     // Empty when the user cancels. The save dialog asks before overwriting an existing file.
-    virtual QString saveFileName(const FileDialogRequest &request) = 0;
-    virtual QString openFileName(const FileDialogRequest &request) = 0;
+    [[nodiscard]] virtual QString saveFileName(const FileDialogRequest &request) = 0;
+    [[nodiscard]] virtual QString openFileName(const FileDialogRequest &request) = 0;
 
     void error(const QString &text) { message(Kind::Error, text); }
     void warning(const QString &text) { message(Kind::Warning, text); }

@@ -30,19 +30,19 @@ constexpr int kMastersAt = 2;
 constexpr int kMasterCount = 3;
 
 // Exchange and echo check.
-bool Send(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer)
+[[nodiscard]] bool Send(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer)
 {
     return Exchange(link, shape, request, answer) && EchoMatches(shape, answer);
 }
 
 // A command without fields of its own.
-bool Query(DeviceLink &link, const CommandShape &shape, Frame &answer)
+[[nodiscard]] bool Query(DeviceLink &link, const CommandShape &shape, Frame &answer)
 {
     return Send(link, shape, NewRequest(shape), answer);
 }
 
 // A query whose answer is a counted text.
-bool QueryText(DeviceLink &link, const CommandShape &shape, QString &text)
+[[nodiscard]] bool QueryText(DeviceLink &link, const CommandShape &shape, QString &text)
 {
     Frame answer{};
     if (!Query(link, shape, answer))
@@ -52,7 +52,7 @@ bool QueryText(DeviceLink &link, const CommandShape &shape, QString &text)
 }
 
 // A request whose only answer is the echo.
-bool Command(DeviceLink &link, const CommandShape &shape, const Frame &request)
+[[nodiscard]] bool Command(DeviceLink &link, const CommandShape &shape, const Frame &request)
 {
     Frame answer{};
     return Send(link, shape, request, answer);

@@ -26,18 +26,18 @@ public:
 
     // Closes first, then opens both pipes to the device; shows "SndRcv: Pipe Error!" when one fails
     // (a pipe that did open stays open until the next ClosePipes).
-    bool OpenPipes(int instance = 0);
+    [[nodiscard]] bool OpenPipes(int instance = 0);
     // The same without the message: the key capture says so in its own words.
-    bool TryOpenPipes(int instance = 0);
+    [[nodiscard]] bool TryOpenPipes(int instance = 0);
     // Closes both pipes; harmless when they are closed.
     void ClosePipes();
     // True when a device is attached; otherwise shows that none is and gives false.
-    bool DevicePresent();
+    [[nodiscard]] bool DevicePresent();
 
     // One exchange: sends sendLength bytes of a copy of request, then receives answerLength bytes
     // (in: expected, out: received). Shows its own messages on failure; never retries.
-    bool SendReceive(const Frame &request, int sendLength, Frame &answer, int &answerLength, int sendTimeoutMs,
-                     int receiveTimeoutMs);
+    [[nodiscard]] bool SendReceive(const Frame &request, int sendLength, Frame &answer, int &answerLength,
+                                   int sendTimeoutMs, int receiveTimeoutMs);
 
     // The pipe pair; UsbDriver::kInvalidHandle when closed.
     UsbDriver::Handle WritePipe() const { return m_writePipe; }

@@ -13,6 +13,6 @@ QString DecodeDeviceText(const std::uint8_t *bytes, int count);
 
 // True when every character of the text has a byte of its own in the device's code page; the
 // windows that send typed text to the device refuse the text otherwise.
-bool IsSendableToDevice(const QString &text);
+[[nodiscard]] bool IsSendableToDevice(const QString &text);
 
 } // namespace pelu

@@ -20,9 +20,9 @@ struct CommandShape
 // A request buffer with the command code and the request length in bytes 0 and 1.
 Frame NewRequest(const CommandShape &shape);
 // SendReceive with the command's lengths and time-outs.
-bool Exchange(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer);
+[[nodiscard]] bool Exchange(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer);
 // Shows the error box for a wrong echo and gives false.
-bool EchoMatches(const CommandShape &shape, const Frame &answer);
+[[nodiscard]] bool EchoMatches(const CommandShape &shape, const Frame &answer);
 
 // The counted-text field from byte 2 of a 34-byte frame: a length byte and at most 31 characters.
 inline constexpr int kCountedTextAt = 2;

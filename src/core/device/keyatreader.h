@@ -19,10 +19,10 @@ struct KeyAtReader
 
 // Checks the answer's echo (a wrong one beeps and shows the plain message "Error: Wrong ID n") and
 // decodes it; nothing on a wrong echo.
-std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer);
+[[nodiscard]] std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer);
 
 // The whole query on the pipes the caller opened on the link: exchange, echo check and decoding.
-bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result);
+[[nodiscard]] bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result);
 
 // One look at the reader for the key capture, on pipes it opens and closes itself. No device
 // attached is said by nothing; a pipe that does not open shows the plain message
@@ -33,6 +33,6 @@ struct ReaderLook
     Outcome outcome = Outcome::NoDevice;
     KeyAtReader answer; // when answered
 };
-ReaderLook LookAtReader(DeviceLink &link);
+[[nodiscard]] ReaderLook LookAtReader(DeviceLink &link);
 
 } // namespace pelu

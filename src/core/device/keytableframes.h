@@ -29,11 +29,11 @@ std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableBlockFrames(st
 
 // Whether a frame of this kind awaits an answer (kinds 1 and 3), and whether an answer accepts it:
 // echo 18, byte 2 not 0 and bytes 3 and 4 the frame's index.
-bool KeyTableFrameAwaitsAnswer(const Frame &frame);
-bool KeyTableAnswerAccepted(const Frame &frame, const Frame &answer);
+[[nodiscard]] bool KeyTableFrameAwaitsAnswer(const Frame &frame);
+[[nodiscard]] bool KeyTableAnswerAccepted(const Frame &frame, const Frame &answer);
 
 // Sends one frame on the link's open pipes with the lengths and time-outs of its kind; true when it went and, for kinds
 // 1 and 3, the answer accepted it. Shows only the transport's messages.
-bool SendKeyTableFrame(DeviceLink &link, const Frame &frame);
+[[nodiscard]] bool SendKeyTableFrame(DeviceLink &link, const Frame &frame);
 
 } // namespace pelu

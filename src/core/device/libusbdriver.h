@@ -24,11 +24,11 @@ public:
     LibusbDriver &operator=(const LibusbDriver &) = delete;
 
     int deviceCount(const char *selector) override;
-    Handle open(int instance, const char *selector, const char *endpoint, int direction) override;
-    bool write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
-               std::uint32_t timeoutMs) override;
-    bool read(Handle handle, std::uint8_t *buffer, std::uint32_t expected, std::uint32_t *received,
-              std::uint32_t timeoutMs) override;
+    [[nodiscard]] Handle open(int instance, const char *selector, const char *endpoint, int direction) override;
+    [[nodiscard]] bool write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
+                             std::uint32_t timeoutMs) override;
+    [[nodiscard]] bool read(Handle handle, std::uint8_t *buffer, std::uint32_t expected, std::uint32_t *received,
+                            std::uint32_t timeoutMs) override;
     void close(Handle handle) override;
     std::uint32_t lastError() const override { return m_lastError; }
 
@@ -43,8 +43,9 @@ private:
 
     libusb_device *findDevice(const UsbDeviceIds &ids, int instance);
     std::shared_ptr<Connection> connect(libusb_device *device);
-    bool stillListed(const Connection &connection);
-    bool transfer(const Pipe &pipe, std::uint8_t *bytes, int length, int *transferred, std::uint32_t timeoutMs);
+    [[nodiscard]] bool stillListed(const Connection &connection);
+    [[nodiscard]] bool transfer(const Pipe &pipe, std::uint8_t *bytes, int length, int *transferred,
+                                std::uint32_t timeoutMs);
     bool fail(std::uint32_t code);
 
     libusb_context *m_context = nullptr;

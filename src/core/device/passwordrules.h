@@ -19,7 +19,7 @@ enum class NewPasswordVerdict {
     Acceptable,
 };
 
-NewPasswordVerdict CheckNewPassword(const QString &first, const QString &second);
+[[nodiscard]] NewPasswordVerdict CheckNewPassword(const QString &first, const QString &second);
 
 // The refusal of a password, typed to log in or to be written, with a character the device cannot take.
 inline const QString kPasswordNotSendable = QStringLiteral("Lozinka sadrzi znak koji uredjaj ne podrzava!");

@@ -13,10 +13,10 @@ struct UsbDeviceIds
 };
 
 // "vid_04d8&pid_9789" (hexadecimal, either case) into vendor and product; nothing for another form.
-std::optional<UsbDeviceIds> ParseDeviceSelector(const char *selector);
+[[nodiscard]] std::optional<UsbDeviceIds> ParseDeviceSelector(const char *selector);
 
 // "\MCHP_EP1" with direction 0 (host to device) gives 0x01, with direction 1 gives 0x81; nothing for
 // another name, endpoint 0 or a number above 15.
-std::optional<std::uint8_t> EndpointAddress(const char *endpoint, int direction);
+[[nodiscard]] std::optional<std::uint8_t> EndpointAddress(const char *endpoint, int direction);
 
 } // namespace pelu

@@ -27,14 +27,14 @@ public:
     // Number of attached devices that the selector names; 0 when none (or no USB at all).
     virtual int deviceCount(const char *selector) = 0;
     // A pipe to an endpoint of device number instance; kInvalidHandle on failure.
-    virtual Handle open(int instance, const char *selector, const char *endpoint, int direction) = 0;
+    [[nodiscard]] virtual Handle open(int instance, const char *selector, const char *endpoint, int direction) = 0;
     // Sends count bytes; true on success.
-    virtual bool write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
-                       std::uint32_t timeoutMs) = 0;
+    [[nodiscard]] virtual bool write(Handle handle, const std::uint8_t *bytes, std::uint32_t count, std::uint32_t *sent,
+                                     std::uint32_t timeoutMs) = 0;
     // Receives up to expected bytes into buffer (never more) and reports how many came, which may be more
     // than expected; true on success. An expected count of 0 succeeds at once.
-    virtual bool read(Handle handle, std::uint8_t *buffer, std::uint32_t expected, std::uint32_t *received,
-                      std::uint32_t timeoutMs) = 0;
+    [[nodiscard]] virtual bool read(Handle handle, std::uint8_t *buffer, std::uint32_t expected,
+                                    std::uint32_t *received, std::uint32_t timeoutMs) = 0;
     virtual void close(Handle handle) = 0;
     // The error code of the last failed operation.
     virtual std::uint32_t lastError() const = 0;

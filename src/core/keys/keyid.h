@@ -28,18 +28,18 @@ std::uint8_t Crc8(const std::uint8_t *sevenBytes);
 
 // True when crcValue equals the CRC of the seven bytes of serialAndFamily (family code in the least
 // significant byte, then the serial number). The key window applies this rule to its fields.
-bool KeyCrcMatches(std::uint64_t crcValue, std::uint64_t serialAndFamily);
+[[nodiscard]] bool KeyCrcMatches(std::uint64_t crcValue, std::uint64_t serialAndFamily);
 
 // True when the text is "CC-SSSSSSSSSSSS-FF" in hexadecimal digits of either case and its CRC digits
 // match the other seven bytes. Reports nothing.
-bool IsValidKeyId(QStringView text);
+[[nodiscard]] bool IsValidKeyId(QStringView text);
 
 // Upper-case text of eight key bytes; the CRC is not verified.
 QString KeyIdFromBytes(const KeyBytes &bytes);
 
 // The bytes of a text of the key identifier form, whether or not its CRC is right; nothing when the
 // text does not have that form.
-std::optional<KeyBytes> KeyIdToBytes(QStringView text);
+[[nodiscard]] std::optional<KeyBytes> KeyIdToBytes(QStringView text);
 
 // The entry fields of a stored identifier; a text of another length is cut as far as it reaches.
 KeyIdParts SplitKeyId(QStringView text);

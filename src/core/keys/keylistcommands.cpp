@@ -111,14 +111,15 @@ void KeyListCommands::undo()
         return;
     Table &keys = m_store.cdsConfigKeys();
     const std::optional<Table::Change> change = keys.change(newest->change);
+    bool takeBack = change.has_value();
     if (change && change->kind == Table::ChangeKind::Delete) {
         const KeyRecord deleted = m_store.keyRows().of(change->before);
         const QString config = deleted.DeviceConfigID.value_or(QString());
-        if (configurationExists(config) && !configurationHoldsKey(config, deleted.KeyID.value_or(QString())))
-            keys.undoChange(newest->change);
-    } else if (change) {
-        keys.undoChange(newest->change);
+        takeBack = configurationExists(config) && !configurationHoldsKey(config, deleted.KeyID.value_or(QString()));
     }
+    // The log holds the entry (change() found it), so the undo cannot miss it.
+    if (takeBack)
+        static_cast<void>(keys.undoChange(newest->change));
     m_clipboard.held = false;
 }
 

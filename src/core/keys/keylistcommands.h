@@ -18,9 +18,9 @@ public:
     KeyListCommands(ConfigStore &store, KeyClipboard &clipboard, KeyUndoList &undoList);
 
     // The key list holds fewer keys than the current configuration's capacity.
-    bool hasRoomForKey() const;
+    [[nodiscard]] bool hasRoomForKey() const;
     // Some key row of any configuration has this identifier.
-    bool keyIdInUse(const QString &keyId) const;
+    [[nodiscard]] bool keyIdInUse(const QString &keyId) const;
     // Appends a key to the current configuration; no undo caption.
     void addKey(const QString &keyId, int group, const QString &owner);
     // Gives the current key another owner and group.
@@ -33,7 +33,7 @@ public:
     void cutCurrentKey();
     // Appends the clipboard's key to the current configuration; false when that configuration
     // already holds its identifier.
-    bool pasteKey();
+    [[nodiscard]] bool pasteKey();
     // Takes back the change the newest caption names, and only that change: a key whose
     // configuration no longer exists, or that holds its identifier again, is not brought back.
     // The clipboard then holds nothing.
@@ -41,8 +41,8 @@ public:
 
 private:
     QString currentConfiguration() const;
-    bool configurationExists(const QString &name) const;
-    bool configurationHoldsKey(const QString &name, const QString &keyId) const;
+    [[nodiscard]] bool configurationExists(const QString &name) const;
+    [[nodiscard]] bool configurationHoldsKey(const QString &name, const QString &keyId) const;
 
     ConfigStore &m_store;
     KeyClipboard &m_clipboard;

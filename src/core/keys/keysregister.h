@@ -20,16 +20,16 @@ class KeysRegister
 public:
     explicit KeysRegister(RecordTable<RegisterRecord> &rows);
 
-    bool holdsPair(const QString &keyId, const QString &owner);
+    [[nodiscard]] bool holdsPair(const QString &keyId, const QString &owner);
     // Appends the pair, entered at the given time, unless the register holds it; true when appended.
-    bool notePair(const QString &keyId, const QString &owner, const QDateTime &when);
+    [[nodiscard]] bool notePair(const QString &keyId, const QString &owner, const QDateTime &when);
     // Deletes the current row of the register as filtered; nothing to do when it shows no row.
     void deleteCurrentRow();
     // Notes the pair of every key row of every configuration, in the key rows' order, entered at
     // the given time. The key rows' filter is lifted for the visit and set again afterwards, with
     // their grids left alone until then. The number of pairs added; nothing when there is no key
     // row at all.
-    std::optional<int> refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when);
+    [[nodiscard]] std::optional<int> refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when);
 
 private:
     // The identifier and the owner, letter case folded, in one text.

@@ -25,7 +25,7 @@ public:
     int size() const { return int(m_entries.size()); }
     // Empty when the list is empty.
     QString newestCaption() const;
-    std::optional<Entry> takeNewest();
+    [[nodiscard]] std::optional<Entry> takeNewest();
     void clear() { m_entries.clear(); }
 
 private:

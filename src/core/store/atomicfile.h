@@ -12,7 +12,7 @@ namespace pelu {
 // replaced where the link points. The replacement keeps the file's owner, group and mode (also when
 // root saves); a new file follows ownerOfNewEntriesIn of its folder. After a failure before the rename the old file is
 // unchanged and the temporary is gone. Returns the reason of a failure (the system's error text), empty on success.
-QString writeFileAtomically(const QString &filePath, const QByteArray &bytes);
+[[nodiscard]] QString writeFileAtomically(const QString &filePath, const QByteArray &bytes);
 
 // Removes the temporaries that writes of this file cut short by a kill left beside it; other files
 // are left alone.

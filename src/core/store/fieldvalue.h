@@ -15,13 +15,13 @@ namespace pelu {
 QVariant toFieldValue(const FieldDef &field, const QVariant &value);
 // True when toFieldValue would give the value back unchanged: no value at all, or one already of the
 // field's type and within its width or range.
-bool isFieldValue(const FieldDef &field, const QVariant &value);
+[[nodiscard]] bool isFieldValue(const FieldDef &field, const QVariant &value);
 
 // A text as the store holds it, whatever gave it (a window, a paste, the device, an imported file):
 // control characters other than CR, LF and TAB are dropped (the device pads owners with NUL bytes),
 // and half of a surrogate pair, which no file can hold, becomes U+FFFD.
 QString storeText(const QString &text);
-bool isStoreText(QStringView text);
+[[nodiscard]] bool isStoreText(QStringView text);
 
 // A date-time as the store holds it: the date and the time of day as given, in a QDateTime of spec
 // Qt::UTC, so that no time zone ever shifts it or refuses it (a time in a summer-time gap included).

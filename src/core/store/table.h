@@ -104,7 +104,7 @@ public:
     void forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const;
     // True when some stored row passes the filter expression, compared as the table's filter
     // compares, whatever the filter and the view of the moment. Throws CommandError as setFilter does.
-    bool anyStoredRowMatches(const QString &expression) const;
+    [[nodiscard]] bool anyStoredRowMatches(const QString &expression) const;
 
     // Editing. append starts a new empty row (Insert), edit copies the current row (Edit); post
     // stores the buffer and logs the change, cancel drops it. remove deletes the current row; the
@@ -150,11 +150,11 @@ public:
     // Takes back the newest entry: an insert is removed, a deleted row comes back at its place, an
     // edit gets its old values back. With followChange the row concerned becomes current when the
     // view shows it. False when the log is empty.
-    bool undoLastChange(bool followChange = true);
+    [[nodiscard]] bool undoLastChange(bool followChange = true);
     // Takes back one entry whether or not it is the newest, as undoLastChange would. An insert or
     // an edit of a row that a later entry deleted leaves nothing to take back; the entry is dropped.
     // False when the log does not hold the entry.
-    bool undoChange(ChangeId id, bool followChange = true);
+    [[nodiscard]] bool undoChange(ChangeId id, bool followChange = true);
     // Accepts every logged change; the log becomes empty.
     void mergeChangeLog();
 

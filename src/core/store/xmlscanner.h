@@ -56,7 +56,7 @@ private:
     Scan scanEndTag(const char *at, const char *end);
     Scan skipPast(const char *from, const char *end, std::string_view terminator);
     // Reads more bytes, keeping those from the current place on; false at the end of the input.
-    bool fill();
+    [[nodiscard]] bool fill();
     [[noreturn]] void fail(const char *at, const char *description) const;
     // Makes the bytes end at the first NUL byte among those from from to end, which XML never holds.
     void endAtNul(qsizetype from, qsizetype end);

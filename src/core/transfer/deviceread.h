@@ -48,8 +48,8 @@ using ReadProgress = std::function<bool(const ReadGauges &)>;
 // block by block. Every device step shows its own messages; a model other than the administered one
 // gives its own. The pipes are closed and keys is on its first row when it returns, however it ends;
 // the gauges stay where they got to.
-TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
-                                    const ReadProgress &progress);
+[[nodiscard]] TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys,
+                                                  ReadGauges &gauges, const ReadProgress &progress);
 
 // The summary tree of a read: the device's lines and identification, then its settings in the
 // read window's variant.

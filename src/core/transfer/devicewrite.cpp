@@ -21,8 +21,8 @@ void showInvalidKey(const KeyTableImage &keys, int row)
                     QStringLiteral(")\r\rNista nije upisano u memoriju uredjaja!"));
 }
 
-bool writeSettings(DeviceLink &link, const ConfigurationToWrite &configuration, WriteGauges &gauges,
-                   const WriteObserver &observer)
+[[nodiscard]] bool writeSettings(DeviceLink &link, const ConfigurationToWrite &configuration, WriteGauges &gauges,
+                                 const WriteObserver &observer)
 {
     if (!WriteSettings(link, *configuration.Mode, *configuration.OnTime, *configuration.MinOffTime))
         return false;
@@ -41,7 +41,8 @@ void showTableWriteFailed()
         QStringLiteral("Greska pri upisu tabele kljuceva!!!\rTabela je samo delimicno upisana u memoriju uredjaja!"));
 }
 
-bool writeKeyTable(DeviceLink &link, const KeyTableImage &keys, WriteGauges &gauges, const WriteObserver &observer)
+[[nodiscard]] bool writeKeyTable(DeviceLink &link, const KeyTableImage &keys, WriteGauges &gauges,
+                                 const WriteObserver &observer)
 {
     for (int block = 0; block < kKeyTableBlocks; ++block) {
         // Every key was checked before the write began, so a block always has its frames.

@@ -52,7 +52,8 @@ struct WriteObserver
 // Every value and every key that would be written is checked before the first write: when one is
 // missing or no key, nothing is written. Shows every message of the write; the pipes are closed
 // when it returns, however it ends.
-TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts,
-                                     WriteGauges &gauges, const WriteObserver &observer);
+[[nodiscard]] TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration,
+                                                   WriteParts parts, WriteGauges &gauges,
+                                                   const WriteObserver &observer);
 
 } // namespace pelu

@@ -17,7 +17,7 @@ public:
     // The rows that are written, in list order.
     const std::vector<DeviceKeyRecord> &rows() const { return m_rows; }
     // The first row (from 0) whose key text fails IsValidKeyId; nothing when all are keys.
-    std::optional<int> firstInvalidRow() const;
+    [[nodiscard]] std::optional<int> firstInvalidRow() const;
     // The eight slots of block 0..63; a blank slot has an empty KeyID.
     DeviceKeyBlock block(int block) const;
 

@@ -30,7 +30,7 @@ struct MasterKeyFault
 
 // The texts to write, or the first fault: the fill test runs over all three masters before the key
 // test. Three empty fields, and the all-zero identifier, are written as the blank master.
-std::variant<MasterKeyTexts, MasterKeyFault> MasterKeyTextsToWrite(const MasterKeyFields &fields);
+[[nodiscard]] std::variant<MasterKeyTexts, MasterKeyFault> MasterKeyTextsToWrite(const MasterKeyFields &fields);
 
 // The message that tells the user of the fault.
 QString MasterKeyFaultMessage(const MasterKeyFault &fault);

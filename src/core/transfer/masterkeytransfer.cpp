@@ -9,7 +9,7 @@ namespace pelu {
 namespace {
 
 // Access asked for (on pipes of its own), then the pipes opened for the model check and what follows.
-bool OpenToOwnModel(DeviceLink &link)
+[[nodiscard]] bool OpenToOwnModel(DeviceLink &link)
 {
     return RequestAccess(link) && link.OpenPipes(0) && CheckModel(link, kOwnDeviceModel);
 }

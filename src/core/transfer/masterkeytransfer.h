@@ -7,11 +7,11 @@ namespace pelu {
 
 // Asks for access, checks the device's model and reads its master keys; the pipes are closed in
 // every case. Each step shows its own failure; the fields are written only on success.
-bool ReadMasterKeys(DeviceLink &link, MasterKeyFields &fields);
+[[nodiscard]] bool ReadMasterKeys(DeviceLink &link, MasterKeyFields &fields);
 
 // Asks for access, checks the device's model and writes the three masters, master 1 first; a failed
 // write ends with "Greska pri upisu MASTER-a!" after the routine's own messages. The pipes are closed
 // in every case.
-bool WriteMasterKeys(DeviceLink &link, const MasterKeyTexts &texts);
+[[nodiscard]] bool WriteMasterKeys(DeviceLink &link, const MasterKeyTexts &texts);
 
 } // namespace pelu

@@ -28,7 +28,9 @@ void TfrmCloneConfig::bbtnCloneOKClick()
 {
     if (!newConfigurationNameAccepted(m_main.store(), m_name))
         return;
-    runGuarded([this] { CopyCurrentConfiguration(m_main.store(), m_name->text(), QDateTime::currentDateTime()); });
+    // A copy that failed keeps the window open under its error.
+    if (!runGuarded([this] { CopyCurrentConfiguration(m_main.store(), m_name->text(), QDateTime::currentDateTime()); }))
+        return;
     close();
     m_main.ShowCurrentConfiguration();
 }

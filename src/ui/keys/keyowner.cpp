@@ -514,7 +514,8 @@ bool TfrmKeyOwner::changeKey()
 
 void TfrmKeyOwner::notePairInRegister(const QString &keyId)
 {
-    m_main.keysRegister().notePair(keyId, m_owner->text(), QDateTime::currentDateTime());
+    // A pair the register holds already stays as it is.
+    static_cast<void>(m_main.keysRegister().notePair(keyId, m_owner->text(), QDateTime::currentDateTime()));
     Table &register_ = m_main.store().cdsKeysDatabase();
     register_.setFiltered(false);
     register_.setFilter(QString());

@@ -69,7 +69,7 @@ private:
     void FormShow();
     void FormClose();
     // Keys seen before the focused field; true when the key was taken.
-    bool FormKeyPress(QObject *field, QKeyEvent *event);
+    [[nodiscard]] bool FormKeyPress(QObject *field, QKeyEvent *event);
     void ledtCRCChange();
     void ledtSerialChange();
     void ledtFWChange();
@@ -85,8 +85,8 @@ private:
     void clearEntry();
     void focusGroup();
     // The accept of add mode; false when a message kept the window open.
-    bool addKey();
-    bool changeKey();
+    [[nodiscard]] bool addKey();
+    [[nodiscard]] bool changeKey();
     void notePairInRegister(const QString &keyId);
     // The message of a refused entry, then the focus to the field it names.
     void showEntryProblem(KeyEntryProblem problem);

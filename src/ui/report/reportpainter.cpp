@@ -95,7 +95,8 @@ void prepareReportPrinter(QPrinter &printer)
     printer.setFullPage(true);
 }
 
-QByteArray reportPdf(const ReportDocument &report, const QString &title, const ReportPageStarted &pageStarted)
+std::optional<QByteArray> reportPdf(const ReportDocument &report, const QString &title,
+                                    const ReportPageStarted &pageStarted)
 {
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
@@ -103,7 +104,8 @@ QByteArray reportPdf(const ReportDocument &report, const QString &title, const R
         QPdfWriter writer(&pdf);
         writer.setTitle(title);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        paintReport(report, writer, pageStarted);
+        if (!paintReport(report, writer, pageStarted))
+            return std::nullopt;
     }
     return pdf.data();
 }

@@ -54,8 +54,10 @@ void showPreview(const ReportDocument &report, const QString &title, QWidget *pa
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(QStringLiteral("ReportPreview"));
     preview.setWindowTitle(QStringLiteral("Report Preview"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&report](QPrinter *target) { paintReport(report, *target); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&report](QPrinter *target) {
+        // The preview's own printer always takes the drawing; it shows what was drawn.
+        static_cast<void>(paintReport(report, *target));
+    });
     preview.setWindowState(Qt::WindowMaximized);
     // The dialog fits the page to its width when it opens; the report shows at its real size, from
     // the top of its first page.
@@ -92,10 +94,13 @@ void printOnPrinter(const ReportDocument &report, const QString &title, QWidget 
 void WriteReportPdf(const ReportDocument &report, const QString &title, const QString &fileName, QWidget *statusParent)
 {
     ReportStatus status(QStringLiteral("Generating page %p"), int(report.pages.size()), statusParent);
-    const QString error = writeFileAtomically(fileName, reportPdf(report, title, status.pageStarted()));
+    const QString failed = QStringLiteral("Neuspelo snimanje izvestaja: ") + QDir::toNativeSeparators(fileName);
+    const std::optional<QByteArray> pdf = reportPdf(report, title, status.pageStarted());
+    if (!pdf)
+        throw CommandError(failed);
+    const QString error = writeFileAtomically(fileName, *pdf);
     if (!error.isEmpty())
-        throw CommandError(QStringLiteral("Neuspelo snimanje izvestaja: ") + QDir::toNativeSeparators(fileName) +
-                           QLatin1Char('\r') + error);
+        throw CommandError(failed + QLatin1Char('\r') + error);
 }
 
 void RunReport(const ReportDocument &report, const QString &title, const QString &pdfFileName, QWidget *parent)

@@ -170,7 +170,7 @@ void TfrmConfigForm::sedtLP_DaysChange()
 void TfrmConfigForm::btnConfOKClick()
 {
     RecordTable<ConfigurationRecord> &rows = m_main.store().settingsRows();
-    runGuarded([&] {
+    const bool stored = runGuarded([&] {
         ConfigurationRecord settings = rows.current();
         settings.Mode = ModeOnOff;
         if (m_mode->itemIndex() == kImpulseItem)
@@ -179,6 +179,9 @@ void TfrmConfigForm::btnConfOKClick()
         settings.MinOffTime = int(JoinDuration(durationOf(m_minOffTime)));
         rows.postCurrent(settings);
     });
+    // A refused value keeps the editor open with what the user set.
+    if (!stored)
+        return;
     m_main.CreateTree();
     close();
 }

@@ -54,14 +54,16 @@ void DescriptionMemo::storeEdit()
     if (!m_editing || m_settings.state() != Table::State::Edit)
         return;
     const QString shown = toPlainText();
-    runGuarded([&] {
+    const bool stored = runGuarded([&] {
         ConfigurationRecord settings = m_settingsRows.current();
-        const QString stored = settings.Memo.value_or(QString());
-        if (shown != memoTextForDisplay(stored))
-            settings.Memo = memoTextForStore(shown, stored);
+        const QString before = settings.Memo.value_or(QString());
+        if (shown != memoTextForDisplay(before))
+            settings.Memo = memoTextForStore(shown, before);
         m_settingsRows.postCurrent(settings);
     });
-    endEdit();
+    // A refused text stays in the memo, still being edited, so that nothing typed is lost.
+    if (stored)
+        endEdit();
 }
 
 void DescriptionMemo::discardEdit()

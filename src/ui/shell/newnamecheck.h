@@ -8,6 +8,6 @@ class ConfigStore;
 
 // True when the name typed in the field may name a new configuration; otherwise the warning that
 // refuses it is shown and the field gets the focus back.
-bool newConfigurationNameAccepted(ConfigStore &store, QLineEdit *name);
+[[nodiscard]] bool newConfigurationNameAccepted(ConfigStore &store, QLineEdit *name);
 
 } // namespace pelu

@@ -11,11 +11,11 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(Kind kind, const QString &text) override;
-    bool confirm(const QString &text) override;
-    bool confirmDefaultNo(const QString &text) override;
+    [[nodiscard]] bool confirm(const QString &text) override;
+    [[nodiscard]] bool confirmDefaultNo(const QString &text) override;
     void beep() override;
-    QString saveFileName(const FileDialogRequest &request) override;
-    QString openFileName(const FileDialogRequest &request) override;
+    [[nodiscard]] QString saveFileName(const FileDialogRequest &request) override;
+    [[nodiscard]] QString openFileName(const FileDialogRequest &request) override;
 
     // "Description (*.ext)|*.ext|All files (*.*)|*.*" as a Qt name filter list.
     static QStringList nameFilters(const QString &filter);

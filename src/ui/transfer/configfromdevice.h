@@ -47,7 +47,7 @@ private:
     QWidget *buildSaveView();
     void showView(QWidget *view);
     // Shows the gauges, handles pending events and says whether the read goes on.
-    bool showGauges(const ReadGauges &gauges);
+    [[nodiscard]] bool showGauges(const ReadGauges &gauges);
     void showResult();
     void buildTree();
 

@@ -74,8 +74,9 @@ void TfrmWriteDevice::btnWriteDataClick()
     m_busy = true;
     const WriteObserver observer{[this] { return mayStart(); }, [this] { m_cancel->hide(); },
                                  [this](const WriteGauges &gauges) { showGauges(gauges); }};
-    WriteDeviceConfiguration(m_main.deviceLink(), CurrentConfigurationToWrite(m_main.store()), m_choice.parts, m_gauges,
-                             observer);
+    // However the write ends (its messages shown), the choice is cleared and the window closes.
+    static_cast<void>(WriteDeviceConfiguration(m_main.deviceLink(), CurrentConfigurationToWrite(m_main.store()),
+                                               m_choice.parts, m_gauges, observer));
     if (m_choice.clear)
         m_choice.clear();
     m_main.store().cdsConfigKeys().first();

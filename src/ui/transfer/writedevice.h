@@ -38,7 +38,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool mayStart();
+    [[nodiscard]] bool mayStart();
     void showGauges(const WriteGauges &gauges);
 
     MainWindow &m_main;
