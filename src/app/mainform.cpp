@@ -24,6 +24,7 @@
 #include "tablemodel.h"
 #include "tableviewbinding.h"
 #include "toolbaricon.h"
+#include "unsavedchanges.h"
 #include "version.h"
 #include "writedevice.h"
 
@@ -364,6 +365,8 @@ void TmainForm::FormCreate()
     m_undoList.clear();
     if (!runGuarded([this] { m_store.LoadStore(); }))
         return; // the window stays disabled with the error shown
+    offerUnsavedChanges(m_journal);
+    m_journal.startRecording();
     ShowCurrentConfiguration();
     m_store.cdsConfigKeys().first();
     setEnabled(true);
@@ -408,6 +411,7 @@ bool TmainForm::saveStore()
         ShowCurrentConfiguration();
         return false;
     }
+    m_journal.discard();
     return true;
 }
 

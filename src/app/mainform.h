@@ -5,6 +5,7 @@
 #include "keysregister.h"
 #include "mainactions.h"
 #include "mainwindow.h"
+#include "recoveryjournal.h"
 #include "windowopener.h"
 
 #include <QMainWindow>
@@ -48,6 +49,8 @@ public:
     KeysRegister &keysRegister() override { return m_keysRegister; }
 
     QAction *action(const QString &name) const { return m_actions[name]; }
+    // The journal of the changes not saved yet (for tests and the session driver).
+    RecoveryJournal &recoveryJournal() { return m_journal; }
 
     // Handlers of the window's own commands and controls.
     void actFileExitExecute();
@@ -97,6 +100,7 @@ private:
 
     DeviceLink &m_link;
     ConfigStore m_store;
+    RecoveryJournal m_journal{m_store};
     MainActions m_actions;
     WindowOpener m_windowOpener;
     KeyClipboard m_keyClipboard;

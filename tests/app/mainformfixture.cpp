@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -39,6 +40,12 @@ void MainFormTest::closeCommandWindows()
 
 TmainForm &MainFormTest::startMainForm()
 {
+    // A window dropped without closing leaves the journal of its changes, as a killed run does; the
+    // test's next window starts from the store files.
+    if (m_form) {
+        m_form.reset();
+        QFile::remove(QStringLiteral("data/.unsaved-changes"));
+    }
     m_form = std::make_unique<TmainForm>(m_device.link());
     checkModelsOf(m_form.get());
     return *m_form;

@@ -41,6 +41,8 @@ protected:
 
     // Creates the main window (its creation loads the store of the working folder).
     TmainForm &startMainForm();
+    // Drops the main window without its close, as a kill ends the run: its journal stays.
+    void endAsKilled() { m_form.reset(); }
     TmainForm &form() { return *m_form; }
     Table &settings() { return m_form->store().cdsConfigSettings(); }
     Table &keys() { return m_form->store().cdsConfigKeys(); }

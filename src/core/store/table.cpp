@@ -4,6 +4,7 @@
 #include "distinctvalues.h"
 #include "fieldvalue.h"
 #include "filterexpression.h"
+#include "tableobserver.h"
 
 #include <algorithm>
 #include <iterator>
@@ -69,6 +70,7 @@ struct Table::Impl
     ChangeId lastId = 0;
     quint64 revision = 0;
     int disableDepth = 0;
+    TableObserver *observer = nullptr;
 
     void logChange(ChangeKind kind, int rowId) { log.push_back({++lastId, rowId, kind}); }
 
@@ -505,6 +507,8 @@ void Table::createDataSet()
         throw CommandError(QStringLiteral("Table %1 has no fields").arg(d->name));
     d->clearRows();
     d->state = State::Browse;
+    if (d->observer)
+        d->observer->rowsCleared();
     notify(true, -1);
 }
 
@@ -513,6 +517,8 @@ void Table::close()
     const int previous = d->currentRowId();
     d->clearRows();
     d->state = State::Inactive;
+    if (d->observer)
+        d->observer->rowsCleared();
     notify(true, previous);
 }
 
@@ -533,6 +539,8 @@ void Table::emptyDataSet()
     const int previous = d->currentRowId();
     d->clearRows();
     d->state = State::Browse;
+    if (d->observer)
+        d->observer->rowsCleared();
     notify(true, previous);
 }
 
@@ -542,6 +550,8 @@ void Table::appendRows(std::vector<QVariant> cells)
     d->requireWholeRows(cells);
     post();
     const int previous = d->currentRowId();
+    if (d->observer)
+        d->observer->rowsAdded(int(d->rowCount()), cells, false);
     d->appendCells(std::move(cells));
     d->resort(previous);
     notify(true, previous);
@@ -584,6 +594,8 @@ void Table::insertRows(std::vector<QVariant> cells)
     const int previous = d->currentRowId();
     const int former = d->position;
     const int firstId = int(d->rowCount());
+    if (d->observer)
+        d->observer->rowsAdded(firstId, cells, true);
     d->appendCells(std::move(cells));
     const int endId = int(d->rowCount());
     reserveGrowing(d->log, d->log.size() + size_t(endId - firstId));
@@ -686,6 +698,15 @@ void Table::moveTo(int viewPosition)
     const int previous = d->currentRowId();
     d->settle(-1, viewPosition);
     notify(false, previous);
+}
+
+bool Table::moveToRow(int rowId)
+{
+    const int viewPosition = d->viewPositionOf(rowId);
+    if (viewPosition < 0)
+        return false;
+    moveTo(viewPosition);
+    return true;
 }
 
 QVariant Table::value(QStringView fieldName) const
@@ -798,9 +819,13 @@ void Table::post()
     int rowId = d->editedRowId;
     if (d->state == State::Insert) {
         rowId = int(d->rowCount());
+        if (d->observer)
+            d->observer->rowsAdded(rowId, d->buffer, true);
         d->store(rowId, std::move(d->buffer));
         d->logChange(ChangeKind::Insert, rowId);
     } else {
+        if (d->observer)
+            d->observer->rowEdited(rowId, d->buffer);
         d->unlink(rowId);
         d->logEdit(rowId, d->takeValues(rowId));
         d->store(rowId, std::move(d->buffer));
@@ -825,6 +850,8 @@ void Table::remove()
     const int former = d->unlink(rowId);
     d->markDeleted(rowId);
     d->logChange(ChangeKind::Delete, rowId);
+    if (d->observer)
+        d->observer->rowRemoved(rowId);
     d->settle(-1, former);
     notify(true, rowId);
 }
@@ -840,6 +867,8 @@ void Table::removeViewRows()
     for (int rowId : d->view) {
         d->markDeleted(rowId);
         d->logChange(ChangeKind::Delete, rowId);
+        if (d->observer)
+            d->observer->rowRemoved(rowId);
     }
     std::erase_if(d->order, [this](int rowId) { return !d->live[size_t(rowId)]; });
     d->view.clear();
@@ -911,6 +940,8 @@ void Table::setIndexFieldNames(const QString &fieldNames)
     d->indexText = fieldNames;
     d->indexFields = std::move(fields);
     d->resort(previous);
+    if (d->observer)
+        d->observer->indexChanged(fieldNames);
     notify(true, previous);
 }
 
@@ -955,6 +986,8 @@ bool Table::undoChange(ChangeId id, bool followChange)
     const int former = d->position;
     const Impl::LogEntry entry = *found;
     d->log.erase(found);
+    if (d->observer)
+        d->observer->changeUndone(id);
     RowValues values;
     if (const auto logged = d->loggedValues.find(id); logged != d->loggedValues.end()) {
         values = std::move(logged->second);
@@ -998,6 +1031,13 @@ void Table::mergeChangeLog()
     d->log.clear();
     d->log.shrink_to_fit();
     d->loggedValues.clear();
+    if (d->observer)
+        d->observer->changeLogMerged();
+}
+
+void Table::setObserver(TableObserver *observer)
+{
+    d->observer = observer;
 }
 
 void Table::disableControls()

@@ -12,6 +12,8 @@
 
 namespace pelu {
 
+class TableObserver;
+
 enum class FieldType { String, Word, Integer, Memo, DateTime };
 
 struct FieldDef
@@ -78,6 +80,8 @@ public:
     bool bof() const;
     int recNo() const; // the current row's position in the view, -1 when the view is empty
     void moveTo(int viewPosition);
+    // Makes the row with this id (see TableObserver) current; false when the view does not show it.
+    bool moveToRow(int rowId);
 
     // Values of the current row (of the edit buffer while inserting or editing). Throws CommandError
     // for an unknown field, for a value that does not convert to the field's type and for setValue
@@ -163,6 +167,10 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+
+    // The one observer told of every change of the stored rows and of the change log; nullptr for
+    // none. Not owned.
+    void setObserver(TableObserver *observer);
 
     // A number that changes with every change of the stored rows (also a load, an undo or
     // emptying the table), for lookups kept beside the table.

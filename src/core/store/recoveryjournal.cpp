@@ -1,0 +1,515 @@
+#include "recoveryjournal.h"
+
+#include "atomicfile.h"
+#include "configstore.h"
+#include "dialogs.h"
+#include "journalreplay.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pelu {
+
+namespace {
+
+using journal::Op;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The store files as they are on disk: device, file number, size and time of the last change of
+// each. A save replaces them (another file number), so a journal never meets the files it did not
+// start from, also not an older or newer copy of them.
+journal::StoreIdentity storeIdentity(const ConfigStore &store)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &path : {store.storeFilePath(), store.registerFilePath()}) {
+        struct stat status = {};
+        const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+        const qint64 facts[] = {found ? 1 : 0,          qint64(status.st_dev),         qint64(status.st_ino),
+                                qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(facts), sizeof facts));
+    }
+    journal::StoreIdentity identity;
+    const QByteArray digest = hash.result();
+    std::memcpy(identity.data(), digest.constData(), identity.size());
+    return identity;
+}
+
+quint32 tablesLayout()
+{
+    const QList<FieldDef> tables[] = {ConfigStore::settingsFields(), ConfigStore::keyFields(),
+                                      ConfigStore::registerFields()};
+    return journal::layoutOf(tables);
+}
+
+void syncFolderOf(const QString &path)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+} // namespace
+
+// Records one table's changes into the open entry.
+class RecoveryJournal::TableRecorder : public TableObserver
+{
+public:
+    TableRecorder(RecoveryJournal &journal, quint8 number, const Table &table)
+        : m_journal(journal), m_number(number), m_table(table)
+    {
+    }
+
+    void rowsAdded(int firstRowId, std::span<const QVariant> values, bool logged) override
+    {
+        journal::Writer writer = begin(Op::Add);
+        writer.u8(logged ? 1 : 0);
+        writer.i32(firstRowId);
+        const size_t width = size_t(m_table.fields().size());
+        writer.u32(quint32(values.size() / width));
+        writeValues(writer, values);
+        m_journal.endOp();
+    }
+    void rowEdited(int rowId, std::span<const QVariant> values) override
+    {
+        journal::Writer writer = begin(Op::Edit);
+        writer.i32(rowId);
+        writeValues(writer, values);
+        m_journal.endOp();
+    }
+    void rowRemoved(int rowId) override
+    {
+        begin(Op::Remove).i32(rowId);
+        m_journal.endOp();
+    }
+    void changeUndone(quint64 changeId) override
+    {
+        begin(Op::Undo).i64(qint64(changeId));
+        m_journal.endOp();
+    }
+    void changeLogMerged() override
+    {
+        begin(Op::Merge);
+        m_journal.endOp();
+    }
+    void rowsCleared() override
+    {
+        begin(Op::Clear);
+        m_journal.endOp();
+    }
+    void indexChanged(const QString &fieldNames) override
+    {
+        begin(Op::Index).text(fieldNames);
+        m_journal.endOp();
+    }
+
+private:
+    journal::Writer begin(Op op)
+    {
+        m_journal.beginOp(m_number, quint8(op));
+        return journal::Writer(m_journal.m_entry);
+    }
+    void writeValues(journal::Writer &writer, std::span<const QVariant> values)
+    {
+        const QList<FieldDef> &fields = m_table.fields();
+        for (size_t at = 0; at < values.size(); ++at)
+            writer.value(fields.at(qsizetype(at % size_t(fields.size()))).type, values[at]);
+    }
+
+    RecoveryJournal &m_journal;
+    quint8 m_number;
+    const Table &m_table;
+};
+
+// The thread that appends committed entries to the file and syncs it, and what it shares with the
+// user-interface thread.
+struct RecoveryJournal::Writer
+{
+    explicit Writer(QString path) : path(std::move(path)), thread([this] { run(); }) {}
+    ~Writer()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+        closeFile();
+    }
+
+    // Hands bytes of whole entries to the thread; create says the file is new (the bytes begin with
+    // its header) and must not exist yet.
+    void hand(QByteArray bytes, int entries, bool create)
+    {
+        {
+            std::lock_guard lock(mutex);
+            pending.append(bytes);
+            pendingEntries += entries;
+            createPending = createPending || create;
+        }
+        wake.notify_all();
+    }
+
+    void waitIdle(std::unique_lock<std::mutex> &lock)
+    {
+        idle.wait(lock, [this] { return !busy && (pending.isEmpty() || !failure.isEmpty()); });
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || (!pending.isEmpty() && failure.isEmpty()); });
+            if (pending.isEmpty() || !failure.isEmpty()) {
+                if (stopping)
+                    return;
+                continue;
+            }
+            const QByteArray bytes = std::exchange(pending, {});
+            const int entries = std::exchange(pendingEntries, 0);
+            const bool create = std::exchange(createPending, false);
+            busy = true;
+            lock.unlock();
+            const QString error = append(bytes, create);
+            lock.lock();
+            busy = false;
+            if (error.isEmpty())
+                synced += entries;
+            else
+                failure = error;
+            idle.notify_all();
+        }
+    }
+
+    QString append(const QByteArray &bytes, bool create)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (fd < 0) {
+            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0600);
+            if (fd < 0)
+                return systemError(errno);
+            // Root working in a user's folder leaves the file to the folder's owner.
+            struct stat folder = {};
+            if (::geteuid() == 0 && ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0)
+                (void)!::fchown(fd, folder.st_uid, folder.st_gid);
+        }
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                return systemError(errno);
+            done += written;
+        }
+        if (::fdatasync(fd) != 0 && errno != EINVAL)
+            return systemError(errno);
+        if (create)
+            syncFolderOf(path);
+        return {};
+    }
+
+    void closeFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    const QString path;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    QByteArray pending;
+    int pendingEntries = 0;
+    bool createPending = false;
+    bool busy = false;
+    bool stopping = false;
+    int synced = 0;
+    QString failure;
+    int fd = -1; // the thread's, and the user-interface thread's only while the thread is idle
+    std::thread thread;
+};
+
+RecoveryJournal::RecoveryJournal(ConfigStore &store)
+    : m_store(store), m_tables{&store.cdsConfigSettings(), &store.cdsConfigKeys(), &store.cdsKeysDatabase()}
+{
+    for (quint8 number = 0; number < m_tables.size(); ++number)
+        m_recorders[number] = std::make_unique<TableRecorder>(*this, number, *m_tables[number]);
+    m_commitTimer.setSingleShot(true);
+    m_commitTimer.setInterval(0);
+    connect(&m_commitTimer, &QTimer::timeout, this, &RecoveryJournal::commitEntry);
+}
+
+RecoveryJournal::~RecoveryJournal()
+{
+    for (Table *table : m_tables)
+        table->setObserver(nullptr);
+    commitEntry();
+}
+
+QString RecoveryJournal::filePath() const
+{
+    return m_store.WorkingFolder() + QStringLiteral("/data/.unsaved-changes");
+}
+
+RecoveryJournal::Found RecoveryJournal::inspect()
+{
+    removeInterruptedWrites(filePath());
+    Found found;
+    QFile file(filePath());
+    if (!file.exists())
+        return found;
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
+        found.kind = Found::Kind::Unreadable;
+        found.reason = QFileInfo(file).isFile() ? file.errorString() : QStringLiteral("not a regular file");
+        return found;
+    }
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !mapped) {
+        found.kind = Found::Kind::Unreadable;
+        found.reason = file.errorString();
+        return found;
+    }
+    const QByteArrayView bytes(reinterpret_cast<const char *>(mapped), size);
+    journal::Header header;
+    switch (journal::checkHeader(bytes, header)) {
+    case journal::HeaderCheck::NotAJournal:
+        found.kind = size == 0 ? Found::Kind::None : Found::Kind::Damaged;
+        if (size == 0)
+            file.remove(); // an empty file holds nothing, and the next change starts the file anew
+        return found;
+    case journal::HeaderCheck::OtherFormat:
+        found.kind = Found::Kind::OtherLayout;
+        return found;
+    case journal::HeaderCheck::Valid:
+        break;
+    }
+    if (header.layout != tablesLayout()) {
+        found.kind = Found::Kind::OtherLayout;
+        return found;
+    }
+    if (header.store != storeIdentity(m_store)) {
+        found.kind = Found::Kind::OtherStore;
+        return found;
+    }
+    const QByteArrayView entries = bytes.sliced(journal::kHeaderSize);
+    const journal::Frames frames = journal::completeFrames(entries);
+    found.changes = int(frames.payloads.size());
+    if (found.changes == 0) {
+        found.kind = entries.isEmpty() ? Found::Kind::None : Found::Kind::Damaged;
+        if (found.kind == Found::Kind::None)
+            file.remove(); // a header alone holds nothing, and the next change starts the file anew
+        return found;
+    }
+    found.kind = Found::Kind::Changes;
+    found.since = QDateTime::fromMSecsSinceEpoch(journalEntryTime(frames.payloads.front()).value_or(0)).toLocalTime();
+    return found;
+}
+
+RecoveryJournal::Replay RecoveryJournal::replay()
+{
+    Replay result;
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failure = file.errorString();
+        return result;
+    }
+    const qint64 size = file.size();
+    const uchar *mapped = file.map(0, size);
+    const QByteArrayView bytes(reinterpret_cast<const char *>(mapped), mapped ? size : 0);
+    journal::Header header;
+    if (journal::checkHeader(bytes, header) != journal::HeaderCheck::Valid) {
+        result.failure = QStringLiteral("not a journal");
+        return result;
+    }
+    const journal::Frames frames = journal::completeFrames(bytes.sliced(journal::kHeaderSize));
+    result.found = int(frames.payloads.size());
+
+    // The replayed changes are recorded again, as any change is, into the file's new content.
+    QByteArray rewritten = journal::encodeHeader(header);
+    m_rewrite = &rewritten;
+    for (quint8 number = 0; number < m_tables.size(); ++number) {
+        m_tables[number]->setObserver(m_recorders[number].get());
+        m_tables[number]->setFiltered(false);
+        m_tables[number]->disableControls();
+    }
+    int rewrittenEntries = 0;
+    for (QByteArrayView payload : frames.payloads) {
+        m_replayedEntryTime = journalEntryTime(payload);
+        const bool applied = applyJournalEntry(payload, m_tables);
+        const qsizetype before = rewritten.size();
+        commitEntry();
+        rewrittenEntries += rewritten.size() > before ? 1 : 0;
+        if (!applied)
+            break;
+        ++result.applied;
+    }
+    m_replayedEntryTime.reset();
+    m_rewrite = nullptr;
+    for (Table *table : m_tables) {
+        table->setObserver(nullptr);
+        table->enableControls();
+    }
+    m_store.cdsConfigSettings().first();
+    file.close();
+
+    if (result.applied < result.found)
+        result.keptAs = setAside(&result.failure);
+    if (result.failure.isEmpty())
+        result.failure = writeFileAtomically(filePath(), rewritten);
+    m_fileStarted = result.failure.isEmpty();
+    m_disabled = !m_fileStarted;
+    if (m_fileStarted) {
+        m_writer = std::make_unique<Writer>(filePath());
+        m_writer->synced = rewrittenEntries;
+    }
+    return result;
+}
+
+QString RecoveryJournal::setAside(QString *failure)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = filePath() + QLatin1Char('-') + stamp;
+    for (int number = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number)
+        target = filePath() + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(number);
+    if (::rename(QFile::encodeName(filePath()).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (failure)
+            *failure = systemError(errno);
+        return {};
+    }
+    syncFolderOf(target);
+    return target;
+}
+
+void RecoveryJournal::startRecording()
+{
+    for (quint8 number = 0; number < m_tables.size(); ++number)
+        m_tables[number]->setObserver(m_recorders[number].get());
+}
+
+void RecoveryJournal::beginOp(quint8 table, quint8 op)
+{
+    journal::Writer writer(m_entry);
+    if (m_entryOps == 0) {
+        m_entry.clear();
+        writer.i64(m_replayedEntryTime.value_or(QDateTime::currentMSecsSinceEpoch()));
+        writer.u32(0);
+        if (!m_rewrite && !m_commitTimer.isActive())
+            m_commitTimer.start();
+    }
+    writer.u8(op);
+    writer.u8(table);
+}
+
+void RecoveryJournal::endOp()
+{
+    ++m_entryOps;
+}
+
+void RecoveryJournal::commitEntry()
+{
+    m_commitTimer.stop();
+    if (m_entryOps == 0)
+        return;
+    const quint32 ops = qToLittleEndian(m_entryOps);
+    std::memcpy(m_entry.data() + 8, &ops, sizeof ops);
+    QByteArray framed = journal::frame(m_entry);
+    m_entry.clear();
+    m_entryOps = 0;
+    if (m_disabled)
+        return;
+    if (m_rewrite) {
+        m_rewrite->append(framed);
+        return;
+    }
+    const bool create = !m_fileStarted;
+    if (create) {
+        framed.prepend(journal::encodeHeader(freshHeader()));
+        m_fileStarted = true;
+    }
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>(filePath());
+    m_writer->hand(std::move(framed), 1, create);
+    reportWriteFailure();
+}
+
+journal::Header RecoveryJournal::freshHeader() const
+{
+    journal::Header header;
+    header.store = storeIdentity(m_store);
+    header.layout = tablesLayout();
+    header.createdMsecs = QDateTime::currentMSecsSinceEpoch();
+    return header;
+}
+
+void RecoveryJournal::reportWriteFailure()
+{
+    QString failure;
+    {
+        std::lock_guard lock(m_writer->mutex);
+        failure = m_writer->failure;
+    }
+    if (failure.isEmpty() || m_failureReported)
+        return;
+    m_failureReported = true;
+    dialogs().warning(QStringLiteral("Izmene ne mogu da se zapisu u datoteku %1: %2.\rBice sacuvane tek pri "
+                                     "zatvaranju programa.")
+                          .arg(QDir::toNativeSeparators(filePath()), failure));
+}
+
+void RecoveryJournal::discard()
+{
+    m_commitTimer.stop();
+    m_entry.clear();
+    m_entryOps = 0;
+    if (m_writer) {
+        std::unique_lock lock(m_writer->mutex);
+        m_writer->pending.clear();
+        m_writer->pendingEntries = 0;
+        m_writer->waitIdle(lock);
+        m_writer->closeFile();
+        m_writer->synced = 0;
+        m_writer->failure.clear();
+    }
+    if (m_fileStarted && QFile::remove(filePath()))
+        syncFolderOf(filePath());
+    m_fileStarted = false;
+    m_failureReported = false;
+    m_disabled = false;
+}
+
+void RecoveryJournal::waitUntilWritten()
+{
+    commitEntry();
+    if (!m_writer)
+        return;
+    std::unique_lock lock(m_writer->mutex);
+    m_writer->waitIdle(lock);
+}
+
+int RecoveryJournal::syncedEntries() const
+{
+    if (!m_writer)
+        return 0;
+    std::lock_guard lock(m_writer->mutex);
+    return m_writer->synced;
+}
+
+} // namespace pelu

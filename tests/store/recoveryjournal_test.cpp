@@ -1,0 +1,545 @@
+#include "configstore.h"
+#include "journalformat.h"
+#include "recoveryjournal.h"
+#include "scripteddialogs.h"
+#include "storetestutil.h"
+#include "unsavedchanges.h"
+#include "workingfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace pelu;
+using namespace pelu::test;
+
+namespace {
+
+using Kind = Dialogs::Kind;
+using Session = std::function<void(ConfigStore &store, RecoveryJournal &journal)>;
+
+const QString JournalPath = QStringLiteral("data/.unsaved-changes");
+
+// A run of the store in the current folder, recording its changes as the main window does.
+struct StoreRun
+{
+    explicit StoreRun(bool recording = true)
+    {
+        store.LoadStore();
+        if (recording)
+            journal.startRecording();
+    }
+    ConfigStore store;
+    RecoveryJournal journal{store};
+};
+
+QByteArray storeFiles()
+{
+    return readFile(QStringLiteral("data/Database.xml")) + "\n--\n" + readFile(QStringLiteral("data/KeysDatabase.xml"));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
+void addSettings(Table &settings, const QString &name, const QVariant &memo)
+{
+    settings.append();
+    settings.setValue(u"DeviceConfigID", name);
+    settings.setValue(u"Memo", memo);
+    settings.setValue(u"DeviceModel", QStringLiteral("PELU-20USB"));
+    settings.setValue(u"MaxKeys", 512);
+    settings.setValue(u"Mode", 1);
+    settings.setValue(u"OnTime", 3);
+    settings.setValue(u"MinOffTime", 10);
+    settings.post();
+}
+
+void addKey(Table &keys, const QString &config, int serial, int group, const QString &owner)
+{
+    keys.append();
+    keys.setValue(u"DeviceConfigID", config);
+    keys.setValue(u"KeyID", QStringLiteral("%1-00000000%2-01")
+                                .arg(serial % 256, 2, 16, QLatin1Char('0'))
+                                .arg(serial, 4, 10, QLatin1Char('0'))
+                                .toUpper());
+    keys.setValue(u"Group", group);
+    keys.setValue(u"Owner", owner);
+    keys.post();
+}
+
+void addPair(Table &register_, const QString &keyId, const QString &owner, const QVariant &created)
+{
+    register_.append();
+    register_.setValue(u"KeyID", keyId);
+    register_.setValue(u"Owner", owner);
+    register_.setValue(u"Created", created);
+    register_.post();
+}
+
+// The store the sessions start from, saved in the current folder: two configurations with keys
+// (one key in both, so that the order of equal rows shows) and a register of two pairs.
+void seedStore()
+{
+    QFile::remove(QStringLiteral("data/Database.xml"));
+    QFile::remove(QStringLiteral("data/KeysDatabase.xml"));
+    StoreRun seed(false);
+    addSettings(seed.store.cdsConfigSettings(), QStringLiteral("Ulaz"), QStringLiteral("Glavni ulaz"));
+    addSettings(seed.store.cdsConfigSettings(), QStringLiteral("Garaza"), QVariant());
+    for (int serial = 1; serial <= 6; ++serial)
+        addKey(seed.store.cdsConfigKeys(), serial % 2 ? QStringLiteral("Ulaz") : QStringLiteral("Garaza"), serial,
+               serial % 3, QStringLiteral("Vlasnik %1").arg(serial));
+    addKey(seed.store.cdsConfigKeys(), QStringLiteral("Garaza"), 1, 1, QStringLiteral("Vlasnik 1"));
+    const QDateTime created(QDate(2024, 3, 31), QTime(2, 30, 15, 250), Qt::UTC);
+    addPair(seed.store.cdsKeysDatabase(), QStringLiteral("01-000000000001-01"), QStringLiteral("Vlasnik 1"), created);
+    addPair(seed.store.cdsKeysDatabase(), QStringLiteral("02-000000000002-01"), QStringLiteral("Vlasnik 2"), created);
+    seed.store.SaveStore();
+}
+
+// Moves the table to its row whose field holds the text.
+void moveToValue(Table &table, QStringView field, const QString &text)
+{
+    for (table.first(); !table.eof(); table.next()) {
+        if (table.value(field).toString() == text)
+            return;
+    }
+    FAIL() << "no row with " << text.toStdString();
+}
+
+struct SessionCase
+{
+    const char *name;
+    Session session;
+};
+
+// Sessions that together make every kind of change the working tables know, each committed as the
+// loop commits a step.
+const SessionCase Sessions[] = {
+    {"configurations added, described and deleted",
+     [](ConfigStore &store, RecoveryJournal &journal) {
+         Table &settings = store.cdsConfigSettings();
+         addSettings(settings, QStringLiteral("Nova"), QStringLiteral("Red 1\r\nRed \"2\" Đorđe 😀"));
+         journal.commitEntry();
+         moveToValue(settings, u"DeviceConfigID", QStringLiteral("Ulaz"));
+         settings.edit();
+         settings.setValue(u"Memo", QStringLiteral("drugi opis"));
+         settings.setValue(u"OnTime", 250);
+         settings.post();
+         journal.commitEntry();
+         moveToValue(settings, u"DeviceConfigID", QStringLiteral("Garaza"));
+         settings.remove();
+     }},
+    {"keys added, changed and deleted in one step and in several",
+     [](ConfigStore &store, RecoveryJournal &journal) {
+         Table &keys = store.cdsConfigKeys();
+         for (int serial = 10; serial < 14; ++serial)
+             addKey(keys, QStringLiteral("Ulaz"), serial, 7, QStringLiteral("Novi"));
+         journal.commitEntry();
+         moveToValue(keys, u"Owner", QStringLiteral("Vlasnik 3"));
+         keys.edit();
+         keys.setValue(u"Owner", QStringLiteral("O'Brien"));
+         keys.setValue(u"Group", 99);
+         keys.post();
+         journal.commitEntry();
+         moveToValue(keys, u"Owner", QStringLiteral("Vlasnik 4"));
+         keys.remove();
+     }},
+    {"each kind of change taken back, the newest and an older one",
+     [](ConfigStore &store, RecoveryJournal &journal) {
+         Table &keys = store.cdsConfigKeys();
+         moveToValue(keys, u"Owner", QStringLiteral("Vlasnik 2"));
+         keys.remove();
+         const Table::ChangeId deleted = keys.lastChangeId();
+         journal.commitEntry();
+         moveToValue(keys, u"Owner", QStringLiteral("Vlasnik 5"));
+         keys.edit();
+         keys.setValue(u"Owner", QStringLiteral("Promenjen"));
+         keys.post();
+         const Table::ChangeId edited = keys.lastChangeId();
+         addKey(keys, QStringLiteral("Ulaz"), 20, 1, QStringLiteral("Dodat"));
+         journal.commitEntry();
+         ASSERT_TRUE(keys.undoChange(deleted));
+         ASSERT_TRUE(keys.undoChange(edited));
+         journal.commitEntry();
+         ASSERT_TRUE(keys.undoLastChange());
+     }},
+    {"a read from the device saved with its keys",
+     [](ConfigStore &store, RecoveryJournal &) {
+         addSettings(store.cdsConfigSettings(), QStringLiteral("Procitano"), QVariant());
+         std::vector<QVariant> cells;
+         for (int slot = 0; slot < 512; ++slot)
+             cells.insert(cells.end(),
+                          {QStringLiteral("Procitano"), QStringLiteral("FF-%1-01").arg(slot, 12, 10, QLatin1Char('0')),
+                           slot % 100, QStringLiteral("Slot %1").arg(slot)});
+         store.cdsConfigKeys().insertRows(std::move(cells));
+     }},
+    {"register pairs written and deleted, times to the millisecond",
+     [](ConfigStore &store, RecoveryJournal &journal) {
+         Table &register_ = store.cdsKeysDatabase();
+         addPair(register_, QStringLiteral("03-000000000003-01"), QStringLiteral("Treci"),
+                 QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
+         addPair(register_, QStringLiteral("04-000000000004-01"), QStringLiteral("Cetvrti"),
+                 QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
+         journal.commitEntry();
+         moveToValue(register_, u"Owner", QStringLiteral("Vlasnik 1"));
+         register_.remove();
+         journal.commitEntry();
+         register_.mergeChangeLog();
+         addPair(register_, QStringLiteral("05-000000000005-01"), QString(), QVariant());
+     }},
+    {"the key list put in another order",
+     [](ConfigStore &store, RecoveryJournal &) {
+         store.cdsConfigKeys().setIndexFieldNames(QStringLiteral("Owner; KeyID"));
+     }},
+};
+
+// What the files hold after the session was made on the seed store and saved, made in a folder of
+// its own.
+QByteArray savedAfter(const Session &session)
+{
+    WorkingFolder reference;
+    seedStore();
+    StoreRun run;
+    session(run.store, run.journal);
+    run.store.SaveStore();
+    return storeFiles();
+}
+
+// Every row of the three working tables, as they hold them, for comparing two runs.
+QList<QVariantList> tableRows(ConfigStore &store)
+{
+    QList<QVariantList> rows;
+    for (Table *table : {&store.cdsConfigSettings(), &store.cdsConfigKeys(), &store.cdsKeysDatabase()}) {
+        table->forEachStoredRow(
+            [&rows](RowView values, Table::RowChange) { rows.append(QVariantList(values.begin(), values.end())); });
+        rows.append({table->indexFieldNames(), table->changeCount()});
+    }
+    return rows;
+}
+
+class RecoveryJournalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        seedStore();
+        m_seedFiles = storeFiles();
+    }
+
+    // A run that made the session and ended without a save, as a kill ends it; the journal's bytes.
+    QByteArray killedAfter(const Session &session)
+    {
+        StoreRun run;
+        session(run.store, run.journal);
+        run.journal.waitUntilWritten();
+        return readFile(JournalPath);
+    }
+
+    // The one file set aside beside the store; empty when there is none.
+    QString keptAside() const
+    {
+        const QStringList kept =
+            QDir(QStringLiteral("data")).entryList({QStringLiteral(".unsaved-changes-*")}, QDir::Files | QDir::Hidden);
+        return kept.size() == 1 ? QStringLiteral("data/") + kept.front() : QString();
+    }
+
+    WorkingFolder m_folder;
+    QByteArray m_seedFiles;
+};
+
+TEST_F(RecoveryJournalTest, YesMakesTheSessionAgainAndTheSaveWritesWhatItWouldHaveWritten)
+{
+    for (const SessionCase &c : Sessions) {
+        SCOPED_TRACE(c.name);
+        const QByteArray expected = savedAfter(c.session);
+        killedAfter(c.session);
+        ASSERT_EQ(storeFiles(), m_seedFiles) << "nothing is written to the store files before a save";
+
+        ScriptedDialogs dialogs;
+        dialogs.answerConfirm(true);
+        StoreRun recovered(false);
+        offerUnsavedChanges(recovered.journal);
+        recovered.journal.startRecording();
+        ASSERT_EQ(dialogs.takeQuestions().size(), 1);
+        EXPECT_EQ(storeFiles(), m_seedFiles) << "the files are written at the next save only";
+        recovered.store.SaveStore();
+        recovered.journal.discard();
+
+        EXPECT_EQ(storeFiles(), expected);
+        EXPECT_FALSE(QFileInfo::exists(JournalPath));
+        seedStore();
+        m_seedFiles = storeFiles();
+    }
+}
+
+TEST_F(RecoveryJournalTest, TheQuestionCountsTheChangesAndNamesTheFirst)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    killedAfter(Sessions[1].session);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    ScriptedDialogs dialogs;
+    dialogs.answerConfirm(false);
+    StoreRun next(false);
+    const RecoveryJournal::Found found = next.journal.inspect();
+    EXPECT_EQ(found.changes, 3);
+    EXPECT_LE(before, found.since);
+    EXPECT_LE(found.since, after);
+    offerUnsavedChanges(next.journal);
+    EXPECT_EQ(dialogs.takeQuestions(), QStringList{UnsavedChangesQuestion(3, found.since)});
+}
+
+TEST(UnsavedChangesQuestion, TheWordsAgreeWithTheNumber)
+{
+    const QDateTime since(QDate(2026, 12, 21), QTime(5, 14, 59));
+    const struct
+    {
+        int changes;
+        const char *start;
+    } cases[] = {
+        {1, "Pronadjena je 1 nesacuvana izmena od "},      {2, "Pronadjene su 2 nesacuvane izmene od "},
+        {4, "Pronadjene su 4 nesacuvane izmene od "},      {5, "Pronadjeno je 5 nesacuvanih izmena od "},
+        {11, "Pronadjeno je 11 nesacuvanih izmena od "},   {12, "Pronadjeno je 12 nesacuvanih izmena od "},
+        {21, "Pronadjena je 21 nesacuvana izmena od "},    {23, "Pronadjene su 23 nesacuvane izmene od "},
+        {111, "Pronadjeno je 111 nesacuvanih izmena od "}, {10000, "Pronadjeno je 10000 nesacuvanih izmena od "},
+    };
+    for (const auto &c : cases)
+        EXPECT_TRUE(UnsavedChangesQuestion(c.changes, since).startsWith(QString::fromUtf8(c.start))) << c.changes;
+}
+
+TEST_F(RecoveryJournalTest, NoSetsTheJournalAsideAndStartsFromTheStoreFiles)
+{
+    const QByteArray journalBytes = killedAfter(Sessions[0].session);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerConfirm(false);
+        StoreRun next(false);
+        offerUnsavedChanges(next.journal);
+        next.journal.startRecording();
+        EXPECT_EQ(dialogs.takeQuestions().size(), 1);
+        EXPECT_EQ(next.store.cdsConfigSettings().recordCount(), 2);
+        next.store.SaveStore();
+        next.journal.discard();
+    }
+    EXPECT_EQ(storeFiles(), m_seedFiles);
+    EXPECT_FALSE(QFileInfo::exists(JournalPath));
+    ASSERT_FALSE(keptAside().isEmpty());
+    EXPECT_EQ(readFile(keptAside()), journalBytes);
+    ScriptedDialogs quiet; // the next start asks nothing
+    StoreRun third(false);
+    offerUnsavedChanges(third.journal);
+}
+
+TEST_F(RecoveryJournalTest, AChangeAfterACleanSaveStartsAJournalOfTheSavedFiles)
+{
+    {
+        StoreRun run;
+        addKey(run.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 30, 1, QStringLiteral("Prvi"));
+        run.journal.waitUntilWritten();
+        ASSERT_TRUE(QFileInfo::exists(JournalPath));
+        run.store.SaveStore();
+        run.journal.discard();
+        EXPECT_FALSE(QFileInfo::exists(JournalPath));
+        addKey(run.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 31, 1, QStringLiteral("Drugi"));
+        run.journal.waitUntilWritten();
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answerConfirm(true);
+    StoreRun next(false);
+    offerUnsavedChanges(next.journal);
+    EXPECT_EQ(dialogs.takeQuestions().size(), 1);
+    EXPECT_EQ(next.store.cdsConfigKeys().recordCount(), 9);
+}
+
+TEST_F(RecoveryJournalTest, AnEntryCutShortAtAnyByteLeavesTheCompleteOnesToReplay)
+{
+    const QByteArray whole = killedAfter(Sessions[2].session);
+    const journal::Frames frames = journal::completeFrames(QByteArrayView(whole).sliced(journal::kHeaderSize));
+    ASSERT_EQ(frames.payloads.size(), 4u);
+    const qsizetype lastStart =
+        journal::kHeaderSize + frames.completeSize - journal::kFrameHeadSize - frames.payloads.back().size();
+    const QByteArray complete = whole.left(lastStart);
+
+    QList<QVariantList> expected;
+    {
+        writeFile(JournalPath, complete);
+        ScriptedDialogs dialogs;
+        dialogs.answerConfirm(true);
+        StoreRun reference(false);
+        offerUnsavedChanges(reference.journal);
+        EXPECT_EQ(dialogs.takeQuestions().size(), 1);
+        expected = tableRows(reference.store);
+    }
+    for (qsizetype cut = lastStart; cut < whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        writeFile(JournalPath, whole.left(cut));
+        ScriptedDialogs dialogs;
+        dialogs.answerConfirm(true);
+        StoreRun recovered(false);
+        offerUnsavedChanges(recovered.journal);
+        ASSERT_EQ(dialogs.takeQuestions().size(), 1);
+        EXPECT_EQ(tableRows(recovered.store), expected);
+        EXPECT_EQ(readFile(JournalPath), complete) << "the damaged tail is dropped, the rest rewritten as it was";
+        EXPECT_EQ(storeFiles(), m_seedFiles);
+    }
+}
+
+TEST_F(RecoveryJournalTest, AJournalThatIsNotThisStoresIsSetAsideWithAMessageAndNeverApplied)
+{
+    const QByteArray genuine = killedAfter(Sessions[1].session);
+    QByteArray otherStore;
+    {
+        WorkingFolder elsewhere;
+        seedStore();
+        otherStore = killedAfter(Sessions[1].session);
+    }
+    // The same journal with another layout or format number, its header's check made good again.
+    const auto withHeaderField = [&genuine](qsizetype at, quint32 value) {
+        QByteArray bytes = genuine;
+        bytes[at] = char(value);
+        QByteArray header = bytes.left(journal::kHeaderSize - 4);
+        journal::Writer(header).u32(journal::crc32(header));
+        return header + bytes.mid(journal::kHeaderSize);
+    };
+    const QByteArray header = genuine.left(journal::kHeaderSize);
+    const QString file = QDir::toNativeSeparators(m_folder.file(JournalPath));
+    const QString damaged = QStringLiteral("Datoteka nesacuvanih izmena %1 je ostecena i nije primenjena.").arg(file);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"bytes that are no journal", randomBytes(4096, 1), damaged},
+        {"a header followed by bytes that are no entry", header + randomBytes(4096, 2), damaged},
+        {"100 MB of random bytes", randomBytes(100 * 1024 * 1024, 3), damaged},
+        {"a header with a bad check", genuine.left(20) + char(genuine[20] ^ 1) + genuine.mid(21), damaged},
+        {"written for other store files", otherStore,
+         QStringLiteral("Nesacuvane izmene u datoteci %1 ne pripadaju ovoj bazi podataka i nisu vracene.").arg(file)},
+        {"written for other tables", withHeaderField(12, 0x5A),
+         QStringLiteral("Nesacuvane izmene u datoteci %1 zapisala je druga verzija programa i nisu vracene.")
+             .arg(file)},
+        {"written in another format", withHeaderField(8, 2),
+         QStringLiteral("Nesacuvane izmene u datoteci %1 zapisala je druga verzija programa i nisu vracene.")
+             .arg(file)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(JournalPath, c.bytes);
+        {
+            ScriptedDialogs dialogs;
+            StoreRun next(false);
+            offerUnsavedChanges(next.journal);
+            const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages.front().kind, Kind::Warning);
+            const QString kept = keptAside();
+            ASSERT_FALSE(kept.isEmpty());
+            EXPECT_EQ(messages.front().text, c.message + QStringLiteral("\rDatoteka je sacuvana kao %1.")
+                                                             .arg(QDir::toNativeSeparators(m_folder.file(kept))));
+            EXPECT_EQ(readFile(kept), c.bytes);
+            StoreRun fromFiles(false);
+            EXPECT_EQ(tableRows(next.store), tableRows(fromFiles.store));
+            QFile::remove(kept);
+        }
+        EXPECT_FALSE(QFileInfo::exists(JournalPath));
+        EXPECT_EQ(storeFiles(), m_seedFiles);
+    }
+}
+
+TEST_F(RecoveryJournalTest, RandomBytesAfterTheEntriesLeaveEveryCompleteOneToReplay)
+{
+    const QByteArray genuine = killedAfter(Sessions[0].session);
+    writeFile(JournalPath, genuine + randomBytes(1024, 4));
+    ScriptedDialogs dialogs;
+    dialogs.answerConfirm(true);
+    StoreRun recovered(false);
+    offerUnsavedChanges(recovered.journal);
+    const QStringList questions = dialogs.takeQuestions();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().startsWith(QStringLiteral("Pronadjene su 3 nesacuvane izmene")))
+        << questions.front().toStdString();
+    EXPECT_EQ(readFile(JournalPath), genuine);
+    EXPECT_EQ(recovered.store.cdsConfigSettings().recordCount(), 2);
+}
+
+TEST_F(RecoveryJournalTest, AFileThatHoldsNoChangeIsRemovedWithoutAQuestion)
+{
+    const QByteArray header = killedAfter(Sessions[5].session).left(journal::kHeaderSize);
+    for (const QByteArray &bytes : {QByteArray(), header}) {
+        writeFile(JournalPath, bytes);
+        ScriptedDialogs dialogs;
+        StoreRun next(false);
+        offerUnsavedChanges(next.journal);
+        next.journal.startRecording();
+        EXPECT_FALSE(QFileInfo::exists(JournalPath));
+        addKey(next.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 40, 1, QStringLiteral("Novi"));
+        next.journal.waitUntilWritten();
+        EXPECT_EQ(next.journal.syncedEntries(), 1) << "the next change starts the file anew";
+        next.journal.discard();
+    }
+}
+
+TEST_F(RecoveryJournalTest, AnEntryThatDoesNotApplyStopsTheReplayThereAndKeepsTheWholeFile)
+{
+    // A delete of a row that the store does not hold, framed as a genuine entry.
+    QByteArray bytes = killedAfter(Sessions[1].session);
+    QByteArray payload;
+    journal::Writer writer(payload);
+    writer.i64(0);
+    writer.u32(1);
+    writer.u8(quint8(journal::Op::Remove));
+    writer.u8(1);
+    writer.i32(100000);
+    bytes += journal::frame(payload) + readFile(JournalPath).mid(journal::kHeaderSize);
+    writeFile(JournalPath, bytes);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerConfirm(true);
+    StoreRun recovered(false);
+    offerUnsavedChanges(recovered.journal);
+    EXPECT_EQ(dialogs.takeQuestions().size(), 1);
+    const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    const QString kept = keptAside();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(messages.front().text,
+              QStringLiteral("Vraceno je 3 od 7 nesacuvanih izmena; ostale ne odgovaraju ovoj bazi podataka.\rCela "
+                             "datoteka je sacuvana kao %1.")
+                  .arg(QDir::toNativeSeparators(m_folder.file(kept))));
+    EXPECT_EQ(readFile(kept), bytes);
+    EXPECT_EQ(recovered.store.cdsConfigKeys().recordCount(), 7 + 4 - 1);
+    EXPECT_EQ(storeFiles(), m_seedFiles);
+}
+
+TEST_F(RecoveryJournalTest, AJournalThatCannotBeReadIsNamedAndLeftAside)
+{
+    QDir().mkdir(JournalPath);
+    ScriptedDialogs dialogs;
+    StoreRun next(false);
+    offerUnsavedChanges(next.journal);
+    const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().text.startsWith(
+        QStringLiteral(
+            "Datoteka nesacuvanih izmena %1 ne moze da se procita: not a regular file.\rDatoteka je sacuvana kao ")
+            .arg(QDir::toNativeSeparators(m_folder.file(JournalPath)))))
+        << messages.front().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(JournalPath));
+}
+
+} // namespace
