@@ -178,6 +178,14 @@ const SessionCase Sessions[] = {
          journal.commitEntry();
          ASSERT_TRUE(keys.undoLastChange());
      }},
+    {"every key of a configuration deleted in one step",
+     [](ConfigStore &store, RecoveryJournal &) {
+         Table &keys = store.cdsConfigKeys();
+         keys.setFilter(ConfigStore::configurationFilter(QStringLiteral("Garaza")));
+         keys.setFiltered(true);
+         keys.removeViewRows();
+         keys.setFiltered(false);
+     }},
     {"a read from the device saved with its keys",
      [](ConfigStore &store, RecoveryJournal &) {
          addSettings(store.cdsConfigSettings(), QStringLiteral("Procitano"), QVariant());
