@@ -557,8 +557,10 @@ QString shownItemText(QMenu *menu, QAction *item)
     {
         using QMenu::initStyleOption;
     };
+    // Reached through a member pointer: the menu is no MenuLook, so it is never cast to one.
+    const auto initStyleOption = &MenuLook::initStyleOption;
     QStyleOptionMenuItem option;
-    static_cast<MenuLook *>(menu)->initStyleOption(&option, item);
+    (menu->*initStyleOption)(&option, item);
     return option.text;
 }
 
