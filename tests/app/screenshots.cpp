@@ -118,16 +118,37 @@ bool saveKeyWindows(pelu::TmainForm &form, const QString &output)
     return ok;
 }
 
+// A dark desktop palette, as a dark theme gives it.
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::ToolTipBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::ToolTipText, Qt::white);
+    return dark;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PELU-20USB"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: pelu-screenshots <output folder>\n");
+    const bool dark = argc > 2 && QByteArray(argv[2]) == "--dark";
+    if (argc < 2 || (argc > 2 && !dark)) {
+        std::fprintf(stderr, "usage: pelu-screenshots <output folder> [--dark]\n");
         return 2;
     }
+    if (dark)
+        QApplication::setPalette(darkPalette());
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(output);
     pelu::QtDialogs dialogs;
@@ -136,6 +157,7 @@ int main(int argc, char **argv)
     QDir::setCurrent(workingFolder.path());
 
     pelu::emulator::EmulatedDriver driver;
+    driver.device().state().identification = "Glavni ulaz";
     pelu::DeviceLink link(driver);
     pelu::TmainForm form(link);
     pelu::Table &settings = form.store().cdsConfigSettings();
@@ -165,6 +187,12 @@ int main(int argc, char **argv)
     form.action("actConfigCopyAs")->trigger();
     if (QWidget *window = openWindow("frmCloneConfig")) {
         ok = save(window, output, "cloneconfig.png") && ok;
+        window->close();
+    }
+    form.action("actConnect")->trigger();
+    QApplication::processEvents(); // the connection window's show step
+    if (QWidget *window = openWindow("frmConnect")) {
+        ok = save(window, output, "connect.png") && ok;
         window->close();
     }
     pelu::TAboutBox about;

@@ -6,6 +6,7 @@
 #include "devicelink.h"
 #include "dialogs.h"
 #include "escapeclick.h"
+#include "forcedcolour.h"
 #include "getpassword.h"
 #include "mainwindow.h"
 #include "newidentification.h"
@@ -179,9 +180,7 @@ void TfrmConnect::clearTree()
 
 void TfrmConnect::colourTree(bool accessOpen)
 {
-    QPalette palette = m_tree->palette();
-    palette.setColor(QPalette::Base, accessOpen ? kGrantedColour : kRefusedColour);
-    m_tree->setPalette(palette);
+    forceBackground(m_tree, accessOpen ? kGrantedColour : kRefusedColour);
 }
 
 void TfrmConnect::refuse()

@@ -1,6 +1,7 @@
 #include "descriptionmemo.h"
 
 #include "commanderror.h"
+#include "forcedcolour.h"
 #include "memotext.h"
 
 #include <QFocusEvent>
@@ -44,9 +45,7 @@ void DescriptionMemo::startEdit()
         m_settings.edit();
     m_editing = true;
     setReadOnly(false);
-    QPalette editing = palette();
-    editing.setColor(QPalette::Base, kEditColour);
-    setPalette(editing);
+    forceBackground(this, kEditColour);
 }
 
 void DescriptionMemo::storeEdit()
