@@ -1,7 +1,9 @@
 // The main window with the store of 200 configurations of 512 keys each: changing the current
-// configuration (key filter, order, tree, counter and the repaint of the key grid's visible rows)
-// against one frame at 60 Hz, and the start up to the main window shown against one second.
+// configuration until the key grid has painted its new rows, against one frame at 60 Hz; the start
+// of the program as a new process until its window is mapped on an X server, against 400 ms, and
+// the main window made again in a running process beside it.
 #include "benchreport.h"
+#include "coldstart.h"
 #include "configstore.h"
 #include "dialogs.h"
 #include "emulateddriver.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -69,6 +72,24 @@ void showAndPaint(pelu::TmainForm &form)
     QApplication::processEvents();
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The change as the user makes it: the current configuration moves, then the events run until the
+// key grid has painted.
 void BM_ChangeConfiguration(benchmark::State &state)
 {
     pelu::emulator::EmulatedDriver driver;
@@ -77,10 +98,13 @@ void BM_ChangeConfiguration(benchmark::State &state)
     showAndPaint(form);
     pelu::Table &settings = form.store().cdsConfigSettings();
     auto *keyGrid = form.findChild<QTableView *>(QStringLiteral("dbgrdKeys"));
+    PaintCounter painted(keyGrid->viewport());
     int number = 0;
     for (auto _ : state) {
+        const int before = painted.paints;
         settings.moveTo(++number % Configurations);
-        keyGrid->viewport()->repaint();
+        while (painted.paints == before)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1000);
         benchmark::DoNotOptimize(keyGrid->model()->rowCount());
     }
     if (form.store().cdsConfigKeys().recordCount() != KeysPerConfiguration)
@@ -101,10 +125,26 @@ void BM_StartToMainWindowShown(benchmark::State &state)
     }
 }
 
+const pelu::bench::PrivateDisplay *display = nullptr;
+
+void BM_ColdStartToMappedWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::optional<double> ms =
+            pelu::bench::millisecondsToMappedWindow(QStringLiteral(PELU_ADMIN_PROGRAM), QDir::currentPath(), *display);
+        if (!ms) {
+            state.SkipWithError("the program mapped no window");
+            break;
+        }
+        state.SetIterationTime(*ms / 1000);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ChangeConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartToMappedWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
@@ -114,7 +154,10 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     writeStore();
+    const pelu::bench::PrivateDisplay privateDisplay;
+    display = &privateDisplay;
     return pelu::bench::runAndReport(argc, argv,
                                      {{"app_change_configuration", "BM_ChangeConfiguration", "", 16.0},
-                                      {"app_start_to_main_window", "BM_StartToMainWindowShown", "", 1000.0}});
+                                      {"app_start_to_main_window", "BM_ColdStartToMappedWindow", "", 400.0},
+                                      {"app_start_to_main_window_warm", "BM_StartToMainWindowShown", "", 1000.0}});
 }

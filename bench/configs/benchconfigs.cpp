@@ -1,5 +1,6 @@
 // Configuration files: the import of a file with 200 configurations of 512 keys each into an empty
 // store against one second, and the export of a 512-key configuration against 50 ms.
+#include "answeringdialogs.h"
 #include "benchreport.h"
 #include "configexport.h"
 #include "configimport.h"
@@ -26,23 +27,9 @@ QString configurationName(int number)
     return QStringLiteral("Konfiguracija %1").arg(number, 3, 10, QLatin1Char('0'));
 }
 
-// Every file dialog gets the one file of the measurement and every question a yes; messages are
-// printed, as none is expected.
-class AnsweringDialogs : public pelu::Dialogs
+pelu::bench::AnsweringDialogs &answers()
 {
-public:
-    QString fileName;
-
-    void message(Kind, const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool confirm(const QString &) override { return true; }
-    void beep() override {}
-    QString saveFileName(const pelu::FileDialogRequest &) override { return fileName; }
-    QString openFileName(const pelu::FileDialogRequest &) override { return fileName; }
-};
-
-AnsweringDialogs &answers()
-{
-    static AnsweringDialogs dialogs;
+    static pelu::bench::AnsweringDialogs dialogs;
     return dialogs;
 }
 

@@ -1,6 +1,9 @@
 // The store with 200 configurations of 512 keys each: load and save against pugixml handling the
-// same file, the key list's filter change against its frame budget, and the load's peak memory.
+// same file, the load also against pugixml with the decoding of every value into typed rows and the
+// sort of the key order, the key list's filter change against its frame budget, and the load's peak
+// memory.
 #include "benchreport.h"
+#include "codepage.h"
 #include "configstore.h"
 #include "datapacket.h"
 
@@ -11,6 +14,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +113,59 @@ void BM_PugixmlParse(benchmark::State &state)
     }
 }
 
+// What a loader built on pugixml would do beside its parse: every value of every row decoded into
+// its type (texts from the code page, numbers from their digits), and the key rows put in the key
+// list's order (group, owner, identifier).
+void BM_PugixmlParseAndDecode(benchmark::State &state)
+{
+    const pelu::CodePage &codePage = pelu::CodePage::windows1250();
+    const QList<pelu::FieldDef> fields = pelu::ConfigStore::storeRowFields();
+    std::vector<QByteArray> names;
+    for (const pelu::FieldDef &field : fields)
+        names.push_back(field.name.toLatin1());
+    const auto isNumber = [](pelu::FieldType type) {
+        return type == pelu::FieldType::Word || type == pelu::FieldType::Integer;
+    };
+    for (auto _ : state) {
+        const QByteArray bytes = storeBytes();
+        pugi::xml_document document;
+        document.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default, pugi::encoding_latin1);
+        std::vector<QVariant> cells;
+        for (const pugi::xml_node row : document.child("DATAPACKET").child("ROWDATA").children("ROW")) {
+            for (qsizetype field = 0; field < fields.size(); ++field) {
+                const pugi::xml_attribute attribute = row.attribute(names[size_t(field)].constData());
+                if (!attribute)
+                    cells.emplace_back();
+                else if (isNumber(fields[field].type))
+                    cells.emplace_back(attribute.as_int());
+                else
+                    cells.emplace_back(codePage.decode(attribute.value(), qsizetype(std::strlen(attribute.value()))));
+            }
+        }
+        struct SortKey
+        {
+            int group;
+            QString owner;
+            QString keyId;
+            size_t row;
+        };
+        const size_t width = size_t(fields.size());
+        constexpr size_t KeyID = 2, Group = 3, Owner = 4;
+        std::vector<SortKey> order;
+        order.reserve(cells.size() / width);
+        for (size_t row = 0; row < cells.size(); row += width)
+            order.push_back(
+                {cells[row + Group].toInt(), cells[row + Owner].toString(), cells[row + KeyID].toString(), row});
+        std::stable_sort(order.begin(), order.end(), [](const SortKey &a, const SortKey &b) {
+            if (a.group != b.group)
+                return a.group < b.group;
+            const int owner = QString::compare(a.owner, b.owner);
+            return owner != 0 ? owner < 0 : a.keyId < b.keyId;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+
 void BM_StoreSave(benchmark::State &state)
 {
     pelu::ConfigStore store;
@@ -171,7 +229,7 @@ void reportLoadMemory()
     const double peakMegabytes = child.readAllStandardOutput().trimmed().toDouble() / 1024;
     const double fileMegabytes = double(QFileInfo(QStringLiteral("data/Database.xml")).size()) / (1024 * 1024);
     char details[160];
-    std::snprintf(details, sizeof details, "peak_mb=%.1f file_mb=%.1f target_ratio=2.5", peakMegabytes, fileMegabytes);
+    std::snprintf(details, sizeof details, "peak_mb=%.1f file_mb=%.1f target_ratio=1.5", peakMegabytes, fileMegabytes);
     pelu::bench::printFigure("store_load_peak_memory", peakMegabytes / fileMegabytes, details);
 }
 
@@ -179,6 +237,7 @@ void reportLoadMemory()
 
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseAndDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyFilterChange)->Unit(benchmark::kMillisecond);
@@ -194,6 +253,7 @@ int main(int argc, char **argv)
     reportLoadMemory();
     return pelu::bench::runAndReport(argc, argv,
                                      {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
+                                      {"store_load_vs_decoding_peer", "BM_StoreLoad", "BM_PugixmlParseAndDecode"},
                                       {"store_save", "BM_StoreSave", "BM_PugixmlSave"},
                                       {"key_filter_change", "BM_KeyFilterChange", "", 16.0}});
 }

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
-#include <map>
 
 namespace pelu::bench {
 
@@ -13,7 +12,7 @@ namespace {
 class RecordingReporter : public benchmark::ConsoleReporter
 {
 public:
-    std::map<std::string, double> millisecondsByName;
+    Timings millisecondsByName;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -33,7 +32,8 @@ public:
 
 } // namespace
 
-int runAndReport(int argc, char **argv, const std::vector<Figure> &figures)
+int runAndReport(int argc, char **argv, const std::vector<Figure> &figures,
+                 const std::function<void(const Timings &)> &more)
 {
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
@@ -56,6 +56,8 @@ int runAndReport(int argc, char **argv, const std::vector<Figure> &figures)
         std::printf("BENCH %s ratio=%.4g ours_ms=%.4g peer_ms=%.4g\n", f.name.c_str(), ours->second / peerMs,
                     ours->second, peerMs);
     }
+    if (more)
+        more(reporter.millisecondsByName);
     std::fflush(stdout);
     return missing == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // A whole read of a configuration (320 key-table exchanges and 5 others) and a whole key-table write
 // (640 frames after the model check) through the emulated device, in the windows with their gauges
 // and through the bare routines, against 5 % of the 1 ms that each exchange takes on a real device's
-// USB. The fixed pauses of both are left out: the link's pause does not wait.
+// USB. The fixed pauses of both are left out: the link's pause does not wait, but adds them up, and
+// each figure is printed once more with them, as the user waits for both.
 #include "benchreport.h"
 #include "configfromdevice.h"
 #include "configstore.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -25,6 +28,8 @@ namespace {
 using namespace pelu;
 
 bench::CountingDialogs g_dialogs;
+// The fixed pauses of one transfer of each benchmark, in milliseconds.
+std::map<std::string, double> g_pausesMs;
 
 QString keyNumber(int n)
 {
@@ -50,7 +55,7 @@ public:
             entry.owner = QByteArray("Vlasnik ") + QByteArray::number(slot);
             entry.group = static_cast<std::uint8_t>(slot % 100);
         }
-        m_link.setPause([](int) {});
+        m_link.setPause([this](int milliseconds) { m_pausedMs += milliseconds; });
         m_form = std::make_unique<TmainForm>(m_link);
         Table &settings = m_form->store().cdsConfigSettings();
         settings.append();
@@ -75,6 +80,13 @@ public:
         QApplication::processEvents();
     }
 
+    // Notes the pauses of one transfer of the benchmark.
+    void notePauses(const benchmark::State &state, const std::string &benchmark)
+    {
+        if (state.iterations() > 0)
+            g_pausesMs[benchmark] = m_pausedMs / double(state.iterations());
+    }
+
     TmainForm &form() { return *m_form; }
     DeviceLink &link() { return m_link; }
     void check(benchmark::State &state, int expectedFrames)
@@ -91,6 +103,7 @@ private:
     emulator::EmulatedDriver m_driver;
     DeviceLink m_link{m_driver};
     std::unique_ptr<TmainForm> m_form;
+    double m_pausedMs = 0;
 };
 
 constexpr int kReadFrames = 5 + 320;
@@ -112,6 +125,7 @@ void BM_ReadWindow(benchmark::State &state)
         window.reset();
         state.ResumeTiming();
     }
+    setup.notePauses(state, "BM_ReadWindow");
 }
 BENCHMARK(BM_ReadWindow)->Unit(benchmark::kMillisecond);
 
@@ -131,6 +145,7 @@ void BM_WriteWindow(benchmark::State &state)
         window.reset();
         state.ResumeTiming();
     }
+    setup.notePauses(state, "BM_WriteWindow");
 }
 BENCHMARK(BM_WriteWindow)->Unit(benchmark::kMillisecond);
 
@@ -151,6 +166,7 @@ void BM_ReadRoutine(benchmark::State &state)
         setup.check(state, kReadFrames);
         state.ResumeTiming();
     }
+    setup.notePauses(state, "BM_ReadRoutine");
 }
 BENCHMARK(BM_ReadRoutine)->Unit(benchmark::kMillisecond);
 
@@ -171,6 +187,7 @@ void BM_WriteRoutine(benchmark::State &state)
         setup.check(state, kWriteFrames);
         state.ResumeTiming();
     }
+    setup.notePauses(state, "BM_WriteRoutine");
 }
 BENCHMARK(BM_WriteRoutine)->Unit(benchmark::kMillisecond);
 
@@ -185,9 +202,23 @@ int main(int argc, char **argv)
     // 5 % of 1 ms for each of the table's 320 reads and 640 writes.
     constexpr double kReadLimitMs = 16.0;
     constexpr double kWriteLimitMs = 32.0;
-    return bench::runAndReport(argc, argv,
-                               {{"transfer_read_window", "BM_ReadWindow", "", kReadLimitMs},
-                                {"transfer_write_window", "BM_WriteWindow", "", kWriteLimitMs},
-                                {"transfer_read_routine", "BM_ReadRoutine", "", kReadLimitMs},
-                                {"transfer_write_routine", "BM_WriteRoutine", "", kWriteLimitMs}});
+    const std::vector<bench::Figure> figures = {{"transfer_read_window", "BM_ReadWindow", "", kReadLimitMs},
+                                                {"transfer_write_window", "BM_WriteWindow", "", kWriteLimitMs},
+                                                {"transfer_read_routine", "BM_ReadRoutine", "", kReadLimitMs},
+                                                {"transfer_write_routine", "BM_WriteRoutine", "", kWriteLimitMs}};
+    // The time the user waits: the program's own time and the fixed pauses, against the limit with them.
+    const auto withPauses = [&figures](const bench::Timings &timings) {
+        for (const bench::Figure &figure : figures) {
+            const auto ours = timings.find(figure.ours);
+            const auto pauses = g_pausesMs.find(figure.ours);
+            if (ours == timings.end() || pauses == g_pausesMs.end())
+                continue;
+            char details[160];
+            std::snprintf(details, sizeof details, "program_ms=%.4g pauses_ms=%.4g felt_ms=%.4g limit_ms=%.4g",
+                          ours->second, pauses->second, ours->second + pauses->second, figure.limitMs + pauses->second);
+            bench::printFigure(figure.name + "_with_pauses",
+                               (ours->second + pauses->second) / (figure.limitMs + pauses->second), details);
+        }
+    };
+    return bench::runAndReport(argc, argv, figures, withPauses);
 }

@@ -1,0 +1,289 @@
+// How the work over a whole store grows with it: load, save, the start of the program until its
+// window is mapped, the delete of the largest configuration, the register's refresh from every key
+// row and the import of a file of that configuration, each with 1,000, 10,000, 100,000 and 1,000,000
+// keys in one configuration (beside three of 100 keys). Printed: each step's growth exponent from
+// 100,000 to 1,000,000 keys against 1.15, the delete of 1,000,000 keys against one second and the
+// start with them against 1.5 s.
+#include "answeringdialogs.h"
+#include "benchreport.h"
+#include "coldstart.h"
+#include "configcommands.h"
+#include "configimport.h"
+#include "configstore.h"
+#include "datapacket.h"
+#include "dialogs.h"
+#include "keysregister.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Scales[] = {1000, 10000, 100000, 1000000};
+constexpr int SmallConfigurations = 3;
+constexpr int SmallConfigurationKeys = 100;
+const QString Largest = QStringLiteral("Velika");
+const QString ImportFile = QStringLiteral("uvoz.puc");
+
+pelu::bench::AnsweringDialogs &answers()
+{
+    static pelu::bench::AnsweringDialogs dialogs;
+    return dialogs;
+}
+
+const pelu::bench::PrivateDisplay *display = nullptr;
+QString root;
+
+QString scaleFolder(int keys)
+{
+    return root + QStringLiteral("/keys-%1").arg(keys);
+}
+
+QString smallStoreFolder()
+{
+    return root + QStringLiteral("/small");
+}
+
+pelu::ConfigurationRecord configuration(const QString &name, int maxKeys)
+{
+    return {.DeviceConfigID = name,
+            .Memo = QStringLiteral("Objekat\r\nUlaz \"B\""),
+            .DeviceModel = QStringLiteral("PELU-20USB"),
+            .MaxKeys = maxKeys,
+            .Mode = 1,
+            .OnTime = 50,
+            .MinOffTime = 20};
+}
+
+std::vector<pelu::KeyRecord> keys(const QString &name, int count, QRandomGenerator &random)
+{
+    static const QStringList first = QString::fromUtf8("Đorđe Šćepan Čedomir Žarko Ljiljana Ana Petar Milica Jelena "
+                                                       "Marko Nikola Zoran Ivana Luka Sanja Vuk Olga Dragan")
+                                         .split(u' ');
+    static const QStringList last = QString::fromUtf8("Šćepanović Đurić Čolić Žižić O'Brien Petrović Kovač Ilić "
+                                                      "Savić Lazić Kostić Simić Vasić Marković Pavlović")
+                                        .split(u' ');
+    std::vector<pelu::KeyRecord> rows;
+    rows.reserve(size_t(count));
+    for (int k = 0; k < count; ++k)
+        rows.push_back({.DeviceConfigID = name,
+                        .KeyID = QStringLiteral("%1-%2-01")
+                                     .arg(random.bounded(256), 2, 16, QLatin1Char('0'))
+                                     .arg(random.generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'))
+                                     .toUpper(),
+                        .Group = int(random.bounded(100)),
+                        .Owner = first.at(random.bounded(first.size())) + u' ' + last.at(random.bounded(last.size()))});
+    return rows;
+}
+
+QString smallName(int number)
+{
+    return QStringLiteral("Mala %1").arg(number);
+}
+
+// A store in the folder: the small configurations and, with largestKeys, the largest one.
+void writeStore(const QString &folder, int largestKeys, QRandomGenerator &random)
+{
+    QDir().mkpath(folder);
+    QDir::setCurrent(folder);
+    pelu::ConfigStore store;
+    store.LoadStore();
+    for (int number = 1; number <= SmallConfigurations; ++number) {
+        store.settingsRows().append(configuration(smallName(number), SmallConfigurationKeys));
+        store.keyRows().append(keys(smallName(number), SmallConfigurationKeys, random));
+    }
+    if (largestKeys > 0) {
+        store.settingsRows().append(configuration(Largest, 65535));
+        store.keyRows().append(keys(Largest, largestKeys, random));
+    }
+    store.SaveStore();
+}
+
+// The file to import beside the store: the largest configuration with its keys.
+void writeImportFile(const QString &folder, int largestKeys, QRandomGenerator &random)
+{
+    pelu::ConfigStore rows;
+    pelu::Table &file = rows.cdsConfigs();
+    file.createDataSet();
+    rows.stagedSettingsRows().append(configuration(Largest, 65535));
+    rows.stagedKeyRows().append(keys(Largest, largestKeys, random));
+    pelu::savePacketFile(file, folder + u'/' + ImportFile);
+}
+
+void loadIn(pelu::ConfigStore &store, const QString &folder)
+{
+    QDir::setCurrent(folder);
+    store.LoadStore();
+}
+
+// The largest configuration current and its keys shown, as the main window shows a configuration.
+void showLargest(pelu::ConfigStore &store)
+{
+    pelu::Table &settings = store.cdsConfigSettings();
+    for (int row = 0; row < settings.recordCount(); ++row) {
+        if (store.settingsRows().at(row).DeviceConfigID == Largest)
+            settings.moveTo(row);
+    }
+    store.cdsConfigKeys().setFilter(pelu::ConfigStore::configurationFilter(Largest));
+    store.cdsConfigKeys().setFiltered(true);
+}
+
+void BM_Load(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto store = std::make_unique<pelu::ConfigStore>();
+        loadIn(*store, scaleFolder(int(state.range(0))));
+        benchmark::DoNotOptimize(store->cdsConfigKeys().recordCount());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Save(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    loadIn(store, scaleFolder(int(state.range(0))));
+    for (auto _ : state)
+        store.SaveStore();
+}
+
+void BM_Start(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::optional<double> ms = pelu::bench::millisecondsToMappedWindow(
+            QStringLiteral(PELU_ADMIN_PROGRAM), scaleFolder(int(state.range(0))), *display);
+        if (!ms) {
+            state.SkipWithError("the program mapped no window");
+            break;
+        }
+        state.SetIterationTime(*ms / 1000);
+    }
+}
+
+void BM_DeleteLargest(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<pelu::ConfigStore>();
+        loadIn(*store, scaleFolder(int(state.range(0))));
+        showLargest(*store);
+        if (store->cdsConfigKeys().recordCount() != state.range(0))
+            state.SkipWithError("the largest configuration is not shown");
+        state.ResumeTiming();
+        pelu::DeleteCurrentConfiguration(*store);
+        state.PauseTiming();
+        if (store->cdsConfigSettings().recordCount() != SmallConfigurations)
+            state.SkipWithError("the configuration is still there");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RefreshRegister(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    loadIn(store, scaleFolder(int(state.range(0))));
+    showLargest(store);
+    const int expected = int(state.range(0)) + SmallConfigurations * SmallConfigurationKeys;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.cdsKeysDatabase().emptyDataSet();
+        pelu::KeysRegister keysRegister(store.registerRows());
+        state.ResumeTiming();
+        if (keysRegister.refreshFrom(store.keyRows(), QDateTime::currentDateTime()).value_or(-1) != expected)
+            state.SkipWithError("the refresh did not add every pair");
+    }
+}
+
+void BM_Import(benchmark::State &state)
+{
+    answers().fileName = scaleFolder(int(state.range(0))) + u'/' + ImportFile;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<pelu::ConfigStore>();
+        loadIn(*store, smallStoreFolder());
+        state.ResumeTiming();
+        pelu::ImportConfigurations(*store, [] {});
+        state.PauseTiming();
+        if (store->cdsConfigSettings().recordCount() != SmallConfigurations + 1)
+            state.SkipWithError("the configuration was not imported");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+struct Step
+{
+    const char *name;
+    const char *benchmark;
+};
+const Step Steps[] = {{"load", "BM_Load"},
+                      {"save", "BM_Save"},
+                      {"start", "BM_Start"},
+                      {"configs_delete_largest", "BM_DeleteLargest"},
+                      {"keys_register_refresh", "BM_RefreshRegister"},
+                      {"configs_import", "BM_Import"}};
+
+void printGrowth(const pelu::bench::Timings &timings)
+{
+    const auto at = [&timings](const char *benchmark, int keys) {
+        const auto found = timings.find(std::string(benchmark) + "/" + std::to_string(keys));
+        return found == timings.end() ? 0.0 : found->second;
+    };
+    for (const Step &step : Steps) {
+        const double hundredThousand = at(step.benchmark, 100000);
+        const double million = at(step.benchmark, 1000000);
+        if (hundredThousand <= 0 || million <= 0)
+            continue;
+        const double exponent = std::log10(million / hundredThousand);
+        char details[200];
+        std::snprintf(details, sizeof details,
+                      "exponent=%.3f target=1.15 ms_1k=%.4g ms_10k=%.4g ms_100k=%.4g ms_1m=%.4g", exponent,
+                      at(step.benchmark, 1000), at(step.benchmark, 10000), hundredThousand, million);
+        pelu::bench::printFigure(std::string("scaling_") + step.name, exponent / 1.15, details);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    pelu::installDialogs(&answers());
+    QTemporaryDir folder;
+    root = folder.path();
+    QRandomGenerator random(20240131);
+    writeStore(smallStoreFolder(), 0, random);
+    for (int keys : Scales) {
+        writeStore(scaleFolder(keys), keys, random);
+        writeImportFile(scaleFolder(keys), keys, random);
+    }
+    const pelu::bench::PrivateDisplay privateDisplay;
+    display = &privateDisplay;
+    for (const auto &[name, function] : std::initializer_list<std::pair<const char *, void (*)(benchmark::State &)>>{
+             {"BM_Load", BM_Load},
+             {"BM_Save", BM_Save},
+             {"BM_DeleteLargest", BM_DeleteLargest},
+             {"BM_RefreshRegister", BM_RefreshRegister},
+             {"BM_Import", BM_Import}}) {
+        // Each run of the steps that start from a fresh store loads it first, untimed: a few runs.
+        for (int keys : Scales)
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(keys)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(keys >= 1000000 ? 2 : 5);
+    }
+    for (int keys : Scales)
+        benchmark::RegisterBenchmark("BM_Start", BM_Start)->Arg(keys)->Unit(benchmark::kMillisecond)->UseManualTime();
+    return pelu::bench::runAndReport(argc, argv,
+                                     {{"configs_delete_1m", "BM_DeleteLargest/1000000", "", 1000.0},
+                                      {"app_start_to_main_window_1m", "BM_Start/1000000", "", 1500.0}},
+                                     printGrowth);
+}
