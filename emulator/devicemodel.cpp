@@ -280,10 +280,15 @@ QByteArray DeviceModel::writeKeyTableAnswer(const std::uint8_t *request)
             for (int i = 0; i < 4; ++i)
                 m_state.keyTable[8 * index + 4 * kind + i].key = KeyAt(payload + 8 * i);
         } else {
-            DeviceSlot &slot = m_state.keyTable[2 * index + (kind - 2)];
+            const int slotNumber = 2 * index + (kind - 2);
+            DeviceSlot &slot = m_state.keyTable[slotNumber];
             // An owner length the entry cannot hold is stored as no owner.
             const int ownerLength = payload[0] <= kMaxOwnerLength ? payload[0] : 0;
             slot.owner = QByteArray(reinterpret_cast<const char *>(payload + 1), ownerLength);
+            if (m_alteredOwnerSlots.erase(slotNumber) > 0) {
+                const char other = slot.owner.startsWith('#') ? '?' : '#';
+                slot.owner = other + slot.owner.mid(1);
+            }
             slot.group = payload[31];
         }
         m_changed = true;

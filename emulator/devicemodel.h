@@ -39,6 +39,10 @@ public:
     // The next kind 1 or kind 3 frame with this index is refused (answer byte 2 is 0, nothing stored).
     void refuseKeyTableFrame(std::uint8_t kind, std::uint16_t index) { m_refusals.insert({kind, index}); }
 
+    // The next owner written into this slot (0..511) is stored with its first character changed, and the
+    // frame is answered as accepted: only a read of the table shows it.
+    void alterOwnerWrite(int slot) { m_alteredOwnerSlots.insert(slot); }
+
     // Milliseconds of a steady clock; tests put in their own to age the access.
     void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
 
@@ -62,6 +66,7 @@ private:
     std::int64_t m_lastFrameAt = 0;
     std::function<std::int64_t()> m_clock;
     std::set<std::pair<std::uint8_t, std::uint16_t>> m_refusals;
+    std::set<int> m_alteredOwnerSlots;
     bool m_changed = false;
 };
 

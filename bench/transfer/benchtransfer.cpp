@@ -157,8 +157,9 @@ void BM_ReadRoutine(benchmark::State &state)
     for (auto _ : state) {
         DeviceReading reading;
         ReadGauges gauges;
-        const TransferEnd end =
-            ReadDeviceConfiguration(setup.link(), reading, keys, gauges, [](const ReadGauges &) { return true; });
+        DeviceOperation operation;
+        (void)operation.begin();
+        const TransferEnd end = ReadDeviceConfiguration(setup.link(), reading, keys, gauges, operation);
         benchmark::DoNotOptimize(keys.recordCount());
         if (end != TransferEnd::Completed)
             state.SkipWithError("the read did not complete");
@@ -176,11 +177,12 @@ void BM_WriteRoutine(benchmark::State &state)
     std::vector<DeviceKeyRecord> rows;
     for (int n = 0; n < kKeyTableSlots; ++n)
         rows.push_back({keyNumber(n), static_cast<std::uint8_t>(n % 100), ownerNumber(n)});
-    const ConfigurationToWrite configuration{QStringLiteral("PELU-20USB"), 1, 50, 20, KeyTableImage(rows)};
-    const WriteObserver observer{[] { return true; }, [] {}, [](const WriteGauges &) {}};
+    const ConfigurationToWrite configuration{QStringLiteral("PELU-20USB"), 1, 50, 20, KeyTableImage(rows), {}};
     for (auto _ : state) {
         WriteGauges gauges;
-        if (WriteDeviceConfiguration(setup.link(), configuration, {.keys = true}, gauges, observer) !=
+        DeviceOperation operation;
+        (void)operation.begin();
+        if (WriteDeviceConfiguration(setup.link(), configuration, {.keys = true}, gauges, operation) !=
             TransferEnd::Completed)
             state.SkipWithError("the write did not complete");
         state.PauseTiming();

@@ -157,6 +157,14 @@ QWidget *EmulatorWindow::buildCable()
     layout->addWidget(m_unplugAfter, 1, 2);
     layout->addWidget(m_plugIn, 1, 3);
     layout->addWidget(m_frames, 1, 4);
+    // A device that stores a wrong owner and still accepts the frame: only the tool's read-back sees it.
+    auto *alterOwner = NewButton("btnAlterOwner", QStringLiteral("Pogresno upisi vlasnika na mestu:"));
+    m_alterSlot = new QSpinBox;
+    m_alterSlot->setObjectName(QStringLiteral("sedtAlterSlot"));
+    m_alterSlot->setRange(1, kKeyTableSlots);
+    connect(alterOwner, &QPushButton::clicked, this, &EmulatorWindow::btnAlterOwnerClick);
+    layout->addWidget(alterOwner, 2, 0, 1, 2);
+    layout->addWidget(m_alterSlot, 2, 2);
     layout->setColumnStretch(4, 1);
     return Group(QStringLiteral("USB"), content);
 }
@@ -268,6 +276,12 @@ void EmulatorWindow::btnUnplugLaterClick()
     const int frames = m_unplugAfter->value();
     m_bus.withPort(m_device, [frames](DevicePort &port) { port.unplugAfterFrames(frames); });
     refresh();
+}
+
+void EmulatorWindow::btnAlterOwnerClick()
+{
+    const int slot = m_alterSlot->value() - 1;
+    m_bus.withPort(m_device, [slot](DevicePort &port) { port.device().alterOwnerWrite(slot); });
 }
 
 void EmulatorWindow::btnPlugInClick()

@@ -48,6 +48,7 @@ private:
     void btnUnplugClick();
     void btnUnplugLaterClick();
     void btnPlugInClick();
+    void btnAlterOwnerClick();
 
     UsbTestbed &m_bus;
     int m_device;
@@ -69,6 +70,7 @@ private:
     QPushButton *m_unplug = nullptr;
     QPushButton *m_unplugLater = nullptr;
     QPushButton *m_plugIn = nullptr;
+    QSpinBox *m_alterSlot = nullptr;
 };
 
 } // namespace pelu::emulator

@@ -36,10 +36,20 @@ protected:
 
     TransferEnd read()
     {
-        return ReadDeviceConfiguration(emulated.link(), reading, keys, gauges, [this](const ReadGauges &now) {
-            shown << now;
-            return goOn(now);
-        });
+        // The operation shows each change of the gauges and then handles what is pending: a cancel asked
+        // for there stops the read.
+        DeviceOperation operation({.handlePending =
+                                       [&] {
+                                           if (!shown.isEmpty() && !goOn(shown.last()))
+                                               operation.requestCancel();
+                                       },
+                                   .stepStarted = {},
+                                   .readGaugesChanged = [this](const ReadGauges &now) { shown << now; },
+                                   .writeGaugesChanged = {},
+                                   .committed = {},
+                                   .finished = {}});
+        EXPECT_TRUE(operation.begin());
+        return ReadDeviceConfiguration(emulated.link(), reading, keys, gauges, operation);
     }
 
     std::vector<DeviceKeyRecord> rows() const

@@ -47,7 +47,7 @@ protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
     const emulator::DeviceState before = previouslyWrittenDevice();
-    ConfigurationToWrite configuration{QStringLiteral("PELU-20USB"), 1, 50, 20, KeyTableImage(test::keyRows(3))};
+    ConfigurationToWrite configuration{QStringLiteral("PELU-20USB"), 1, 50, 20, KeyTableImage(test::keyRows(3)), {}};
     WriteGauges gauges;
     QList<WriteGauges> shown;
     bool cancelled = false;
@@ -60,12 +60,19 @@ protected:
     {
         gauges = {};
         shown.clear();
-        const WriteObserver observer{[this] {
-                                         ++mayStartCalls;
-                                         return !cancelled;
-                                     },
-                                     [this] { ++committedCalls; }, [this](const WriteGauges &now) { shown << now; }};
-        return WriteDeviceConfiguration(emulated.link(), configuration, parts, gauges, observer);
+        DeviceOperation operation({.handlePending =
+                                       [&] {
+                                           ++mayStartCalls;
+                                           if (cancelled)
+                                               operation.requestCancel();
+                                       },
+                                   .stepStarted = {},
+                                   .readGaugesChanged = {},
+                                   .writeGaugesChanged = [this](const WriteGauges &now) { shown << now; },
+                                   .committed = [this] { ++committedCalls; },
+                                   .finished = {}});
+        EXPECT_TRUE(operation.begin());
+        return WriteDeviceConfiguration(emulated.link(), configuration, parts, gauges, operation);
     }
 
     // The frames of the key-table write the device took.
@@ -339,9 +346,9 @@ TEST_F(DeviceWriteTest, ReadsBackAsWritten)
     keys.createDataSet();
     DeviceReading reading;
     ReadGauges readGauges;
-    ASSERT_EQ(
-        ReadDeviceConfiguration(emulated.link(), reading, keys, readGauges, [](const ReadGauges &) { return true; }),
-        TransferEnd::Completed);
+    DeviceOperation operation;
+    ASSERT_TRUE(operation.begin());
+    ASSERT_EQ(ReadDeviceConfiguration(emulated.link(), reading, keys, readGauges, operation), TransferEnd::Completed);
     dialogs.expectNoMessages();
     EXPECT_EQ(reading.mode, 1);
     EXPECT_EQ(reading.onTime, 50);

@@ -20,6 +20,7 @@ class MasterKeyTransferTest : public ::testing::Test
 protected:
     test::ScriptedDialogs dialogs;
     test::EmulatedDevice emulated;
+    DeviceOperation operation;
 
     void expectPipesClosed() { EXPECT_EQ(emulated.driver().openPipeCount(), 0); }
 };
@@ -31,7 +32,7 @@ TEST_F(MasterKeyTransferTest, ReadAsksAccessChecksModelThenReads)
     emulated.state().masters = {kExampleKey, emulator::kNoKey, kSecondKey};
     emulated.device().putKeyAtReader(kSecondKey); // a master at the reader opens access
     MasterKeyFields fields;
-    ASSERT_TRUE(ReadMasterKeys(emulated.link(), fields));
+    ASSERT_TRUE(ReadMasterKeys(emulated.link(), operation, fields));
     EXPECT_EQ(emulated.takeFrames(), (QList<QByteArray>{kAccessFrame, kModelFrame, QByteArray("\x0A\x02", 2)}));
     EXPECT_EQ(fields[0], (KeyIdParts{"F6", "000000598E16", "01"}));
     EXPECT_EQ(fields[1], KeyIdParts{});
@@ -41,7 +42,8 @@ TEST_F(MasterKeyTransferTest, ReadAsksAccessChecksModelThenReads)
 
 TEST_F(MasterKeyTransferTest, WriteSendsMaster1First)
 {
-    ASSERT_TRUE(WriteMasterKeys(emulated.link(), {"F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "F8-00000123ABCD-01"}));
+    ASSERT_TRUE(WriteMasterKeys(emulated.link(), operation,
+                                {"F6-000000598E16-01", "FF-FFFFFFFFFFFF-FF", "F8-00000123ABCD-01"}));
     const QList<QByteArray> frames = emulated.takeFrames();
     ASSERT_EQ(frames.size(), 3);
     EXPECT_EQ(frames[0], kAccessFrame);
@@ -110,9 +112,10 @@ TEST(MasterKeyTransfer, FailuresOnTheWay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         test::EmulatedDevice emulated;
+        DeviceOperation operation;
         c.fault(emulated);
-        EXPECT_FALSE(
-            WriteMasterKeys(emulated.link(), {"F8-00000123ABCD-01", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"}));
+        EXPECT_FALSE(WriteMasterKeys(emulated.link(), operation,
+                                     {"F8-00000123ABCD-01", "FF-FFFFFFFFFFFF-FF", "FF-FFFFFFFFFFFF-FF"}));
         dialogs.expectMessages(c.messages);
         EXPECT_EQ(emulated.takeFrames().size(), c.frames);
         EXPECT_EQ(emulated.driver().openPipeCount(), 0);

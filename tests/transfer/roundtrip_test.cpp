@@ -1,9 +1,11 @@
+#include "safewrite.h"
 #include "transferkeys.h"
 #include "transferwindowfixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -87,6 +89,9 @@ TEST_F(RoundTripTest, ReadChangeWriteAndReadAgain)
     EXPECT_FALSE(write->windowFlags() & Qt::WindowCloseButtonHint) << "no close box";
     EXPECT_FALSE(connection->isEnabled());
     click(write, "btnWriteData");
+    click(write, "btnConfirmWrite");
+    EXPECT_EQ(write->findChild<QLabel *>("lblResult")->text(), WriteVerifiedText());
+    click(write, "btnClose");
     EXPECT_EQ(openWindow(QStringLiteral("frmWriteDevice")), nullptr);
     EXPECT_TRUE(connection->isEnabled());
     EXPECT_FALSE(connection->findChild<QCheckBox *>("cboxSettings")->isChecked());

@@ -1,9 +1,12 @@
 #include "childwindow.h"
+#include "safewrite.h"
 #include "transfergauge.h"
 #include "transferkeys.h"
 #include "transferwindowfixture.h"
 #include "writedevice.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -56,6 +59,17 @@ protected:
         EXPECT_EQ(m_device.driver().openPipeCount(), 0);
         choiceCleared = 0;
     }
+    // "Upisi", then "Potvrdi upis" at the preview and "Zatvori" once the read-back is shown.
+    static void writeAndConfirm(const QPointer<QWidget> &window)
+    {
+        click(window, "btnWriteData");
+        ASSERT_TRUE(window) << "the preview is shown";
+        click(window, "btnConfirmWrite");
+        if (window && window->findChild<QPushButton *>("btnClose")->isVisible()) {
+            EXPECT_EQ(window->findChild<QLabel *>("lblResult")->text(), WriteVerifiedText());
+            click(window, "btnClose");
+        }
+    }
     int tableFramesSent()
     {
         int count = 0;
@@ -75,11 +89,14 @@ TEST_F(WriteWindowTest, OnlySettingsRunTheirGaugeAndCloseTheWindow)
     EXPECT_FALSE(greyed(window, "ggeConfig"));
     EXPECT_TRUE(greyed(window, "ggeKljucevi"));
     click(window, "btnWriteData");
+    click(window, "btnConfirmWrite");
     m_dialogs->expectNoMessages();
     EXPECT_EQ(m_dialogs->takeBeeps(), 1);
     EXPECT_EQ(gauge(window, "ggeConfig"), 100);
     EXPECT_EQ(gauge(window, "ggeKljucevi"), 0);
-    EXPECT_EQ(m_device.takePauses(), QList<int>({100, 100, 200}));
+    // The read's pauses before the snapshot's and the read-back's key tables, the settings' between.
+    EXPECT_EQ(m_device.takePauses(), QList<int>({50, 50, 50, 50, 50, 100, 100, 200, 50, 50, 50, 50, 50}));
+    click(window, "btnClose");
     EXPECT_EQ(state.mode, 2);
     EXPECT_EQ(state.onTime, 50u);
     EXPECT_EQ(state.minOffTime, 20u);
@@ -98,7 +115,7 @@ TEST_F(WriteWindowTest, TheKeyTableTakesTheKeyListInItsOrder)
     keys().moveTo(2);
     QPointer<QWidget> window = openWriteWindow({.keys = true});
     EXPECT_TRUE(greyed(window, "ggeConfig"));
-    click(window, "btnWriteData");
+    writeAndConfirm(window);
     m_dialogs->expectNoMessages();
     EXPECT_EQ(m_dialogs->takeBeeps(), 1);
     EXPECT_EQ(gauge(window, "ggeKljucevi"), 100);
@@ -187,13 +204,81 @@ TEST_F(WriteWindowTest, UnpluggedDuringTheTableWrite)
     for (const int frame : {0, 1, 9, 10, 333, 639}) {
         SCOPED_TRACE(frame);
         m_device.driver().plugIn();
-        m_device.driver().unplugAfterFrames(1 + frame);
         QPointer<QWidget> window = openWriteWindow({.keys = true});
         click(window, "btnWriteData");
+        m_device.takeFrames();
+        // The write's model check comes before the table.
+        m_device.driver().unplugAfterFrames(1 + frame);
+        click(window, "btnConfirmWrite");
         m_dialogs->expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, kTableWriteMessage}});
         EXPECT_EQ(tableFramesSent(), frame);
         expectAttemptEnded(window);
     }
+}
+
+} // namespace pelu::test
+
+namespace pelu::test {
+
+// The write shows what it will change and waits: "Odustani" there writes nothing; "Potvrdi upis"
+// writes, and the window says that the device was read back and holds it.
+TEST_F(WriteWindowTest, ThePreviewWaitsForTheUsersAnswer)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}, {"Ulaz", validKey(2), 2, "Bora"}});
+    putSlot(state, 0, validKey(1), 1, "Stara Ana");
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        QPointer<QWidget> window = openWriteWindow({.settings = true, .keys = true});
+        click(window, "btnWriteData");
+        auto *preview = window->findChild<QPlainTextEdit *>("memoPreview");
+        ASSERT_TRUE(preview->isVisible());
+        const QStringList lines = preview->toPlainText().split(u'\n');
+        EXPECT_TRUE(lines.contains("Dodaju se kljucevi (1):"));
+        EXPECT_TRUE(lines.contains("Menjaju se kljucevi (1):"));
+        EXPECT_TRUE(window->findChild<QLabel *>("lblSnapshot")->text().startsWith("Sacuvan u: Uredjaj_"));
+        EXPECT_EQ(tableFramesSent(), 0);
+        EXPECT_TRUE(window->findChild<QPushButton *>("bbtnCancel")->isVisible());
+        if (!confirm) {
+            click(window, "bbtnCancel");
+            m_dialogs->expectNoMessages();
+            EXPECT_EQ(state.mode, 255);
+            EXPECT_EQ(slotRecord(state, 0), (DeviceKeyRecord{validKey(1), 1, "Stara Ana"}));
+            expectAttemptEnded(window);
+            continue;
+        }
+        click(window, "btnConfirmWrite");
+        m_dialogs->expectNoMessages();
+        EXPECT_EQ(m_dialogs->takeBeeps(), 2);
+        EXPECT_EQ(tableFramesSent(), 640);
+        EXPECT_EQ(gauge(window, "ggeVerify"), 100);
+        auto *result = window->findChild<QLabel *>("lblResult");
+        EXPECT_TRUE(result->isVisible());
+        EXPECT_EQ(result->text(), "Upis je zavrsen i proveren: uredjaj sadrzi upisanu konfiguraciju.");
+        EXPECT_FALSE(window->findChild<QPushButton *>("bbtnCancel")->isVisible());
+        EXPECT_FALSE(connection->isEnabled()) << "open until the user has read it";
+        click(window, "btnClose");
+        expectAttemptEnded(window);
+    }
+}
+
+// A device that keeps another owner than it was sent: the window says that it does not hold the
+// configuration, and the box names the slot and the snapshot.
+TEST_F(WriteWindowTest, AnAlteredOwnerIsShownInTheWindow)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    m_device.device().alterOwnerWrite(0);
+    QPointer<QWidget> window = openWriteWindow({.keys = true});
+    click(window, "btnWriteData");
+    click(window, "btnConfirmWrite");
+    m_dialogs->takeBeeps();
+    const QList<ScriptedDialogs::Message> messages = m_dialogs->takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.contains("razlikuju se: mesta tabele kljuceva 1.")) << messages[0].text.toStdString();
+    EXPECT_TRUE(window->findChild<QLabel *>("lblResult")
+                    ->text()
+                    .startsWith("Uredjaj ne sadrzi upisanu konfiguraciju! Snimak za vracanje: Uredjaj_"));
+    click(window, "btnClose");
+    expectAttemptEnded(window);
 }
 
 } // namespace pelu::test

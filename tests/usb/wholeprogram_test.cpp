@@ -104,6 +104,10 @@ protected:
         QWidget *write = OpenWindow("frmWriteDevice");
         ASSERT_NE(write, nullptr);
         Click(write, "btnWriteData");
+        Click(write, "btnConfirmWrite");
+        // A write that went through ends with its read-back shown in the window.
+        if (QWidget *stillOpen = OpenWindow("frmWriteDevice"))
+            Click(stillOpen, "btnClose");
         EXPECT_EQ(OpenWindow("frmWriteDevice"), nullptr);
     }
 
@@ -171,8 +175,9 @@ TEST_F(WholeProgram, ConnectsReadsAndWritesThroughTheRealUsbPath)
     EXPECT_EQ(slotRecord(deviceState(), 2), (DeviceKeyRecord{validKey(2), 2, "Bora"}));
     EXPECT_FALSE(m_bus.counters(m_deviceNumber).interfaceClaimed) << "no pipe stays open between user actions";
 
-    // The cable is pulled while the key table goes out.
-    m_bus.withPort(m_deviceNumber, [](DevicePort &port) { port.unplugAfterFrames(100); });
+    // The cable is pulled while the key table goes out: after the model check and the snapshot (326
+    // frames), the model check and the settings of the write, and 100 frames of the table.
+    m_bus.withPort(m_deviceNumber, [](DevicePort &port) { port.unplugAfterFrames(326 + 2 + 100); });
     writeSettingsAndKeys(connection);
     m_dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, kTableWriteMessage}});
     m_dialogs.takeBeeps();

@@ -1,14 +1,11 @@
 #include "configimport.h"
 
-#include "commanderror.h"
+#include "configfile.h"
 #include "configstore.h"
-#include "datapacket.h"
 #include "dialogs.h"
 #include "exchangefolder.h"
 #include "tableguards.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <optional>
@@ -16,12 +13,6 @@
 namespace pelu {
 
 namespace {
-
-QString loadError(const QString &filePath)
-{
-    return QStringLiteral("Greska pri ucitavanju: ") + QDir::toNativeSeparators(filePath) +
-           QStringLiteral("\rNemoguce je ucitati konfiguraciju!");
-}
 
 QString question(qsizetype configurationCount)
 {
@@ -94,19 +85,10 @@ void ImportConfigurations(ConfigStore &store, const std::function<void()> &showC
     if (fileName.isEmpty())
         return;
 
-    // Only a plain file is read: a named pipe would wait for a writer for ever, a device never end.
-    if (!QFileInfo(fileName).isFile())
-        throw CommandError(loadError(fileName));
     Table &file = store.cdsConfigs();
     file.close();
     TableClosing fileClosing(file);
-    // The reader takes only packets of the store row's fields, each value fitting its field, and
-    // gives the table the rows all at once or not at all.
-    try {
-        loadPacketFile(file, fileName);
-    } catch (const CommandError &) {
-        throw CommandError(loadError(fileName));
-    }
+    LoadConfigurationFile(file, fileName);
     file.setFilter(ConfigStore::settingsFilter());
     file.setFiltered(true);
     const std::vector<ConfigurationRecord> configurations = store.stagedSettingsRows().rows();

@@ -7,14 +7,23 @@ namespace pelu {
 ConfigurationToWrite CurrentConfigurationToWrite(ConfigStore &store)
 {
     const ConfigurationRecord settings = store.settingsRows().current();
+    return ConfigurationToWriteFrom(settings, store.keyRows().rows());
+}
+
+ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &settings, const std::vector<KeyRecord> &rows)
+{
     std::vector<DeviceKeyRecord> keys;
-    for (const KeyRecord &key : store.keyRows().rows()) {
-        if (keys.size() == std::size_t(kKeyTableSlots))
-            break;
+    keys.reserve(rows.size());
+    for (const KeyRecord &key : rows)
         keys.push_back({key.KeyID.value_or(QString()), static_cast<std::uint8_t>(key.Group.value_or(0) & 0xFF),
                         key.Owner.value_or(QString())});
+    std::vector<DeviceKeyRecord> notWritten;
+    if (keys.size() > std::size_t(kKeyTableSlots)) {
+        notWritten.assign(std::make_move_iterator(keys.begin() + kKeyTableSlots), std::make_move_iterator(keys.end()));
+        keys.resize(kKeyTableSlots);
     }
-    return {settings.DeviceModel, settings.Mode, settings.OnTime, settings.MinOffTime, KeyTableImage(std::move(keys))};
+    return {settings.DeviceModel,           settings.Mode,        settings.OnTime, settings.MinOffTime,
+            KeyTableImage(std::move(keys)), std::move(notWritten)};
 }
 
 } // namespace pelu

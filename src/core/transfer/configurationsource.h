@@ -1,14 +1,18 @@
 #pragma once
 
 #include "devicewrite.h"
+#include "records.h"
 
 namespace pelu {
 
 class ConfigStore;
 
 // The current configuration as a write takes it: its settings row and the first 512 rows of the key
-// list in the list's order, each group as its low 8 bits. Nothing for the model when the store holds
-// no configuration.
+// list in the list's order, each group as its low 8 bits, the rows after them kept aside as not
+// written. Nothing for the model when the store holds no configuration.
 ConfigurationToWrite CurrentConfigurationToWrite(ConfigStore &store);
+
+// A configuration to write from its settings row and its key rows in list order, taken as above.
+ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &settings, const std::vector<KeyRecord> &rows);
 
 } // namespace pelu

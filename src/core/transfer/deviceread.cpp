@@ -30,12 +30,13 @@ void appendBlock(int block, const DeviceKeyBlock &records, Table &keys, DeviceRe
 }
 
 TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
-                    const ReadProgress &progress)
+                    DeviceOperation &operation)
 {
-    // A gauge moved: the caller shows it and may stop the read; the first steps then pause.
+    // A gauge moved: the operation shows it and may stop the read; the first steps then pause.
     auto show = [&](int &gauge, int value) {
         gauge = value;
-        return progress(gauges);
+        operation.show(gauges);
+        return operation.mayGoOn();
     };
     auto showAndPause = [&](int &gauge, int value) {
         if (!show(gauge, value))
@@ -74,6 +75,8 @@ TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadG
 
     keys.emptyDataSet();
     reading.invalidKeySlots.clear();
+    reading.keySlots.clear();
+    reading.keySlots.reserve(kKeyTableSlots);
     for (int block = 0; block < kKeyTableBlocks; ++block) {
         DeviceKeyBlock records;
         if (!ReadKeyBlock(link, static_cast<std::uint16_t>(block), records))
@@ -83,6 +86,7 @@ TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadG
                 return TransferEnd::Failed;
         }
         appendBlock(block, records, keys, reading);
+        reading.keySlots.insert(reading.keySlots.end(), records.begin(), records.end());
         if (!show(gauges.Tabela, block * 100 / (kKeyTableBlocks - 1)))
             return TransferEnd::Cancelled;
     }
@@ -124,10 +128,10 @@ QString InvalidKeysWarning(const std::vector<int> &invalidSlots)
 }
 
 TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
-                                    const ReadProgress &progress)
+                                    DeviceOperation &operation)
 {
     const PipesClosedAtEnd closing(link);
-    const TransferEnd end = readAll(link, reading, keys, gauges, progress);
+    const TransferEnd end = readAll(link, reading, keys, gauges, operation);
     keys.first();
     return end;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "devicekeyrecord.h"
 #include "devicelink.h"
+#include "deviceoperation.h"
 #include "devicesummary.h"
 #include "table.h"
 #include "transferend.h"
@@ -10,16 +12,6 @@
 #include <vector>
 
 namespace pelu {
-
-// The four gauges of a read, 0..100: device data, identification, settings, key table.
-struct ReadGauges
-{
-    int Podaci = 0;
-    int Location = 0;
-    int Conf = 0;
-    int Tabela = 0;
-    bool operator==(const ReadGauges &) const = default;
-};
 
 // What a read takes from the device besides its key table.
 struct DeviceReading
@@ -33,23 +25,22 @@ struct DeviceReading
     int minOffTime = 0; // tenths of a second
     // Slots (0..511) of the listed keys whose text fails IsValidKeyId, as a garbled answer gives.
     std::vector<int> invalidKeySlots;
+    // Every slot of the key table as read, blank ones included (the empty-slot key, group 0, no owner).
+    std::vector<DeviceKeyRecord> keySlots;
 };
 
 // Fields of the table of keys read: KeyID, Group, Owner.
 QList<FieldDef> KeysInDeviceFields();
 
-// Called after every change of the gauges: shows them, handles what is pending (a click on cancel)
-// and says whether the read goes on.
-using ReadProgress = std::function<bool(const ReadGauges &)>;
-
 // Reads model, capacity, version, identification, settings and the whole key table, with the link's
-// pauses between the first steps. Values are written into reading as they come; keys (open, with
-// KeysInDeviceFields) is emptied before the key table and gets one row per slot that holds a key,
+// pauses between the first steps, as a step of the operation: after every change of the gauges the
+// operation shows them, handles what is pending and may stop the read. Values are written into reading as they come;
+// keys (open, with KeysInDeviceFields) is emptied before the key table and gets one row per slot that holds a key,
 // block by block. Every device step shows its own messages; a model other than the administered one
 // gives its own. The pipes are closed and keys is on its first row when it returns, however it ends;
 // the gauges stay where they got to.
 [[nodiscard]] TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys,
-                                                  ReadGauges &gauges, const ReadProgress &progress);
+                                                  ReadGauges &gauges, DeviceOperation &operation);
 
 // The summary tree of a read: the device's lines and identification, then its settings in the
 // read window's variant.

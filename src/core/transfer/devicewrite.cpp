@@ -22,13 +22,14 @@ void showInvalidKey(const KeyTableImage &keys, int row)
 }
 
 [[nodiscard]] bool writeSettings(DeviceLink &link, const ConfigurationToWrite &configuration, WriteGauges &gauges,
-                                 const WriteObserver &observer)
+                                 DeviceOperation &operation, int &framesSent)
 {
     if (!WriteSettings(link, *configuration.Mode, *configuration.OnTime, *configuration.MinOffTime))
         return false;
+    ++framesSent;
     for (const auto &[value, pauseMs] : {std::pair{33, 100}, std::pair{66, 100}, std::pair{100, 200}}) {
         gauges.Config = value;
-        observer.gaugesChanged(gauges);
+        operation.show(gauges);
         link.pause(pauseMs);
     }
     dialogs().beep();
@@ -42,7 +43,7 @@ void showTableWriteFailed()
 }
 
 [[nodiscard]] bool writeKeyTable(DeviceLink &link, const KeyTableImage &keys, WriteGauges &gauges,
-                                 const WriteObserver &observer)
+                                 DeviceOperation &operation, int &framesSent)
 {
     for (int block = 0; block < kKeyTableBlocks; ++block) {
         // Every key was checked before the write began, so a block always has its frames.
@@ -56,45 +57,71 @@ void showTableWriteFailed()
                 showTableWriteFailed();
                 return false;
             }
+            ++framesSent;
         }
         gauges.Kljucevi = block * 100 / (kKeyTableBlocks - 1);
-        observer.gaugesChanged(gauges);
+        operation.show(gauges);
     }
     dialogs().beep();
     return true;
 }
 
+// The model the device is checked against; "Interna greska E070!" when there is none.
+[[nodiscard]] bool hasModel(const ConfigurationToWrite &configuration)
+{
+    if (configuration.DeviceModel && !configuration.DeviceModel->isEmpty())
+        return true;
+    dialogs().error(QStringLiteral("Interna greska E070!"));
+    return false;
+}
+
 } // namespace
 
-TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts,
-                                     WriteGauges &gauges, const WriteObserver &observer)
+bool ConfigurationWritable(const ConfigurationToWrite &configuration, WriteParts parts)
 {
-    const PipesClosedAtEnd closing(link);
-    if (!configuration.DeviceModel || configuration.DeviceModel->isEmpty()) {
-        dialogs().error(QStringLiteral("Interna greska E070!"));
-        return TransferEnd::Failed;
-    }
-    if (!link.OpenPipes(0) || !CheckModel(link, *configuration.DeviceModel))
-        return TransferEnd::Failed;
-    if (!observer.mayStart())
-        return TransferEnd::Cancelled;
-    observer.committed();
-
+    if (!hasModel(configuration))
+        return false;
     if (parts.settings && (!configuration.Mode || !configuration.OnTime || !configuration.MinOffTime)) {
         dialogs().error(QStringLiteral("Interna greska E071!"));
-        return TransferEnd::Failed;
+        return false;
     }
     if (parts.keys) {
         if (const std::optional<int> row = configuration.keys.firstInvalidRow()) {
             showInvalidKey(configuration.keys, *row);
-            return TransferEnd::Failed;
+            return false;
         }
     }
-    if (parts.settings && !writeSettings(link, configuration, gauges, observer))
-        return TransferEnd::Failed;
-    if (parts.keys && !writeKeyTable(link, configuration.keys, gauges, observer))
-        return TransferEnd::Failed;
-    return TransferEnd::Completed;
+    return true;
+}
+
+bool OpenToModel(DeviceLink &link, const QString &model)
+{
+    return link.OpenPipes(0) && CheckModel(link, model);
+}
+
+TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts,
+                                     WriteGauges &gauges, DeviceOperation &operation, int *framesSent)
+{
+    const PipesClosedAtEnd closing(link);
+    int sent = 0;
+    const auto ended = [&](TransferEnd end) {
+        if (framesSent)
+            *framesSent = sent;
+        return end;
+    };
+    operation.enterStep(OperationStep::Write);
+    if (!hasModel(configuration) || !OpenToModel(link, *configuration.DeviceModel))
+        return ended(TransferEnd::Failed);
+    if (!operation.mayGoOn())
+        return ended(TransferEnd::Cancelled);
+    if (!ConfigurationWritable(configuration, parts))
+        return ended(TransferEnd::Failed);
+    operation.commit();
+    if (parts.settings && !writeSettings(link, configuration, gauges, operation, sent))
+        return ended(TransferEnd::Failed);
+    if (parts.keys && !writeKeyTable(link, configuration.keys, gauges, operation, sent))
+        return ended(TransferEnd::Failed);
+    return ended(TransferEnd::Completed);
 }
 
 } // namespace pelu

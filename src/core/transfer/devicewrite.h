@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicelink.h"
+#include "deviceoperation.h"
 #include "keytableimage.h"
 #include "transferend.h"
 
@@ -17,14 +18,6 @@ struct WriteParts
     bool keys = false;
 };
 
-// The two gauges of a write, 0..100: settings and key table.
-struct WriteGauges
-{
-    int Config = 0;
-    int Kljucevi = 0;
-    bool operator==(const WriteGauges &) const = default;
-};
-
 // The configuration as the write takes it; a value the store holds none of is nothing.
 struct ConfigurationToWrite
 {
@@ -33,27 +26,26 @@ struct ConfigurationToWrite
     std::optional<int> OnTime;     // tenths of a second
     std::optional<int> MinOffTime; // tenths of a second
     KeyTableImage keys{{}};
+    // The rows of the key list after the 512th, which the device cannot hold.
+    std::vector<DeviceKeyRecord> notWritten;
 };
 
-// How the caller follows a write.
-struct WriteObserver
-{
-    // Once, after the model check and before anything is written: handles what is pending (a click
-    // on cancel) and says whether the write goes on.
-    std::function<bool()> mayStart;
-    // From here on the write cannot be stopped.
-    std::function<void()> committed;
-    // A gauge moved.
-    std::function<void(const WriteGauges &)> gaugesChanged;
-};
+// Whether the chosen parts can be written: a model, every settings value and every key there. Shows
+// why not ("Interna greska E070!", "Interna greska E071!", or the first key that is no key, named).
+[[nodiscard]] bool ConfigurationWritable(const ConfigurationToWrite &configuration, WriteParts parts);
 
-// Writes the chosen parts into the device: checks its model against the configuration's, then the
-// settings (with the link's pauses between the gauge steps) and the whole key table, 640 frames.
-// Every value and every key that would be written is checked before the first write: when one is
-// missing or no key, nothing is written. Shows every message of the write; the pipes are closed
-// when it returns, however it ends.
+// Opens the pipes and checks the device's model against the configuration's (shown when it differs);
+// the pipes stay open.
+[[nodiscard]] bool OpenToModel(DeviceLink &link, const QString &model);
+
+// Writes the chosen parts into the device as a step of the operation: checks what is to be written
+// (before anything is sent) and the device's model, lets the operation stop (handling what is pending), then passes its
+// point of no return and writes the settings (with the link's pauses between the gauge steps) and the whole key table,
+// 640 frames. Nothing is written when a check fails. Shows every message of the write; the pipes are closed when it
+// returns, however it ends. framesSent, when given, gets the number of frames of the write that went through (the
+// settings frame counts as one).
 [[nodiscard]] TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration,
-                                                   WriteParts parts, WriteGauges &gauges,
-                                                   const WriteObserver &observer);
+                                                   WriteParts parts, WriteGauges &gauges, DeviceOperation &operation,
+                                                   int *framesSent = nullptr);
 
 } // namespace pelu

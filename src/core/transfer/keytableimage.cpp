@@ -1,5 +1,6 @@
 #include "keytableimage.h"
 
+#include "devicetext.h"
 #include "keyid.h"
 
 namespace pelu {
@@ -28,6 +29,18 @@ DeviceKeyBlock KeyTableImage::block(int block) const
             records[i] = m_rows[row];
     }
     return records;
+}
+
+DeviceKeyRecord KeyTableImage::slotAsRead(int slot) const
+{
+    const std::optional<KeyBytes> bytes =
+        std::size_t(slot) < m_rows.size() ? KeyIdToBytes(m_rows[slot].KeyID) : std::nullopt;
+    if (!bytes || KeyIdFromBytes(*bytes) == kEmptySlotKey)
+        return {kEmptySlotKey.toString(), 0, {}};
+    const DeviceKeyRecord &row = m_rows[slot];
+    const QByteArray owner = EncodeDeviceText(row.Owner, kMaxOwnerLength);
+    return {KeyIdFromBytes(*bytes), row.Group <= kMaxGroup ? row.Group : std::uint8_t(0),
+            DecodeDeviceText(reinterpret_cast<const std::uint8_t *>(owner.constData()), int(owner.size()))};
 }
 
 } // namespace pelu

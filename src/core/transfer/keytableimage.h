@@ -20,6 +20,10 @@ public:
     [[nodiscard]] std::optional<int> firstInvalidRow() const;
     // The eight slots of block 0..63; a blank slot has an empty KeyID.
     DeviceKeyBlock block(int block) const;
+    // Slot 0..511 as a read of the device gives it back once it is written: a blank slot as the
+    // empty-slot key, group 0 and no owner; the owner as the device's code page and entry keep it; a
+    // group above 99 as 0.
+    DeviceKeyRecord slotAsRead(int slot) const;
 
 private:
     std::vector<DeviceKeyRecord> m_rows;

@@ -16,25 +16,34 @@ namespace {
 
 } // namespace
 
-bool ReadMasterKeys(DeviceLink &link, MasterKeyFields &fields)
+bool ReadMasterKeys(DeviceLink &link, DeviceOperation &operation, MasterKeyFields &fields)
 {
+    if (!operation.begin())
+        return false;
+    operation.enterStep(OperationStep::Masters);
     QString digits;
     const bool read = OpenToOwnModel(link) && ReadMasters(link, digits);
     link.ClosePipes();
     if (read)
         fields = MasterKeyFieldsFromDigits(digits);
+    operation.finish(read ? TransferEnd::Completed : TransferEnd::Failed);
     return read;
 }
 
-bool WriteMasterKeys(DeviceLink &link, const MasterKeyTexts &texts)
+bool WriteMasterKeys(DeviceLink &link, DeviceOperation &operation, const MasterKeyTexts &texts)
 {
+    if (!operation.begin())
+        return false;
+    operation.enterStep(OperationStep::Masters);
     bool written = false;
     if (OpenToOwnModel(link)) {
+        operation.commit();
         written = WriteMasters(link, texts[0], texts[1], texts[2]);
         if (!written)
             dialogs().error(QStringLiteral("Greska pri upisu MASTER-a!"));
     }
     link.ClosePipes();
+    operation.finish(written ? TransferEnd::Completed : TransferEnd::Failed);
     return written;
 }
 

@@ -195,7 +195,7 @@ void TfrmChangeMaster::btnGetMastersClick()
 {
     showFields({});
     MasterKeyFields read;
-    if (!ReadMasterKeys(m_link, read))
+    if (!ReadMasterKeys(m_link, m_operation, read))
         return;
     showFields(read);
     dialogs().beep();
@@ -211,7 +211,7 @@ void TfrmChangeMaster::btnSaveMastersClick()
     }
     if (!dialogs().confirm(kLastWriteWarning))
         return;
-    if (WriteMasterKeys(m_link, std::get<MasterKeyTexts>(checked)))
+    if (WriteMasterKeys(m_link, m_operation, std::get<MasterKeyTexts>(checked)))
         dialogs().beep();
 }
 

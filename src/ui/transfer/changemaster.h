@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deviceoperation.h"
 #include "masterkeys.h"
 
 #include <QWidget>
@@ -47,6 +48,7 @@ private:
     void clearMaster(int master);
 
     DeviceLink &m_link;
+    DeviceOperation m_operation;
     std::array<MasterRow, kMasterKeyCount> m_rows;
     QPushButton *m_save = nullptr;
 };

@@ -56,7 +56,13 @@ QFrame *newPanel(const QString &objectName)
 } // namespace
 
 TfrmConfigFromDevice::TfrmConfigFromDevice(MainWindow &mainWindow, QWidget *parent)
-    : QWidget(parent), m_main(mainWindow), m_keys(QStringLiteral("cdsConfigInDevice"), KeysInDeviceFields())
+    : QWidget(parent), m_main(mainWindow), m_keys(QStringLiteral("cdsConfigInDevice"), KeysInDeviceFields()),
+      m_operation({.handlePending = [] { QCoreApplication::processEvents(); },
+                   .stepStarted = {},
+                   .readGaugesChanged = [this](const ReadGauges &gauges) { showGauges(gauges); },
+                   .writeGaugesChanged = {},
+                   .committed = {},
+                   .finished = {}})
 {
     setObjectName(QStringLiteral("frmConfigFromDevice"));
     setWindowTitle(QStringLiteral("Konfiguracija u uredjaju:"));
@@ -201,30 +207,26 @@ void TfrmConfigFromDevice::showView(QWidget *view)
     move(pos() + centre - frameGeometry().center());
 }
 
-bool TfrmConfigFromDevice::showGauges(const ReadGauges &gauges)
+void TfrmConfigFromDevice::showGauges(const ReadGauges &gauges)
 {
     m_ggePodaci->setValue(gauges.Podaci);
     m_ggeLocation->setValue(gauges.Location);
     m_ggeConf->setValue(gauges.Conf);
     m_ggeTabela->setValue(gauges.Tabela);
-    QCoreApplication::processEvents();
-    return !m_cancelRequested;
 }
 
 void TfrmConfigFromDevice::bbtnReadClick()
 {
-    if (m_busy)
+    if (!m_operation.begin())
         return;
-    m_busy = true;
-    m_cancelRequested = false;
     m_read->setEnabled(false);
-    const TransferEnd end = ReadDeviceConfiguration(m_main.deviceLink(), m_reading, m_keys, m_gauges,
-                                                    [this](const ReadGauges &gauges) { return showGauges(gauges); });
-    m_busy = false;
+    m_operation.enterStep(OperationStep::Read);
+    const TransferEnd end = ReadDeviceConfiguration(m_main.deviceLink(), m_reading, m_keys, m_gauges, m_operation);
+    m_operation.finish(end);
     m_read->setEnabled(true);
-    if (end == TransferEnd::Completed && !m_cancelRequested)
+    if (end == TransferEnd::Completed)
         showResult();
-    if (m_cancelRequested)
+    if (m_operation.cancelRequested())
         close();
 }
 
@@ -250,8 +252,8 @@ void TfrmConfigFromDevice::buildTree()
 
 void TfrmConfigFromDevice::btnAbortClick()
 {
-    if (m_busy)
-        m_cancelRequested = true;
+    if (m_operation.running())
+        m_operation.requestCancel();
     else
         close();
 }
@@ -294,8 +296,8 @@ void TfrmConfigFromDevice::btnNewAbortClick()
 void TfrmConfigFromDevice::closeEvent(QCloseEvent *event)
 {
     // A running read stops at its next step and then closes the window.
-    if (m_busy) {
-        m_cancelRequested = true;
+    if (m_operation.running()) {
+        m_operation.requestCancel();
         event->ignore();
         return;
     }

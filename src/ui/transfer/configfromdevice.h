@@ -46,8 +46,7 @@ private:
     QWidget *buildResultView();
     QWidget *buildSaveView();
     void showView(QWidget *view);
-    // Shows the gauges, handles pending events and says whether the read goes on.
-    [[nodiscard]] bool showGauges(const ReadGauges &gauges);
+    void showGauges(const ReadGauges &gauges);
     void showResult();
     void buildTree();
 
@@ -55,8 +54,7 @@ private:
     Table m_keys; // cdsConfigInDevice
     DeviceReading m_reading;
     ReadGauges m_gauges;
-    bool m_busy = false;
-    bool m_cancelRequested = false;
+    DeviceOperation m_operation;
 
     QWidget *m_progressView = nullptr;
     QWidget *m_resultView = nullptr;

@@ -4,6 +4,7 @@
 #include "configurationsource.h"
 #include "escapeclick.h"
 #include "mainwindow.h"
+#include "snapshotfile.h"
 #include "transfergauge.h"
 #include "windowbutton.h"
 
@@ -11,94 +12,205 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pelu {
 
+namespace {
+
+void keepPlaceWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
 TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWidget *parent)
-    : QWidget(parent), m_main(mainWindow), m_choice(std::move(choice))
+    : QWidget(parent), m_main(mainWindow), m_choice(std::move(choice)), m_operation(observer())
 {
     setObjectName(QStringLiteral("frmWriteDevice"));
     setWindowTitle(QStringLiteral("Upis podataka u uredjaj:"));
+    if (!m_choice.job) {
+        m_choice.job = [this] {
+            ConfigStore &store = m_main.store();
+            const QString name = store.cdsConfigSettings().isEmpty()
+                                     ? QString()
+                                     : store.settingsRows().current().DeviceConfigID.value_or(QString());
+            return SafeWriteJob{CurrentConfigurationToWrite(store), m_choice.parts, name,
+                                DevicesFolder(store.exchangeFolder())};
+        };
+    }
 
     auto *layout = new QVBoxLayout(this);
+    if (!m_choice.note.isEmpty()) {
+        auto *note = new QLabel(m_choice.note);
+        note->setObjectName(QStringLiteral("lblSource"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
+    m_ggeSnapshot =
+        addTransferGauge(layout, QStringLiteral("Snimak stanja uredjaja pre upisa:"), QStringLiteral("ggeSnapshot"));
+    m_snapshot = new QLabel;
+    m_snapshot->setObjectName(QStringLiteral("lblSnapshot"));
+    m_snapshot->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_snapshot);
     m_ggeConfig = addTransferGauge(layout, QStringLiteral("Podesavanja:"), QStringLiteral("ggeConfig"));
     m_ggeKljucevi = addTransferGauge(layout, QStringLiteral("Lista kljuceva:"), QStringLiteral("ggeKljucevi"));
+    m_ggeVerify = addTransferGauge(layout, QStringLiteral("Provera upisa:"), QStringLiteral("ggeVerify"));
     // The parts not chosen are greyed.
     m_ggeConfig->setEnabled(m_choice.parts.settings);
     m_ggeKljucevi->setEnabled(m_choice.parts.keys);
-    for (TransferGauge *gauge : {m_ggeConfig, m_ggeKljucevi})
-        gauge->setMinimumWidth(300);
+    for (TransferGauge *gauge : {m_ggeSnapshot, m_ggeConfig, m_ggeKljucevi, m_ggeVerify})
+        gauge->setMinimumWidth(420);
 
-    m_write = windowButton(QStringLiteral("btnWriteData"), QStringLiteral("Upisi"));
+    m_previewTitle = new QLabel(QStringLiteral("Upis ce u uredjaju promeniti:"));
+    m_preview = new QPlainTextEdit;
+    m_preview->setObjectName(QStringLiteral("memoPreview"));
+    m_preview->setReadOnly(true);
+    m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 12 + 12);
+    m_previewTitle->setBuddy(m_preview);
+    layout->addWidget(m_previewTitle);
+    layout->addWidget(m_preview);
+    m_previewTitle->hide();
+    m_preview->hide();
+
+    m_result = new QLabel;
+    m_result->setObjectName(QStringLiteral("lblResult"));
+    m_result->setWordWrap(true);
+    QFont bold = m_result->font();
+    bold.setBold(true);
+    m_result->setFont(bold);
+    m_result->hide();
+    layout->addWidget(m_result);
+
+    m_writeButton = windowButton(QStringLiteral("btnWriteData"), QStringLiteral("Upisi"));
+    m_confirm = windowButton(QStringLiteral("btnConfirmWrite"), QStringLiteral("Potvrdi upis"));
     m_cancel = windowButton(QStringLiteral("bbtnCancel"), QStringLiteral("Odustani"));
-    connect(m_write, &QPushButton::clicked, this, &TfrmWriteDevice::btnWriteDataClick);
+    m_close = windowButton(QStringLiteral("btnClose"), QStringLiteral("Zatvori"));
+    connect(m_writeButton, &QPushButton::clicked, this, &TfrmWriteDevice::btnWriteDataClick);
+    connect(m_confirm, &QPushButton::clicked, this, &TfrmWriteDevice::btnConfirmWriteClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmWriteDevice::bbtnCancelClick);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     // The buttons keep their place when they hide during a write, so the window does not change.
-    for (QPushButton *button : {m_write, m_cancel}) {
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
-    }
+    for (QPushButton *button : {m_writeButton, m_confirm, m_cancel, m_close})
+        keepPlaceWhenHidden(button);
+    m_confirm->hide();
+    m_close->hide();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_write);
+    buttons->addWidget(m_writeButton);
+    buttons->addWidget(m_confirm);
     buttons->addWidget(m_cancel);
+    buttons->addWidget(m_close);
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     clickOnEscape(this, m_cancel);
-    m_write->setFocus();
+    m_writeButton->setFocus();
 }
 
-bool TfrmWriteDevice::mayStart()
-{
-    QCoreApplication::processEvents();
-    return !m_cancelRequested;
-}
+TfrmWriteDevice::~TfrmWriteDevice() = default;
 
-void TfrmWriteDevice::showGauges(const WriteGauges &gauges)
+DeviceOperation::Observer TfrmWriteDevice::observer()
 {
+    DeviceOperation::Observer watch;
+    watch.handlePending = [] { QCoreApplication::processEvents(); };
     // No events are handled while the device is written; the gauges paint at once.
-    m_ggeConfig->setValue(gauges.Config);
-    m_ggeKljucevi->setValue(gauges.Kljucevi);
+    watch.readGaugesChanged = [this](const ReadGauges &gauges) {
+        TransferGauge *gauge = m_operation.step() == OperationStep::Verify ? m_ggeVerify : m_ggeSnapshot;
+        gauge->setValue(ReadPercent(gauges));
+    };
+    watch.writeGaugesChanged = [this](const WriteGauges &gauges) {
+        m_ggeConfig->setValue(gauges.Config);
+        m_ggeKljucevi->setValue(gauges.Kljucevi);
+    };
+    watch.committed = [this] { m_cancel->hide(); };
+    return watch;
 }
 
 void TfrmWriteDevice::btnWriteDataClick()
 {
-    if (m_busy)
+    if (m_operation.running())
         return;
-    m_write->hide();
-    m_cancelRequested = false;
-    m_busy = true;
-    const WriteObserver observer{[this] { return mayStart(); }, [this] { m_cancel->hide(); },
-                                 [this](const WriteGauges &gauges) { showGauges(gauges); }};
-    // However the write ends (its messages shown), the choice is cleared and the window closes.
-    static_cast<void>(WriteDeviceConfiguration(m_main.deviceLink(), CurrentConfigurationToWrite(m_main.store()),
-                                               m_choice.parts, m_gauges, observer));
+    m_writeButton->hide();
+    m_write = std::make_unique<SafeWrite>(m_main.deviceLink(), m_operation, m_choice.job());
+    if (m_write->prepare() != TransferEnd::Completed) {
+        attemptEnded(false);
+        return;
+    }
+    showPreview();
+}
+
+void TfrmWriteDevice::showPreview()
+{
+    m_snapshot->setText(QStringLiteral("Sacuvan u: ") + m_write->snapshotFileName());
+    m_preview->setPlainText(PreviewLines(m_write->preview()).join(u'\n'));
+    m_previewTitle->show();
+    m_preview->show();
+    m_confirm->show();
+    m_confirm->setFocus();
+}
+
+void TfrmWriteDevice::btnConfirmWriteClick()
+{
+    if (!m_write || !m_operation.cancellable())
+        return;
+    m_confirm->hide();
+    const TransferEnd end = m_write->confirm();
+    const WriteResult::Kind kind = m_write->result().kind;
+    const bool readBack = kind == WriteResult::Verified || kind == WriteResult::Differs;
+    if (end == TransferEnd::Completed)
+        m_result->setText(WriteVerifiedText());
+    else if (readBack)
+        m_result->setText(QStringLiteral("Uredjaj ne sadrzi upisanu konfiguraciju! Snimak za vracanje: ") +
+                          m_write->snapshotFileName());
+    attemptEnded(readBack);
+}
+
+void TfrmWriteDevice::attemptEnded(bool showResult)
+{
     if (m_choice.clear)
         m_choice.clear();
     m_main.store().cdsConfigKeys().first();
-    m_busy = false;
-    close();
+    if (!showResult) {
+        close();
+        return;
+    }
+    m_result->show();
+    m_cancel->hide();
+    m_close->show();
+    m_close->setFocus();
 }
 
 void TfrmWriteDevice::bbtnCancelClick()
 {
-    if (m_busy)
-        m_cancelRequested = true;
-    else
+    if (m_write && m_operation.running() && !m_confirm->isHidden()) {
+        // "Odustani" at the preview: nothing is written.
+        m_write->cancel();
+        attemptEnded(false);
+    } else if (m_operation.running()) {
+        m_operation.requestCancel();
+    } else {
         close();
+    }
 }
 
 void TfrmWriteDevice::closeEvent(QCloseEvent *event)
 {
-    // Closing the window while it writes is a request to stop, taken while the write can still stop.
-    if (m_busy) {
-        m_cancelRequested = true;
-        event->ignore();
-        return;
+    // Closing the window while it writes is a request to stop, taken while the write can still stop;
+    // at the preview it is "Odustani".
+    if (m_operation.running()) {
+        bbtnCancelClick();
+        if (m_operation.running()) {
+            event->ignore();
+            return;
+        }
     }
     m_main.deviceLink().ClosePipes();
     QWidget::closeEvent(event);
@@ -106,8 +218,13 @@ void TfrmWriteDevice::closeEvent(QCloseEvent *event)
 
 void TfrmWriteDevice::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_write->isVisible())
-        m_write->click();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QPushButton *defaultButton = m_writeButton->isVisible() ? m_writeButton
+                                 : m_confirm->isVisible()   ? m_confirm
+                                 : m_close->isVisible()     ? m_close
+                                                            : nullptr;
+    if (enter && defaultButton)
+        defaultButton->click();
     else
         QWidget::keyPressEvent(event);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "devicewrite.h"
+#include "deviceoperation.h"
+#include "safewrite.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace pelu {
@@ -12,45 +16,65 @@ namespace pelu {
 class MainWindow;
 class TransferGauge;
 
-// What the connection window chose to write, and how it clears that choice after every attempt.
+// What the write window writes: the parts, how the job is made when "Upisi" is pressed, and how the
+// opener's choice is cleared after every attempt.
 struct WriteChoice
 {
     WriteParts parts;
     std::function<void()> clear;
+    // Made at the start of each attempt; the main window's current configuration when empty.
+    std::function<SafeWriteJob()> job = {};
+    // Shown above the gauges (the file written back by a restore); none when empty.
+    QString note = {};
 };
 
-// Writes the main window's current configuration into the device: the parts chosen, with a gauge
-// for each (the one not chosen greyed). It can be cancelled until the device is written; it closes
-// when the write ends, whatever the outcome.
+// Writes a configuration into the device as a safe write: "Upisi" reads the device into a snapshot
+// file and shows the change in the window; "Potvrdi upis" writes the parts chosen, with a gauge for
+// each (the one not chosen greyed), and checks the device by reading it back; "Odustani" writes
+// nothing. It can be cancelled until the device is written. After a write that went through it
+// shows whether the device holds what was sent and stays open until "Zatvori"; after any other end it
+// closes.
 class TfrmWriteDevice : public QWidget
 {
     Q_OBJECT
 
 public:
     TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWidget *parent = nullptr);
+    ~TfrmWriteDevice() override;
 
     void btnWriteDataClick();
+    void btnConfirmWriteClick();
     // While a write can still be stopped, asks it to stop; when idle, closes the window.
     void bbtnCancelClick();
+
+    const DeviceOperation &operation() const { return m_operation; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    [[nodiscard]] bool mayStart();
-    void showGauges(const WriteGauges &gauges);
+    DeviceOperation::Observer observer();
+    void showPreview();
+    void attemptEnded(bool showResult);
 
     MainWindow &m_main;
     WriteChoice m_choice;
-    WriteGauges m_gauges;
-    bool m_busy = false;
-    bool m_cancelRequested = false;
+    DeviceOperation m_operation;
+    std::unique_ptr<SafeWrite> m_write;
 
+    QLabel *m_snapshot = nullptr;
+    TransferGauge *m_ggeSnapshot = nullptr;
     TransferGauge *m_ggeConfig = nullptr;
     TransferGauge *m_ggeKljucevi = nullptr;
-    QPushButton *m_write = nullptr;
+    TransferGauge *m_ggeVerify = nullptr;
+    QLabel *m_previewTitle = nullptr;
+    QPlainTextEdit *m_preview = nullptr;
+    QLabel *m_result = nullptr;
+    QPushButton *m_writeButton = nullptr;
+    QPushButton *m_confirm = nullptr;
     QPushButton *m_cancel = nullptr;
+    QPushButton *m_close = nullptr;
 };
 
 } // namespace pelu

@@ -1,0 +1,143 @@
+#include "safewrite.h"
+
+#include "commanderror.h"
+#include "dialogs.h"
+#include "snapshotfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pelu {
+
+namespace {
+
+const QString kNothingWritten = QStringLiteral("\r\rNista nije upisano u memoriju uredjaja!");
+
+} // namespace
+
+QString WriteVerifiedText()
+{
+    return QStringLiteral("Upis je zavrsen i proveren: uredjaj sadrzi upisanu konfiguraciju.");
+}
+
+QString WrittenPartsText(WriteParts parts)
+{
+    if (parts.settings && parts.keys)
+        return QStringLiteral("podesavanja i kljucevi");
+    return parts.settings ? QStringLiteral("podesavanja") : QStringLiteral("kljucevi");
+}
+
+SafeWrite::SafeWrite(DeviceLink &link, DeviceOperation &operation, SafeWriteJob job, Clock clock)
+    : m_link(link), m_operation(operation), m_job(std::move(job)),
+      m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)),
+      m_keysRead(QStringLiteral("cdsConfigInDevice"), KeysInDeviceFields())
+{
+    m_keysRead.createDataSet();
+}
+
+QString SafeWrite::snapshotFileName() const
+{
+    return m_snapshotPath.isEmpty() ? QString() : QFileInfo(m_snapshotPath).fileName();
+}
+
+TransferEnd SafeWrite::prepare()
+{
+    if (!m_operation.begin())
+        return TransferEnd::Failed;
+    m_startedAt = m_clock();
+    m_operation.enterStep(OperationStep::Checks);
+    const ConfigurationToWrite &configuration = m_job.configuration;
+    if (!ConfigurationWritable(configuration, m_job.parts))
+        return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+    {
+        const PipesClosedAtEnd closing(m_link);
+        if (!OpenToModel(m_link, *configuration.DeviceModel))
+            return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+    }
+    if (!m_operation.mayGoOn())
+        return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+
+    m_operation.enterStep(OperationStep::Snapshot);
+    const TransferEnd read = ReadDeviceConfiguration(m_link, m_snapshot, m_keysRead, m_snapshotGauges, m_operation);
+    if (read == TransferEnd::Cancelled)
+        return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+    if (read == TransferEnd::Failed) {
+        dialogs().plain(QStringLiteral("Stanje uredjaja pre upisa nije procitano.") + kNothingWritten);
+        return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+    }
+    try {
+        m_snapshotPath = SaveSnapshot(m_job.devicesFolder, m_snapshot, m_startedAt);
+    } catch (const CommandError &error) {
+        dialogs().plain(QStringLiteral("Snimak stanja uredjaja pre upisa nije sacuvan:\r") + error.message() +
+                        kNothingWritten);
+        return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+    }
+    m_operation.enterStep(OperationStep::Preview);
+    m_preview = PreviewOfWrite(m_snapshot, configuration, m_job.parts);
+    return TransferEnd::Completed;
+}
+
+TransferEnd SafeWrite::confirm()
+{
+    int framesSent = 0;
+    const TransferEnd written =
+        WriteDeviceConfiguration(m_link, m_job.configuration, m_job.parts, m_writeGauges, m_operation, &framesSent);
+    if (written == TransferEnd::Cancelled)
+        return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+    if (written == TransferEnd::Failed) {
+        if (!m_operation.committed())
+            return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+        return end(TransferEnd::Failed, {WriteResult::FailedAtFrame, framesSent + 1});
+    }
+
+    m_operation.enterStep(OperationStep::Verify);
+    DeviceReading readBack;
+    if (ReadDeviceConfiguration(m_link, readBack, m_keysRead, m_verifyGauges, m_operation) != TransferEnd::Completed) {
+        dialogs().plain(QStringLiteral("Provera upisa nije izvrsena: uredjaj nije procitan posle upisa.\r\rStanje "
+                                       "uredjaja pre upisa sacuvano je u snimku:\r") +
+                        snapshotFileName());
+        return end(TransferEnd::Failed, {WriteResult::Unverified});
+    }
+    m_check = CheckWrittenConfiguration(readBack, m_job.configuration, m_job.parts);
+    if (!m_check.equal()) {
+        dialogs().plain(WriteCheckFailedMessage(m_check, snapshotFileName()));
+        return end(TransferEnd::Failed, {WriteResult::Differs});
+    }
+    return end(TransferEnd::Completed, {WriteResult::Verified});
+}
+
+void SafeWrite::cancel()
+{
+    if (m_operation.running())
+        end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+}
+
+TransferEnd SafeWrite::end(TransferEnd end, WriteResult result)
+{
+    m_result = result;
+    recordAttempt();
+    m_operation.finish(end);
+    return end;
+}
+
+void SafeWrite::recordAttempt()
+{
+    const WriteDigests digests = result().kind == WriteResult::FailedBefore || result().kind == WriteResult::Cancelled
+                                     ? WriteDigests{}
+                                     : DigestsOfWrite(m_job.configuration, m_job.parts);
+    const WriteHistoryEntry entry{m_startedAt.isValid() ? m_startedAt : m_clock(),
+                                  m_snapshot.identification,
+                                  m_snapshot.model,
+                                  m_snapshot.version,
+                                  m_job.source,
+                                  WrittenPartsText(m_job.parts),
+                                  snapshotFileName(),
+                                  m_result,
+                                  digests.settings,
+                                  digests.keys};
+    const QString failure = AppendWriteHistory(WriteHistoryPath(m_job.devicesFolder), entry);
+    if (!failure.isEmpty())
+        dialogs().warning(QStringLiteral("Zapis o upisu nije dodat u istoriju upisa:\r") + failure);
+}
+
+} // namespace pelu

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "deviceoperation.h"
+#include "deviceread.h"
+#include "devicewrite.h"
+#include "writehistory.h"
+#include "writepreview.h"
+
+#include <QDateTime>
+#include <functional>
+
+namespace pelu {
+
+// What a write takes into the device, and where its snapshot and history line go.
+struct SafeWriteJob
+{
+    ConfigurationToWrite configuration;
+    WriteParts parts;
+    QString source;        // the configuration's name, or the file written back
+    QString devicesFolder; // see DevicesFolder
+};
+
+// A write that can be seen before, checked after and undone, as one device operation in two halves:
+// prepare() checks what is to be written and the device's model, reads the device and keeps it as a
+// snapshot file, and works out the preview; after the user's answer, confirm() writes (the
+// established write, its messages and gauges), reads the device back and compares it with what was
+// sent, or cancel() leaves the device untouched. Every attempt ends with a line in the write history.
+// Between the halves the pipes are closed and the operation waits, cancellable.
+class SafeWrite
+{
+public:
+    using Clock = std::function<QDateTime()>;
+    SafeWrite(DeviceLink &link, DeviceOperation &operation, SafeWriteJob job, Clock clock = {});
+
+    // Completed when the preview is ready; otherwise the operation has ended (its messages shown).
+    TransferEnd prepare();
+    // The write, the read-back and the comparison; ends the operation: Completed only when the device
+    // holds what was sent.
+    TransferEnd confirm();
+    void cancel();
+
+    const WritePreview &preview() const { return m_preview; }
+    // The snapshot file's path, empty until it is saved.
+    const QString &snapshotPath() const { return m_snapshotPath; }
+    QString snapshotFileName() const;
+    const WriteResult &result() const { return m_result; }
+    const WriteCheck &check() const { return m_check; }
+    const ReadGauges &snapshotGauges() const { return m_snapshotGauges; }
+    const WriteGauges &writeGauges() const { return m_writeGauges; }
+    const ReadGauges &verifyGauges() const { return m_verifyGauges; }
+
+private:
+    TransferEnd end(TransferEnd end, WriteResult result);
+    void recordAttempt();
+
+    DeviceLink &m_link;
+    DeviceOperation &m_operation;
+    SafeWriteJob m_job;
+    Clock m_clock;
+    QDateTime m_startedAt;
+    Table m_keysRead;
+    DeviceReading m_snapshot;
+    QString m_snapshotPath;
+    WritePreview m_preview;
+    WriteCheck m_check;
+    WriteResult m_result;
+    ReadGauges m_snapshotGauges;
+    WriteGauges m_writeGauges;
+    ReadGauges m_verifyGauges;
+};
+
+// The success text of a write that the read-back confirmed.
+QString WriteVerifiedText();
+
+// What the parts of a write are called in its history line.
+QString WrittenPartsText(WriteParts parts);
+
+} // namespace pelu

@@ -1,0 +1,98 @@
+#include "snapshotfile.h"
+
+#include "commanderror.h"
+#include "configfile.h"
+#include "configstore.h"
+#include "configurationsource.h"
+#include "datapacket.h"
+#include "portablefilename.h"
+#include "recordtable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pelu {
+
+namespace {
+
+const QString kDataType = QStringLiteral("DataType");
+constexpr int kNameLength = 32;
+constexpr int kMemoLength = 128;
+constexpr int kIdentificationInName = 15;
+
+// The name inside the file: the identification and the minute, within the name's 32 characters.
+QString configurationName(const QString &identification, const QDateTime &at)
+{
+    return (identification.left(kIdentificationInName) + u' ' + at.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+        .left(kNameLength);
+}
+
+QString freePath(const QString &folder, const QString &fileName)
+{
+    const QString base = QFileInfo(fileName).completeBaseName();
+    const QString suffix = QFileInfo(fileName).suffix();
+    QString path = folder + u'/' + fileName;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + u'/' + base + u'_' + QString::number(n) + u'.' + suffix;
+    return path;
+}
+
+} // namespace
+
+QString DevicesFolder(const QString &exchangeFolder)
+{
+    return exchangeFolder + QStringLiteral("/Uredjaji");
+}
+
+QString SnapshotFileName(const QString &identification, const QDateTime &at)
+{
+    const QString device = identification.isEmpty() ? QStringLiteral("bez-identifikacije") : identification;
+    return QStringLiteral("Uredjaj_") + portableFileName(device) + u'_' +
+           at.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".puc");
+}
+
+QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const QDateTime &at)
+{
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw CommandError(QStringLiteral("Neuspelo pravljenje direktorijuma: ") + QDir::toNativeSeparators(folder));
+    Table rows(QStringLiteral("cdsSnapshot"), ConfigStore::storeRowFields());
+    rows.createDataSet();
+    const QString name = configurationName(reading.identification, at);
+    const QString memo =
+        (QStringLiteral("Stanje uredjaja [") + reading.identification + QStringLiteral("] pre upisa, ") +
+         at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(", verzija ") + reading.version)
+            .left(kMemoLength);
+    RecordTable<ConfigurationRecord>(rows, {{kDataType, QStringLiteral("Settings")}})
+        .append(ConfigurationRecord{name, memo, reading.model, reading.maxKeys, reading.mode, reading.onTime,
+                                    reading.minOffTime});
+    std::vector<KeyRecord> keys;
+    for (const DeviceKeyRecord &slot : reading.keySlots) {
+        if (slot.KeyID != kEmptySlotKey)
+            keys.push_back({name, slot.KeyID, int(slot.Group), slot.Owner});
+    }
+    RecordTable<KeyRecord>(rows, {{kDataType, QStringLiteral("Keys")}}).append(keys);
+    const QString path = freePath(folder, SnapshotFileName(reading.identification, at));
+    savePacketFile(rows, path);
+    return path;
+}
+
+FileConfiguration ReadConfigurationFile(const QString &filePath)
+{
+    Table rows(QStringLiteral("cdsRestore"), ConfigStore::storeRowFields());
+    LoadConfigurationFile(rows, filePath);
+    rows.setFilter(ConfigStore::settingsFilter());
+    rows.setFiltered(true);
+    if (rows.isEmpty())
+        throw CommandError(ConfigurationFileLoadError(filePath));
+    const ConfigurationRecord settings = RecordTable<ConfigurationRecord>(rows).at(0);
+    const QString name = settings.DeviceConfigID.value_or(QString());
+    rows.setFilter(ConfigStore::keysFilter());
+    std::vector<KeyRecord> keys;
+    for (KeyRecord &key : RecordTable<KeyRecord>(rows).rows()) {
+        if (key.DeviceConfigID.value_or(QString()) == name)
+            keys.push_back(std::move(key));
+    }
+    return {name, ConfigurationToWriteFrom(settings, keys)};
+}
+
+} // namespace pelu

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "deviceread.h"
+#include "devicewrite.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace pelu {
+
+// The devices' folder under the exchange folder, where the snapshots and the write history live.
+QString DevicesFolder(const QString &exchangeFolder);
+
+// "Uredjaj_<identification>_<yyyy-mm-dd_HH-mm-ss>.puc": the identification made portable, an empty one
+// "bez-identifikacije".
+QString SnapshotFileName(const QString &identification, const QDateTime &at);
+
+// Saves what a read took from the device as a configuration file in the export's form (its settings
+// row, then its keys in slot order) in the folder, made when missing, under SnapshotFileName (with
+// "_2", "_3", ... before the extension when that name is taken). The file is replaced atomically.
+// Returns the file's path; throws CommandError with the reason when the folder cannot be made or the
+// file cannot be written.
+QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const QDateTime &at);
+
+// The first configuration of a configuration file (a snapshot or any export) as a write takes it: its
+// settings row and its keys in file order. Throws CommandError with the import's reading message when
+// the file cannot be read or holds no configuration.
+struct FileConfiguration
+{
+    QString name;
+    ConfigurationToWrite configuration;
+};
+FileConfiguration ReadConfigurationFile(const QString &filePath);
+
+} // namespace pelu

@@ -1,0 +1,203 @@
+#include "writehistory.h"
+
+#include "atomicfile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace pelu {
+
+namespace {
+
+const QString kHistoryFileName = QStringLiteral("Istorija_upisa.txt");
+const QByteArray kHeader = "# Istorija upisa u uredjaje PELU-20USB: vreme, identifikacija, model, verzija, "
+                           "konfiguracija, upisano, snimak, ishod, otisci podesavanja i kljuceva\n";
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr int kFieldCount = 10;
+
+const QString kFailedAtFramePrefix = QStringLiteral("neuspelo na okviru ");
+
+// A value on one line between tabs: tabs and line breaks become blanks.
+QString oneLine(QString value)
+{
+    for (QChar &c : value) {
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    }
+    return value;
+}
+
+QByteArray lineOf(const WriteHistoryEntry &entry)
+{
+    const QStringList fields{entry.at.toString(kTimeFormat), oneLine(entry.identification),
+                             oneLine(entry.model),           oneLine(entry.version),
+                             oneLine(entry.source),          oneLine(entry.written),
+                             oneLine(entry.snapshotFile),    entry.result.text(),
+                             entry.settingsDigest,           entry.keysDigest};
+    return fields.join(u'\t').toUtf8() + '\n';
+}
+
+std::optional<WriteHistoryEntry> entryOf(const QByteArray &line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(line);
+    if (utf8.hasError())
+        return std::nullopt;
+    const QStringList fields = text.split(u'\t');
+    if (fields.size() != kFieldCount)
+        return std::nullopt;
+    WriteHistoryEntry entry;
+    entry.at = QDateTime::fromString(fields[0], kTimeFormat);
+    const std::optional<WriteResult> result = WriteResult::fromText(fields[7]);
+    if (!entry.at.isValid() || !result)
+        return std::nullopt;
+    entry.identification = fields[1];
+    entry.model = fields[2];
+    entry.version = fields[3];
+    entry.source = fields[4];
+    entry.written = fields[5];
+    entry.snapshotFile = fields[6];
+    entry.result = *result;
+    entry.settingsDigest = fields[8];
+    entry.keysDigest = fields[9];
+    return entry;
+}
+
+QString digest(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+} // namespace
+
+QString WriteResult::text() const
+{
+    switch (kind) {
+    case Verified:
+        return QStringLiteral("provereno");
+    case Written:
+        return QStringLiteral("upisano");
+    case Differs:
+        return QStringLiteral("uredjaj ne sadrzi upisano");
+    case Unverified:
+        return QStringLiteral("upisano, nije provereno");
+    case FailedAtFrame:
+        return kFailedAtFramePrefix + QString::number(frame);
+    case FailedBefore:
+        return QStringLiteral("neuspelo pre upisa");
+    case Cancelled:
+        return QStringLiteral("otkazano");
+    }
+    return {};
+}
+
+std::optional<WriteResult> WriteResult::fromText(const QString &text)
+{
+    for (const Kind kind : {Verified, Written, Differs, Unverified, FailedBefore, Cancelled}) {
+        if (text == WriteResult{kind}.text())
+            return WriteResult{kind};
+    }
+    if (text.startsWith(kFailedAtFramePrefix)) {
+        bool number = false;
+        const int frame = text.mid(kFailedAtFramePrefix.size()).toInt(&number);
+        if (number && frame > 0)
+            return WriteResult{FailedAtFrame, frame};
+    }
+    return std::nullopt;
+}
+
+QString WriteHistoryPath(const QString &devicesFolder)
+{
+    return devicesFolder + u'/' + kHistoryFileName;
+}
+
+WriteHistory ReadWriteHistory(const QString &filePath)
+{
+    WriteHistory history;
+    QFile file(filePath);
+    if (!file.exists())
+        return history;
+    if (!QFileInfo(filePath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        history.error = file.errorString();
+        return history;
+    }
+    const QByteArray bytes = file.readAll();
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (std::optional<WriteHistoryEntry> entry = entryOf(line))
+            history.entries.push_back(std::move(*entry));
+        else
+            ++history.damagedLines;
+    }
+    return history;
+}
+
+QString AppendWriteHistory(const QString &filePath, const WriteHistoryEntry &entry)
+{
+    const QString folder = QFileInfo(filePath).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return QStringLiteral("Neuspelo pravljenje direktorijuma: ") + QDir::toNativeSeparators(folder);
+    QByteArray bytes;
+    QFile file(filePath);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return file.errorString();
+        bytes = file.readAll();
+        file.close();
+        // A line cut short at the end stays apart from the new one.
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += '\n';
+    } else {
+        bytes = kHeader;
+    }
+    return writeFileAtomically(filePath, bytes + lineOf(entry));
+}
+
+WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WriteParts parts)
+{
+    WriteDigests digests;
+    if (parts.settings) {
+        digests.settings = digest(QStringLiteral("%1;%2;%3")
+                                      .arg(configuration.Mode.value_or(-1))
+                                      .arg(configuration.OnTime.value_or(-1))
+                                      .arg(configuration.MinOffTime.value_or(-1))
+                                      .toUtf8());
+    }
+    if (parts.keys) {
+        QByteArray keySlots;
+        for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+            const DeviceKeyRecord record = configuration.keys.slotAsRead(slot);
+            keySlots += (record.KeyID + u'\t' + QString::number(record.Group) + u'\t' + record.Owner + u'\n').toUtf8();
+        }
+        digests.keys = digest(keySlots);
+    }
+    return digests;
+}
+
+std::optional<bool> ChangedSinceLastWrite(const std::vector<WriteHistoryEntry> &history, const QString &name,
+                                          const ConfigurationToWrite &now)
+{
+    const WriteHistoryEntry *settings = nullptr;
+    const WriteHistoryEntry *keys = nullptr;
+    for (auto entry = history.rbegin(); entry != history.rend() && !(settings && keys); ++entry) {
+        if (entry->source != name || !entry->result.deviceHoldsIt())
+            continue;
+        if (!settings && !entry->settingsDigest.isEmpty())
+            settings = &*entry;
+        if (!keys && !entry->keysDigest.isEmpty())
+            keys = &*entry;
+    }
+    if (!settings && !keys)
+        return std::nullopt;
+    const WriteDigests current = DigestsOfWrite(now, {.settings = true, .keys = true});
+    return (settings && settings->settingsDigest != current.settings) || (keys && keys->keysDigest != current.keys);
+}
+
+} // namespace pelu

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "devicewrite.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace pelu {
+
+// How a write attempt ended, as its history line tells it.
+struct WriteResult
+{
+    enum Kind {
+        Verified,      // written and read back equal
+        Written,       // written; a change that is not read back (identification, password, masters)
+        Differs,       // written, but the device does not hold what was sent
+        Unverified,    // written, but the device could not be read back
+        FailedAtFrame, // stopped by the device or the cable at a frame of the write
+        FailedBefore,  // stopped before anything was written (a check, the snapshot)
+        Cancelled,     // stopped by the user before anything was written
+    };
+    Kind kind = FailedBefore;
+    int frame = 0; // for FailedAtFrame: the frame of the write that failed, from 1
+
+    // The text of the history line ("provereno", "neuspelo na okviru 37", ...).
+    QString text() const;
+    static std::optional<WriteResult> fromText(const QString &text);
+    // Whether the device took the whole of it.
+    bool deviceHoldsIt() const { return kind == Verified || kind == Written; }
+    bool operator==(const WriteResult &) const = default;
+};
+
+// One write attempt into a device. Secrets (a password, master keys) are never part of it.
+struct WriteHistoryEntry
+{
+    QDateTime at;
+    QString identification;
+    QString model;
+    QString version;
+    QString source;       // the configuration's name, or the file written back
+    QString written;      // what was written, as the user reads it ("podesavanja i kljucevi", "lozinka", ...)
+    QString snapshotFile; // the snapshot's file name in the devices' folder; empty when none was made
+    WriteResult result;
+    // Fingerprints of the settings and the key table written; empty for a part not written.
+    QString settingsDigest;
+    QString keysDigest;
+    bool operator==(const WriteHistoryEntry &) const = default;
+};
+
+// The history file as read: its lines in file order (oldest first), and how many lines could not be
+// read. error is set when the file exists but cannot be opened.
+struct WriteHistory
+{
+    std::vector<WriteHistoryEntry> entries;
+    int damagedLines = 0;
+    QString error;
+};
+
+// The file of the history in the devices' folder.
+QString WriteHistoryPath(const QString &devicesFolder);
+
+// Reads the history; a missing file is an empty history. A line that is no history line (cut short,
+// edited, not UTF-8) is counted as damaged and skipped; the lines around it are read.
+WriteHistory ReadWriteHistory(const QString &filePath);
+
+// Adds a line at the end of the history, replacing the file atomically with its old bytes kept as
+// they were (a damaged history loses nothing); makes the folder when it is missing. Returns the
+// reason of a failure, empty on success.
+[[nodiscard]] QString AppendWriteHistory(const QString &filePath, const WriteHistoryEntry &entry);
+
+// Fingerprints of the parts of a configuration as a write sends them (the key table slot by slot, 512
+// slots); empty for a part not chosen.
+struct WriteDigests
+{
+    QString settings;
+    QString keys;
+};
+WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WriteParts parts);
+
+// Whether the configuration of this name differs now from what its last write, that the device took,
+// put into a device: per part, the newest such write of that part counts. Nothing when the history
+// holds no such write of it.
+std::optional<bool> ChangedSinceLastWrite(const std::vector<WriteHistoryEntry> &history, const QString &name,
+                                          const ConfigurationToWrite &now);
+
+} // namespace pelu

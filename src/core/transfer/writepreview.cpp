@@ -1,0 +1,167 @@
+#include "writepreview.h"
+
+#include "settingsvalues.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace pelu {
+
+namespace {
+
+constexpr std::size_t kNamedSlots = 10;
+
+QString keyText(const DeviceKeyRecord &key)
+{
+    QString text = key.KeyID + QStringLiteral(", grupa ") + QString::number(key.Group);
+    if (!key.Owner.isEmpty())
+        text += QStringLiteral(", ") + key.Owner;
+    return text;
+}
+
+// The keys that will be in the device after the write, slot by slot.
+std::vector<DeviceKeyRecord> keysAfter(const ConfigurationToWrite &configuration)
+{
+    std::vector<DeviceKeyRecord> keys;
+    for (std::size_t slot = 0; slot < configuration.keys.rows().size(); ++slot)
+        keys.push_back(configuration.keys.slotAsRead(int(slot)));
+    return keys;
+}
+
+void compareKeys(const std::vector<DeviceKeyRecord> &deviceSlots, const std::vector<DeviceKeyRecord> &after,
+                 WritePreview &preview)
+{
+    // Each identifier's keySlots in the device, taken one by one as the same key turns up after the write.
+    QHash<QString, std::vector<int>> inDevice;
+    for (int slot = int(deviceSlots.size()) - 1; slot >= 0; --slot) {
+        if (deviceSlots[slot].KeyID != kEmptySlotKey)
+            inDevice[deviceSlots[slot].KeyID].push_back(slot);
+    }
+    for (std::size_t slot = 0; slot < after.size(); ++slot) {
+        const DeviceKeyRecord &key = after[slot];
+        if (key.KeyID == kEmptySlotKey)
+            continue;
+        auto found = inDevice.find(key.KeyID);
+        if (found == inDevice.end() || found->empty()) {
+            preview.added.push_back(key);
+            continue;
+        }
+        const int oldSlot = found->back();
+        found->pop_back();
+        const DeviceKeyRecord &before = deviceSlots[oldSlot];
+        if (before.Group != key.Group || before.Owner != key.Owner)
+            preview.changed.push_back({before, key});
+        else if (std::size_t(oldSlot) != slot)
+            ++preview.moved;
+    }
+    for (int slot = 0; slot < int(deviceSlots.size()); ++slot) {
+        const auto left = inDevice.constFind(deviceSlots[slot].KeyID);
+        if (left != inDevice.constEnd() && std::find(left->begin(), left->end(), slot) != left->end())
+            preview.removed.push_back(deviceSlots[slot]);
+    }
+}
+
+void addKeyLines(QStringList &lines, const QString &title, const std::vector<DeviceKeyRecord> &keys)
+{
+    if (keys.empty())
+        return;
+    lines << title.arg(keys.size());
+    for (const DeviceKeyRecord &key : keys)
+        lines << QStringLiteral("    ") + keyText(key);
+}
+
+} // namespace
+
+bool WritePreview::nothingDiffers() const
+{
+    return settings.empty() && added.empty() && removed.empty() && changed.empty() && moved == 0 && notWritten.empty();
+}
+
+WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWrite &configuration, WriteParts parts)
+{
+    WritePreview preview;
+    preview.parts = parts;
+    if (parts.settings) {
+        const QStringList before = DeviceSettingsLines(device.mode, device.onTime, device.minOffTime);
+        const QStringList after = DeviceSettingsLines(configuration.Mode.value_or(0), configuration.OnTime.value_or(0),
+                                                      configuration.MinOffTime.value_or(0));
+        for (qsizetype line = 0; line < std::min(before.size(), after.size()); ++line) {
+            if (before[line] != after[line])
+                preview.settings.push_back({before[line], after[line]});
+        }
+    }
+    if (parts.keys) {
+        compareKeys(device.keySlots, keysAfter(configuration), preview);
+        preview.notWritten = configuration.notWritten;
+    }
+    return preview;
+}
+
+QStringList PreviewLines(const WritePreview &preview)
+{
+    if (preview.nothingDiffers())
+        return {QStringLiteral("Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.")};
+    QStringList lines;
+    if (!preview.settings.empty()) {
+        lines << QStringLiteral("Podesavanja:");
+        for (const WritePreview::SettingsChange &change : preview.settings) {
+            lines << QStringLiteral("    sada:   ") + change.before;
+            lines << QStringLiteral("    posle:  ") + change.after;
+        }
+    }
+    addKeyLines(lines, QStringLiteral("Dodaju se kljucevi (%1):"), preview.added);
+    addKeyLines(lines, QStringLiteral("Brisu se kljucevi (%1):"), preview.removed);
+    if (!preview.changed.empty()) {
+        lines << QStringLiteral("Menjaju se kljucevi (%1):").arg(preview.changed.size());
+        for (const WritePreview::KeyChange &change : preview.changed)
+            lines << QStringLiteral("    ") + keyText(change.before) + QStringLiteral("  ->  grupa ") +
+                         QString::number(change.after.Group) + QStringLiteral(", ") + change.after.Owner;
+    }
+    if (preview.moved > 0)
+        lines << QStringLiteral("Kljuceva koji samo menjaju mesto u tabeli: %1").arg(preview.moved);
+    addKeyLines(lines, QStringLiteral("Ne upisuju se, jer uredjaj prima najvise 512 kljuceva (%1):"),
+                preview.notWritten);
+    if (preview.settings.empty() && preview.parts.settings)
+        lines.prepend(QStringLiteral("Podesavanja ostaju ista."));
+    return lines;
+}
+
+WriteCheck CheckWrittenConfiguration(const DeviceReading &device, const ConfigurationToWrite &configuration,
+                                     WriteParts parts)
+{
+    WriteCheck check;
+    if (parts.settings) {
+        check.settingsDiffer = device.mode != configuration.Mode.value_or(-1) ||
+                               device.onTime != configuration.OnTime.value_or(-1) ||
+                               device.minOffTime != configuration.MinOffTime.value_or(-1);
+    }
+    if (parts.keys) {
+        for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+            const bool read = std::size_t(slot) < device.keySlots.size();
+            if (!read || device.keySlots[slot] != configuration.keys.slotAsRead(slot))
+                check.differingSlots.push_back(slot);
+        }
+    }
+    return check;
+}
+
+QString WriteCheckFailedMessage(const WriteCheck &check, const QString &snapshotFileName)
+{
+    QStringList what;
+    if (check.settingsDiffer)
+        what << QStringLiteral("podesavanja");
+    if (!check.differingSlots.empty()) {
+        QStringList keySlots;
+        for (std::size_t i = 0; i < std::min(check.differingSlots.size(), kNamedSlots); ++i)
+            keySlots << QString::number(check.differingSlots[i] + 1);
+        QString text = QStringLiteral("mesta tabele kljuceva ") + keySlots.join(QStringLiteral(", "));
+        if (check.differingSlots.size() > kNamedSlots)
+            text += QStringLiteral(" i jos ") + QString::number(check.differingSlots.size() - kNamedSlots);
+        what << text;
+    }
+    return QStringLiteral("Provera upisa nije uspela!\r\rUredjaj ne sadrzi upisanu konfiguraciju; razlikuju se: ") +
+           what.join(QStringLiteral("; ")) + QStringLiteral(".\r\rStanje uredjaja pre upisa sacuvano je u snimku:\r") +
+           snapshotFileName;
+}
+
+} // namespace pelu

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "deviceread.h"
+#include "devicewrite.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace pelu {
+
+// What a write will change in the device, from its snapshot and what is to be written. Keys are told
+// apart by their identifier; a key is compared as the device will hold it.
+struct WritePreview
+{
+    struct SettingsChange
+    {
+        QString before; // a settings line as the device holds it now
+        QString after;  // the same line after the write
+    };
+    struct KeyChange
+    {
+        DeviceKeyRecord before;
+        DeviceKeyRecord after;
+    };
+
+    WriteParts parts;
+    std::vector<SettingsChange> settings; // the lines that differ
+    std::vector<DeviceKeyRecord> added;
+    std::vector<DeviceKeyRecord> removed;
+    std::vector<KeyChange> changed;          // another group or owner
+    int moved = 0;                           // keys that only go to another slot
+    std::vector<DeviceKeyRecord> notWritten; // the rows after the 512th
+
+    // True when the write leaves the device as it is.
+    bool nothingDiffers() const;
+};
+
+WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWrite &configuration, WriteParts parts);
+
+// The preview as lines of text, for the write window and the command line.
+QStringList PreviewLines(const WritePreview &preview);
+
+// How the device holds a configuration after the write, slot by slot against what was sent.
+struct WriteCheck
+{
+    bool settingsDiffer = false;
+    std::vector<int> differingSlots; // 0..511, in slot order
+
+    bool equal() const { return !settingsDiffer && differingSlots.empty(); }
+};
+
+// Compares a read of the device after the write with the parts written.
+WriteCheck CheckWrittenConfiguration(const DeviceReading &device, const ConfigurationToWrite &configuration,
+                                     WriteParts parts);
+
+// The message of a device that does not hold what was written: the settings and the first keySlots that
+// differ (from 1), and the snapshot to restore.
+QString WriteCheckFailedMessage(const WriteCheck &check, const QString &snapshotFileName);
+
+} // namespace pelu
