@@ -75,9 +75,24 @@ TEST(TableModel, DisplayTextOfEachKindOfValue)
     EXPECT_EQ(displayText(QVariant(QString())), QString());
     EXPECT_EQ(displayText(65535), QStringLiteral("65535"));
     EXPECT_EQ(displayText(-5), QStringLiteral("-5"));
-    const QString moment = displayText(QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)));
-    EXPECT_TRUE(moment.contains(QStringLiteral("34"))) << moment.toStdString();
-    EXPECT_TRUE(moment.contains(QStringLiteral("56"))) << moment.toStdString();
+}
+
+TEST(TableModel, AMomentShowsAsDayMonthYearAnd24HourTimeUnderAnEnglishLocaleToo)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct
+    {
+        QDateTime moment;
+        const char *shown;
+    } cases[] = {
+        {QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)), "31.01.2024 12:34:56"},
+        {QDateTime(QDate(2026, 12, 1), QTime(21, 5, 7)), "01.12.2026 21:05:07"},
+        {QDateTime(QDate(2026, 12, 21), QTime(0, 0)), "21.12.2026 00:00:00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(displayText(c.moment), QString::fromLatin1(c.shown));
+    QLocale::setDefault(before);
 }
 
 } // namespace

@@ -34,6 +34,11 @@ QString systemDateTimeText(const QDateTime &moment)
     return systemDateText(moment.date()) + QLatin1Char(' ') + systemTimeText(moment.time());
 }
 
+QString dayMonthYearText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
 QString systemDateText(const QDate &date)
 {
     const SystemFormats &formats = systemFormats();

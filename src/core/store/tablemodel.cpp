@@ -71,7 +71,7 @@ QString displayText(const QVariant &value)
     if (value.isNull())
         return {};
     if (value.typeId() == QMetaType::QDateTime)
-        return systemDateTimeText(value.toDateTime());
+        return dayMonthYearText(value.toDateTime());
     return value.toString();
 }
 

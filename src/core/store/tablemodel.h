@@ -43,8 +43,8 @@ private:
     int m_rowCount = 0;
 };
 
-// A value as a grid shows it: empty for null, numbers in decimal, a date-time in the system's
-// short date and time format.
+// A value as a grid shows it: empty for null, numbers in decimal, a date-time as day.month.year and
+// the 24-hour time, whatever the locale.
 QString displayText(const QVariant &value);
 
 } // namespace pelu

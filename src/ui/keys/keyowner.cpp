@@ -8,6 +8,7 @@
 #include "keylistcommands.h"
 #include "keysregister.h"
 #include "mainwindow.h"
+#include "registercolumns.h"
 #include "tablemodel.h"
 #include "tableviewbinding.h"
 #include "widgethint.h"
@@ -197,11 +198,8 @@ QWidget *TfrmKeyOwner::buildRegisterArea()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     new TableViewBinding(m_grid, register_);
-    const int digits = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("00-000000000000-00")) + 16;
-    m_grid->setColumnWidth(0, digits);
-    m_grid->setColumnWidth(1, m_grid->fontMetrics().horizontalAdvance(QString(20, u'n')));
+    shareRegisterColumns(m_grid);
     connect(m_grid, &QTableView::doubleClicked, this, &TfrmKeyOwner::dbgrdKeysDatabaseDblClick);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmKeyOwner::dbgrdKeysDatabaseTitleClick);
 
