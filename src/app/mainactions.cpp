@@ -36,6 +36,8 @@ constexpr ActionDef kActions[] = {
     {"actKeysCopy", "Kopiraj (Copy)", "Ctrl+C", "", true},
     {"actKeysPaste", "Nalepi (Paste)", "Ctrl+V", "", true},
     {"actKeysUndo", "Otkazi (Undo)", "Ctrl+Z", "Otazi|Otkazi poslednju promenu", true},
+    {"actKeysFind", "&Pronadji kljuc...", "Ctrl+F",
+     "Pronadji kljuc|Pronadji kljuc ili vlasnika u svim konfiguracijama i povuci izgubljen kljuc", true},
     {"actKeysdatabase", "actKeysdatabase", "",
      "Lista Kljuceva i vlasnika|Lista kljuceva i vlasnika koji su unoseni u konfiguracije", true},
     {"actConnect", "Povezivanje", "Ctrl+L",

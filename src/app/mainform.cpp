@@ -244,7 +244,8 @@ void TmainForm::buildMenus()
     settings->addAction(MainActions::mirror(m_actions["actSettings"], QStringLiteral("&Podesi"), this));
 
     QMenu *keys = menuBar()->addMenu(QStringLiteral("Kljucevi"));
-    addItems(keys, {"actKeysAddNew", "actKeysEditOwner", "actKeysDeleteOne", "actKeysDeleteAll", "-"});
+    addItems(keys,
+             {"actKeysAddNew", "actKeysEditOwner", "actKeysDeleteOne", "actKeysDeleteAll", "-", "actKeysFind", "-"});
     keys->addAction(
         MainActions::mirror(m_actions["actKeysdatabase"], QStringLiteral("Baza kljuceva sa imenima vlasnika"), this));
 
@@ -296,6 +297,7 @@ void TmainForm::buildToolBar()
         {"actKeysEditOwner", QStyle::SP_FileDialogContentsView},
         {"actKeysDeleteOne", QStyle::SP_DialogCancelButton},
         {"actKeysDeleteAll", QStyle::SP_DialogResetButton},
+        {"actKeysFind", QStyle::SP_FileDialogListView},
         {"actConnect", QStyle::SP_ComputerIcon},
         {"actFileImport", QStyle::SP_DialogOpenButton},
         {"actFileExport", QStyle::SP_DialogSaveButton},
@@ -320,6 +322,7 @@ void TmainForm::buildToolBar()
     addButton(MainActions::mirror(m_actions["actKeysDeleteAll"], m_actions["actKeysDeleteAll"]->text(), this,
                                   QStringLiteral("Izbrisi sve|Izbrisi sve kljuceve u listi")),
               "tbtnDeleteAllOwners");
+    addButton(m_actions["actKeysFind"], "tbtnFindKey");
 
     auto *counterBox = new QWidget;
     auto *counterLayout = new QVBoxLayout(counterBox);

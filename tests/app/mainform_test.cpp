@@ -53,7 +53,7 @@ TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
     startMainForm();
     EXPECT_TRUE(form().isEnabled());
     EXPECT_EQ(enabledActions(), (QStringList{"actConfigNew", "actConnect", "actFileExit", "actFileImport",
-                                             "actHelpAbout", "actKeysUndo", "actKeysdatabase"}));
+                                             "actHelpAbout", "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
     EXPECT_TRUE(treeTexts().isEmpty());
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
     EXPECT_EQ(keys().filter(), "DeviceConfigID = 'nemogu@aVarijant@'");
@@ -528,7 +528,8 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         {"Konfiguracija", {"Nova", "Brisi", "Kopiraj kao", "-", "Izmeni opis"}},
         {"Podesavanja", {"&Podesi"}},
         {"Kljucevi",
-         {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "Baza kljuceva sa imenima vlasnika"}},
+         {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "&Pronadji kljuc...", "-",
+          "Baza kljuceva sa imenima vlasnika"}},
         {"Uredjaj", {"Povezivanje"}},
         {"&Pomoc", {"&O programu..."}},
         {"PopupMenuSettings", {"Nova", "Brisi", "Kopiraj kao"}},
@@ -608,12 +609,12 @@ TEST_F(MainForm, ToolbarButtonsRunTheirCommandsInOrderAroundTheCounter)
         else
             entries << "counter";
     }
-    EXPECT_EQ(
-        entries,
-        (QStringList{"tbtnConfNew=actConfigNew", "tbtnConfDelete=actConfigDelete", "tbtnConfCopyAs=actConfigCopyAs",
-                     "tbtnConfEditNote=actConfigEditNote", "-", "tbtnConfig=actSettings", "tbtnAddOwner=actKeysAddNew",
-                     "tbtnEditOwner=actKeysEditOwner", "tbtnDeleteOwner=actKeysDeleteOne",
-                     "tbtnDeleteAllOwners=actKeysDeleteAllItem", "counter", "-", "tbtnConnect=actConnect"}));
+    EXPECT_EQ(entries,
+              (QStringList{"tbtnConfNew=actConfigNew", "tbtnConfDelete=actConfigDelete",
+                           "tbtnConfCopyAs=actConfigCopyAs", "tbtnConfEditNote=actConfigEditNote", "-",
+                           "tbtnConfig=actSettings", "tbtnAddOwner=actKeysAddNew", "tbtnEditOwner=actKeysEditOwner",
+                           "tbtnDeleteOwner=actKeysDeleteOne", "tbtnDeleteAllOwners=actKeysDeleteAllItem",
+                           "tbtnFindKey=actKeysFind", "counter", "-", "tbtnConnect=actConnect"}));
     auto *counter = child<QLineEdit>("ledtUkupnoVlasnika");
     const QList<QLabel *> labels = counter->parentWidget()->findChildren<QLabel *>();
     ASSERT_EQ(labels.size(), 1);
@@ -641,7 +642,7 @@ TEST_F(MainForm, ToolbarButtonsStandInOneLineAndTheirIconsFadeWhenDisabled)
     startMainForm();
     auto *bar = child<QToolBar>("ToolBar");
     const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"));
-    ASSERT_EQ(buttons.size(), 10);
+    ASSERT_EQ(buttons.size(), 11);
     for (QToolButton *button : buttons) {
         const QString name = button->objectName();
         const QIcon icon = button->icon();

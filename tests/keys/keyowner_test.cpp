@@ -401,7 +401,7 @@ TEST_F(KeyWindow, DeleteAllEmptiesTheListAndEveryUndo)
                            "akcije...)"}));
     EXPECT_TRUE(keyListColumn(0).isEmpty());
     EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)");
-    EXPECT_EQ(enabledActions().filter("actKeys"), (QStringList{"actKeysAddNew", "actKeysdatabase"}));
+    EXPECT_EQ(enabledActions().filter("actKeys"), (QStringList{"actKeysAddNew", "actKeysFind", "actKeysdatabase"}));
     selectConfiguration("Garaza");
     EXPECT_EQ(keyListColumn(0), QStringList{validKeyId(5)});
 }

@@ -55,4 +55,17 @@ ReaderLook LookAtReader(DeviceLink &link)
     return look;
 }
 
+CaptureStep NextCaptureStep(DeviceLink &link, bool &firstKeySeen)
+{
+    const ReaderLook look = LookAtReader(link);
+    CaptureStep step;
+    step.goOn = look.outcome != ReaderLook::Outcome::Failed;
+    if (look.outcome != ReaderLook::Outcome::Answered || !look.answer.present)
+        return step;
+    if (firstKeySeen)
+        step.key = look.answer.key;
+    firstKeySeen = true;
+    return step;
+}
+
 } // namespace pelu

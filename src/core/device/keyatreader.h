@@ -35,4 +35,14 @@ struct ReaderLook
 };
 [[nodiscard]] ReaderLook LookAtReader(DeviceLink &link);
 
+// One look of a key capture that runs until a look fails: whether the capture goes on, and the key
+// it takes. The first key seen after the capture started is taken on a later look (firstKeySeen
+// remembers it for the capture's life).
+struct CaptureStep
+{
+    bool goOn = true;
+    std::optional<KeyBytes> key;
+};
+CaptureStep NextCaptureStep(DeviceLink &link, bool &firstKeySeen);
+
 } // namespace pelu

@@ -1,6 +1,10 @@
 #include "keylistcommands.h"
 
 #include "configstore.h"
+#include "tableguards.h"
+
+#include <QSet>
+#include <utility>
 
 namespace pelu {
 
@@ -12,15 +16,6 @@ KeyListCommands::KeyListCommands(ConfigStore &store, KeyClipboard &clipboard, Ke
 QString KeyListCommands::currentConfiguration() const
 {
     return m_store.settingsRows().current().DeviceConfigID.value_or(QString());
-}
-
-bool KeyListCommands::configurationExists(const QString &name) const
-{
-    for (const ConfigurationRecord &configuration : m_store.settingsRows().rows()) {
-        if (configuration.DeviceConfigID.value_or(QString()) == name)
-            return true;
-    }
-    return false;
 }
 
 bool KeyListCommands::configurationHoldsKey(const QString &name, const QString &keyId) const
@@ -110,16 +105,45 @@ void KeyListCommands::undo()
     if (!newest)
         return;
     Table &keys = m_store.cdsConfigKeys();
-    const std::optional<Table::Change> change = keys.change(newest->change);
-    bool takeBack = change.has_value();
-    if (change && change->kind == Table::ChangeKind::Delete) {
-        const KeyRecord deleted = m_store.keyRows().of(change->before);
-        const QString config = deleted.DeviceConfigID.value_or(QString());
-        takeBack = configurationExists(config) && !configurationHoldsKey(config, deleted.KeyID.value_or(QString()));
+    // A deleted key comes back only into a configuration that still exists and does not hold its
+    // identifier again; what the configurations hold is looked up once for all the entry's changes.
+    std::vector<std::pair<Table::ChangeId, KeyRecord>> deleted;
+    QSet<QString> deletedIds;
+    for (Table::ChangeId id : newest->changes) {
+        const std::optional<Table::Change> change = keys.change(id);
+        if (change && change->kind == Table::ChangeKind::Delete) {
+            deleted.emplace_back(id, m_store.keyRows().of(change->before));
+            deletedIds.insert(deleted.back().second.KeyID.value_or(QString()));
+        }
     }
-    // The log holds the entry (change() found it), so the undo cannot miss it.
-    if (takeBack)
-        static_cast<void>(keys.undoChange(newest->change));
+    QSet<QString> existing;
+    for (const ConfigurationRecord &configuration : m_store.settingsRows().rows())
+        existing.insert(configuration.DeviceConfigID.value_or(QString()));
+    QSet<std::pair<QString, QString>> held;
+    if (!deleted.empty()) {
+        const int idField = keys.fieldIndex(u"KeyID");
+        const int configField = keys.fieldIndex(u"DeviceConfigID");
+        keys.forEachStoredRow([&](RowView row, Table::RowChange) {
+            const QString keyId = row[size_t(idField)].toString();
+            if (deletedIds.contains(keyId))
+                held.insert({row[size_t(configField)].toString(), keyId});
+        });
+    }
+    QSet<Table::ChangeId> refused;
+    for (const auto &[id, key] : deleted) {
+        const std::pair<QString, QString> pair{key.DeviceConfigID.value_or(QString()), key.KeyID.value_or(QString())};
+        if (!existing.contains(pair.first) || held.contains(pair))
+            refused.insert(id);
+        else
+            held.insert(pair); // the same key twice in one entry comes back once
+    }
+    {
+        ControlsSuspension quiet(keys);
+        for (auto id = newest->changes.rbegin(); id != newest->changes.rend(); ++id) {
+            if (!refused.contains(*id))
+                static_cast<void>(keys.undoChange(*id));
+        }
+    }
     m_clipboard.held = false;
 }
 

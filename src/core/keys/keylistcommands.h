@@ -41,7 +41,6 @@ public:
 
 private:
     QString currentConfiguration() const;
-    [[nodiscard]] bool configurationExists(const QString &name) const;
     [[nodiscard]] bool configurationHoldsKey(const QString &name, const QString &keyId) const;
 
     ConfigStore &m_store;

@@ -4,7 +4,12 @@ namespace pelu {
 
 void KeyUndoList::push(const QString &prefix, const QString &owner, Table::ChangeId change)
 {
-    m_entries.push_back({prefix + quotedFilterValue(owner), change});
+    push(prefix, owner, std::vector<Table::ChangeId>{change});
+}
+
+void KeyUndoList::push(const QString &prefix, const QString &owner, std::vector<Table::ChangeId> changes)
+{
+    m_entries.push_back({prefix + quotedFilterValue(owner), std::move(changes)});
 }
 
 QString KeyUndoList::newestCaption() const

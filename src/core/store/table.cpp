@@ -791,6 +791,12 @@ bool Table::anyStoredRowMatches(const QString &expression) const
     return false;
 }
 
+void Table::forEachIndexedRow(const std::function<void(RowView)> &visit) const
+{
+    for (int id : d->order)
+        visit(RowView(d->cellsOf(id), d->width()));
+}
+
 void Table::append()
 {
     d->requireActive();
@@ -874,6 +880,33 @@ void Table::removeViewRows()
     d->view.clear();
     d->settle(-1, 0);
     notify(true, previous);
+}
+
+std::vector<Table::ChangeId> Table::removeStoredRows(const std::function<bool(RowView)> &which)
+{
+    d->requireActive();
+    post();
+    std::vector<ChangeId> changes;
+    std::vector<char> removed(d->rowCount(), 0);
+    for (size_t id = 0; id < d->rowCount(); ++id) {
+        if (!d->live[id] || !which(RowView(d->cellsOf(int(id)), d->width())))
+            continue;
+        removed[id] = 1;
+        d->markDeleted(int(id));
+        d->logChange(ChangeKind::Delete, int(id));
+        changes.push_back(d->lastId);
+    }
+    if (changes.empty())
+        return changes;
+    const int previous = d->currentRowId();
+    const int former = d->position;
+    // One pass over the order and the view instead of one erase per row.
+    const auto gone = [&removed](int id) { return removed[size_t(id)] != 0; };
+    std::erase_if(d->order, gone);
+    std::erase_if(d->view, gone);
+    d->settle(d->viewPositionOf(previous), former);
+    notify(true, previous);
+    return changes;
 }
 
 void Table::setFilter(const QString &expression)

@@ -109,6 +109,9 @@ public:
     // True when some stored row passes the filter expression, compared as the table's filter
     // compares, whatever the filter and the view of the moment. Throws CommandError as setFilter does.
     [[nodiscard]] bool anyStoredRowMatches(const QString &expression) const;
+    // Every stored row in index order, whatever the filter (look-ups across the whole table that
+    // need the rows' order, such as a key's place in its configuration's list).
+    void forEachIndexedRow(const std::function<void(RowView)> &visit) const;
 
     // Editing. append starts a new empty row (Insert), edit copies the current row (Edit); post
     // stores the buffer and logs the change, cancel drops it. remove deletes the current row; the
@@ -149,6 +152,10 @@ public:
         ChangeKind kind;
         RowValues before; // the deleted row, or the values before an edit; empty for an insert
     };
+    // Deletes every stored row that `which` accepts, whatever the filter, each as one delete of the
+    // change log, with one view update; the ids of those entries, oldest first. The current row
+    // stays current unless it was deleted.
+    [[nodiscard]] std::vector<ChangeId> removeStoredRows(const std::function<bool(RowView)> &which);
     // The entry as the log holds it; nothing when the log does not hold it (any more).
     std::optional<Change> change(ChangeId id) const;
     // Takes back the newest entry: an insert is removed, a deleted row comes back at its place, an

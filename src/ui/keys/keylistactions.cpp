@@ -3,6 +3,7 @@
 #include "childwindow.h"
 #include "configstore.h"
 #include "dialogs.h"
+#include "findkey.h"
 #include "keylistcommands.h"
 #include "keyowner.h"
 #include "mainwindow.h"
@@ -30,6 +31,7 @@ KeyListActions::KeyListActions(MainWindow &mainWindow, QMenu *popupKeys)
         {"actKeysPaste", &KeyListActions::actKeysPasteExecute},
         {"actKeysUndo", &KeyListActions::actKeysUndoExecute},
         {"actKeysdatabase", &KeyListActions::actKeysdatabaseExecute},
+        {"actKeysFind", &KeyListActions::actKeysFindExecute},
     };
     for (const auto &entry : handlers)
         connect(action(entry.action), &QAction::triggered, this, entry.handler);
@@ -157,6 +159,11 @@ void KeyListActions::PopupMenuKeysPopup()
     undo->setText(caption.replace(u'&', QStringLiteral("&&")));
     undo->setEnabled(!undoList.isEmpty());
     action("actKeysPaste")->setEnabled(m_main.keyClipboard().held);
+}
+
+void KeyListActions::actKeysFindExecute()
+{
+    showChildWindow(new TfrmFindKey(m_main), m_main.window());
 }
 
 } // namespace pelu

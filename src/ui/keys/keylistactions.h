@@ -29,6 +29,7 @@ public:
     void actKeysPasteExecute();
     void actKeysUndoExecute();
     void actKeysdatabaseExecute();
+    void actKeysFindExecute();
     void PopupMenuKeysPopup();
 
 private:

@@ -128,18 +128,13 @@ void TfrmKeyOwner::tmrAutoKeyTimer()
     if (isEditMode())
         return; // editing never asks the device
     // The timer stays off while the look lasts, so no tick starts under a message of this one.
-    const ReaderLook look = LookAtReader(m_main.deviceLink());
-    if (look.outcome == ReaderLook::Outcome::Failed)
+    const CaptureStep step = NextCaptureStep(m_main.deviceLink(), m_firstDetectionSeen);
+    if (!step.goOn)
         return; // off for the rest of the window's life
     m_autoKey->start();
-    if (look.outcome == ReaderLook::Outcome::NoDevice || !look.answer.present)
+    if (!step.key)
         return;
-    // The first key seen after the window opened is taken on a later look.
-    if (!m_firstDetectionSeen) {
-        m_firstDetectionSeen = true;
-        return;
-    }
-    const KeyIdParts parts = SplitKeyId(KeyIdFromBytes(look.answer.key));
+    const KeyIdParts parts = SplitKeyId(KeyIdFromBytes(*step.key));
     if (parts == identifierParts())
         return;
     showIdentifier(parts);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "keyid.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace pelu {
+
+class KeyHoldingModel;
+class MainWindow;
+
+// Finds a key in every configuration, by its identifier (typed as in the key window, or held at the
+// device's reader) or by the beginning of its owner's name; takes a lost key out of every
+// configuration that holds it as one undoable change; a double click selects the configuration and
+// the key in the main window.
+class TfrmFindKey : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString kCaption;
+
+    explicit TfrmFindKey(MainWindow &mainWindow, QWidget *parent = nullptr);
+
+    void btnRevokeClick();
+    void dbgrdFoundKeysDblClick();
+    void tmrAutoKeyTimer();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLineEdit *identifierField(const char *name, int length, QLineEdit *next);
+    KeyIdParts identifierParts() const;
+    // Looks again for what the fields hold.
+    void search();
+    // The one key every listed row holds; empty when the list is empty or holds several keys.
+    QString listedKey() const;
+
+    MainWindow &m_main;
+    QLineEdit *m_crc = nullptr;
+    QLineEdit *m_serial = nullptr;
+    QLineEdit *m_family = nullptr;
+    QLineEdit *m_owner = nullptr;
+    QTableView *m_grid = nullptr;
+    KeyHoldingModel *m_model = nullptr;
+    QLabel *m_found = nullptr;
+    QPushButton *m_revoke = nullptr;
+    QTimer *m_autoKey = nullptr;
+    bool m_firstDetectionSeen = false;
+};
+
+} // namespace pelu
