@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,16 @@ protected:
         return {edit("ledtCRC")->text(), edit("ledtSerial")->text(), edit("ledtFW")->text()};
     }
     QString focusName() const { return window()->focusWidget() ? window()->focusWidget()->objectName() : QString(); }
+    // Types as a person does: each character into whichever field has the focus at that moment.
+    void typeIntoTheFocus(const QString &text) const
+    {
+        for (const QChar character : text) {
+            QWidget *focused = window()->focusWidget();
+            ASSERT_NE(focused, nullptr) << "before " << character.toLatin1();
+            QTest::keyClicks(focused, QString(character));
+        }
+    }
+    QString entryRefusal() const { return static_cast<TfrmKeyOwner *>(window())->entryRefusal(); }
     // The controls of the register part that the window shows.
     QStringList shownControls() const
     {
@@ -204,13 +215,17 @@ TEST_F(KeyWindow, IdentifierFieldsTakeHexDigitsInUpperCaseAndMoveOn)
     edit("ledtCRC")->clear();
     edit("ledtCRC")->insert("G1");
     EXPECT_EQ(edit("ledtCRC")->text(), "");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_EQ(entryRefusal(), "ID kljuca se pise ciframa 0-9 i slovima A-F (slovo O se uzima kao nula).");
     edit("ledtCRC")->insert("ab");
     EXPECT_EQ(edit("ledtCRC")->text(), "AB");
+    EXPECT_EQ(entryRefusal(), "") << "what the field takes clears the line";
     edit("ledtVlasnik")->clear();
     for (const QString &refused : {QStringLiteral("a\tb"), QStringLiteral("Ivan\nIvic"), QString::fromUtf8("Жарко"),
                                    QStringLiteral("x") + QChar(0)})
         edit("ledtVlasnik")->insert(refused);
     EXPECT_EQ(edit("ledtVlasnik")->text(), "");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 4);
     edit("ledtVlasnik")->insert(QString::fromUtf8("Đorđe Šćepanović") + QString(40, u'x'));
     EXPECT_EQ(edit("ledtVlasnik")->text().size(), 30);
 
@@ -222,6 +237,175 @@ TEST_F(KeyWindow, IdentifierFieldsTakeHexDigitsInUpperCaseAndMoveOn)
     EXPECT_EQ(edit("ledtVlasnik")->text(), "");
     EXPECT_EQ(field<QPushButton>("btnDeleteID")->toolTip(), "Izbrisi tekst");
     EXPECT_EQ(field<QPushButton>("btnDeleteOwner")->statusTip(), "Izbrisi tekst za Vlasnika kljuca");
+}
+
+// A person types the identifier printed on a key in one go, without looking where the focus is.
+TEST_F(KeyWindow, AnIdentifierTypedInOneGoFillsItsThreeFields)
+{
+    start();
+    const struct
+    {
+        const char *typed;
+        int beeps; // each dash typed is refused: the fields hold digits only
+    } cases[] = {
+        {"F6000000598E1601", 0},
+        {"f6000000598e1601", 0},
+        {"F6-000000598E16-01", 2},
+    };
+    for (const auto &c : cases) {
+        open("actKeysAddNew");
+        typeIntoTheFocus(QString::fromLatin1(c.typed));
+        EXPECT_EQ(shownKey(), SplitKeyId(kF6)) << c.typed;
+        EXPECT_EQ(focusName(), "sedtGrupa") << c.typed;
+        EXPECT_EQ(m_dialogs->takeBeeps(), c.beeps) << c.typed;
+        typeIntoTheFocus(QStringLiteral("7"));
+        EXPECT_EQ(field<QSpinBox>("sedtGrupa")->value(), 7) << c.typed;
+        click("btnKeyOwnerCancel");
+    }
+}
+
+// A whole identifier in the clipboard, with or without its dashes, fills the three fields from any
+// of them; other text keeps to the field's rule.
+TEST_F(KeyWindow, PastingAWholeIdentifierFillsTheThreeFields)
+{
+    start();
+    open("actKeysAddNew");
+    const struct
+    {
+        const char *field;
+        QString clipboard;
+        KeyIdParts shown;
+        int beeps;
+    } cases[] = {
+        {"ledtCRC", kF6, SplitKeyId(kF6), 0},
+        {"ledtSerial", kF6, SplitKeyId(kF6), 0},
+        {"ledtFW", "f6000000598e1601", SplitKeyId(kF6), 0},
+        {"ledtCRC", " F6-000000598E16-01\n", SplitKeyId(kF6), 0},
+        {"ledtSerial", "0000", {"", "0000", ""}, 0},
+        {"ledtSerial", "F6-0000", {}, 1},
+        {"ledtCRC", "Petar", {}, 1},
+    };
+    for (const auto &c : cases) {
+        click("btnDeleteID");
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        field<QWidget>(c.field)->setFocus();
+        QTest::keyClick(field<QWidget>(c.field), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(shownKey(), c.shown) << c.field << " " << c.clipboard.toStdString();
+        EXPECT_EQ(m_dialogs->takeBeeps(), c.beeps) << c.field << " " << c.clipboard.toStdString();
+    }
+    // Ctrl+A takes the whole field, so that typing replaces it.
+    edit("ledtSerial")->setText("123456");
+    QTest::keyClick(edit("ledtSerial"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit("ledtSerial"), "7");
+    EXPECT_EQ(edit("ledtSerial")->text(), "7");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 0);
+}
+
+// Each field says why it refused a character, once, on the line under the fields: no box.
+TEST_F(KeyWindow, ARefusedCharacterBeepsAndTheLineUnderTheFieldsSaysWhy)
+{
+    start();
+    open("actKeysAddNew");
+    const struct
+    {
+        const char *field;
+        QString typed;
+        const char *why;
+    } cases[] = {
+        {"ledtCRC", "G", "ID kljuca se pise ciframa 0-9 i slovima A-F (slovo O se uzima kao nula)."},
+        {"ledtSerial", " ", "ID kljuca se pise ciframa 0-9 i slovima A-F (slovo O se uzima kao nula)."},
+        {"ledtFW", "-", "ID kljuca se pise ciframa 0-9 i slovima A-F (slovo O se uzima kao nula)."},
+        {"sedtGrupa", "x", "Grupa se pise samo ciframa 0-9."},
+        {"ledtVlasnik", QString::fromUtf8("Ø"), "Uredjaj ne moze da zapamti znak \"Ø\" u imenu vlasnika."},
+    };
+    for (const auto &c : cases) {
+        field<QWidget>(c.field)->setFocus();
+        QTest::keyClicks(field<QWidget>(c.field), c.typed);
+        EXPECT_EQ(m_dialogs->takeBeeps(), 1) << c.field;
+        EXPECT_EQ(entryRefusal(), QString::fromUtf8(c.why)) << c.field;
+        m_dialogs->expectNoMessages();
+    }
+    edit("ledtVlasnik")->setFocus();
+    QGuiApplication::clipboard()->setText("Ana\nPetar");
+    QTest::keyClick(edit("ledtVlasnik"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit("ledtVlasnik")->text(), "") << "a paste of two lines";
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    EXPECT_EQ(entryRefusal(), "Ime vlasnika je jedan red teksta, bez tabulatora i kontrolnih znakova.");
+    QTest::keyClicks(edit("ledtVlasnik"), "A");
+    EXPECT_EQ(entryRefusal(), "") << "the next character the field takes clears the line";
+}
+
+// An emptied group field is group 0, also once the focus has left it.
+TEST_F(KeyWindow, AnEmptiedGroupStoresZero)
+{
+    start({{"Ulaz", kF6, 5, "Petar"}});
+    open("actKeysEditOwner");
+    auto *group = field<QSpinBox>("sedtGrupa");
+    ASSERT_EQ(group->value(), 5);
+    group->setFocus();
+    QTest::keyClick(group, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(group, Qt::Key_Backspace);
+    edit("ledtVlasnik")->setFocus();
+    click("bbtnKeyOwnerOK");
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(keyListColumn(1), QStringList{"0"});
+
+    open("actKeysAddNew");
+    typeKey(kOther, QStringLiteral("Ana"));
+    field<QSpinBox>("sedtGrupa")->setValue(4);
+    field<QSpinBox>("sedtGrupa")->clear();
+    click("bbtnKeyOwnerOK");
+    EXPECT_EQ(window(), nullptr);
+    keys().last();
+    EXPECT_EQ(keys().value(u"Group").toInt(), 0);
+}
+
+// Text that reaches the fields other than by typing (an input method, an accessibility tool) meets
+// the same rules when the key is accepted: refused, or taken as typing would take it.
+TEST_F(KeyWindow, AcceptChecksEveryFieldAgainWithTheTypingRules)
+{
+    start();
+    const struct
+    {
+        KeyIdParts parts;
+        QString owner;
+        const char *message; // nothing when the key is stored
+        const char *focus;
+    } cases[] = {
+        {SplitKeyId(kF6), "Ana\nPetar", "Ime vlasnika je jedan red teksta, bez tabulatora i kontrolnih znakova.",
+         "ledtVlasnik"},
+        {SplitKeyId(kF6), QString::fromUtf8("Jürgen Ørsted"), "Uredjaj ne moze da zapamti znak \"Ø\" u imenu vlasnika.",
+         "ledtVlasnik"},
+        {{"F6", "000000598E-6", "01"},
+         "Ana",
+         "ID kljuca se pise ciframa 0-9 i slovima A-F (slovo O se uzima kao nula).",
+         "ledtSerial"},
+        {{"f6", "OOOOOO598e16", "o1"}, "Ana", nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        open("actKeysAddNew");
+        for (const auto &[name, text] : {std::pair{"ledtCRC", c.parts.crc}, std::pair{"ledtSerial", c.parts.serial},
+                                         std::pair{"ledtFW", c.parts.family}, std::pair{"ledtVlasnik", c.owner}}) {
+            QLineEdit *target = edit(name);
+            // As an accessibility tool sets a field's text, past the field's own check.
+            const QValidator *rule = target->validator();
+            target->setValidator(nullptr);
+            target->setText(text);
+            target->setValidator(rule);
+        }
+        click("bbtnKeyOwnerOK");
+        if (c.message) {
+            m_dialogs->expectMessages({{Kind::Error, QString::fromUtf8(c.message)}});
+            ASSERT_NE(window(), nullptr) << c.message;
+            EXPECT_EQ(focusName(), c.focus) << c.message;
+            click("btnKeyOwnerCancel");
+            EXPECT_TRUE(keys().isEmpty()) << c.message;
+        } else {
+            EXPECT_EQ(window(), nullptr);
+            EXPECT_EQ(keyListColumn(0), QStringList{kF6}) << "stored as typing takes it";
+        }
+    }
+    m_dialogs->takeBeeps();
 }
 
 TEST_F(KeyWindow, AddingAKeyStoresItAndNotesThePairInTheRegister)

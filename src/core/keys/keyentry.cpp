@@ -1,31 +1,104 @@
 #include "keyentry.h"
 
-#include <algorithm>
+#include "codepage.h"
+
+#include <QChar>
+#include <QList>
 
 namespace pelu {
 
 namespace {
-const QString kAllZeros = QStringLiteral("00-000000000000-00");
-}
 
-std::optional<QChar> IdentifierCharacter(QChar typed)
+const QString kAllZeros = QStringLiteral("00-000000000000-00");
+
+std::optional<QChar> identifierCharacter(QChar typed)
 {
     if (typed == u'O' || typed == u'o')
         return QChar(u'0');
     const char16_t c = typed.unicode();
-    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'))
+    if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))
         return typed;
+    if (c >= u'a' && c <= u'f')
+        return typed.toUpper();
     return std::nullopt;
 }
 
-bool IsGroupCharacter(QChar typed)
+FieldEntry refusal(EntryRefusal why, QString character)
 {
-    return typed.unicode() >= u'0' && typed.unicode() <= u'9';
+    return {QString(), why, std::move(character)};
 }
 
-bool IsOwnerText(const QString &text)
+} // namespace
+
+FieldEntry IdentifierFieldEntry(QStringView text)
 {
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    FieldEntry entry;
+    for (const QChar typed : text) {
+        const std::optional<QChar> taken = identifierCharacter(typed);
+        if (!taken)
+            return refusal(EntryRefusal::NotHexDigit, QString(typed));
+        entry.text += *taken;
+    }
+    return entry;
+}
+
+FieldEntry GroupFieldEntry(QStringView text)
+{
+    for (const QChar typed : text) {
+        if (typed.unicode() < u'0' || typed.unicode() > u'9')
+            return refusal(EntryRefusal::NotDigit, QString(typed));
+    }
+    return {text.toString(), EntryRefusal::None, QString()};
+}
+
+FieldEntry OwnerFieldEntry(QStringView text)
+{
+    for (const uint character : text.toUcs4()) {
+        const QString shown = QString::fromUcs4(reinterpret_cast<const char32_t *>(&character), 1);
+        if (QChar::category(character) == QChar::Other_Control)
+            return refusal(EntryRefusal::ControlCharacter, shown);
+        if (character > 0xFFFF || CodePage::windows1250().encode(char16_t(character)) == 0)
+            return refusal(EntryRefusal::NotInCodePage, shown);
+    }
+    return {text.toString(), EntryRefusal::None, QString()};
+}
+
+QString EntryRefusalMessage(const FieldEntry &entry)
+{
+    switch (entry.refusal) {
+    case EntryRefusal::None:
+        break;
+    case EntryRefusal::NotHexDigit:
+        return QStringLiteral("ID kljuca se pise ciframa 0-9 i slovima A-F (slovo O se uzima kao nula).");
+    case EntryRefusal::NotDigit:
+        return QStringLiteral("Grupa se pise samo ciframa 0-9.");
+    case EntryRefusal::ControlCharacter:
+        return QStringLiteral("Ime vlasnika je jedan red teksta, bez tabulatora i kontrolnih znakova.");
+    case EntryRefusal::NotInCodePage:
+        return QStringLiteral("Uredjaj ne moze da zapamti znak \"%1\" u imenu vlasnika.").arg(entry.refused);
+    }
+    return {};
+}
+
+std::optional<KeyIdParts> WholeKeyIdParts(QStringView text)
+{
+    QString digits = text.trimmed().toString();
+    if (digits.size() == kKeyIdLength && digits.at(2) == u'-' && digits.at(15) == u'-')
+        digits.remove(15, 1).remove(2, 1);
+    if (digits.size() != kCrcFieldLength + kSerialFieldLength + kFamilyFieldLength)
+        return std::nullopt;
+    const FieldEntry entry = IdentifierFieldEntry(digits);
+    if (!entry.accepted())
+        return std::nullopt;
+    return KeyIdParts{entry.text.left(kCrcFieldLength), entry.text.mid(kCrcFieldLength, kSerialFieldLength),
+                      entry.text.right(kFamilyFieldLength)};
+}
+
+int GroupOfField(QStringView text)
+{
+    bool read = false;
+    const int group = text.toInt(&read);
+    return read ? group : 0;
 }
 
 KeyEntryProblem CheckKeyEntry(const KeyIdParts &parts, const QString &owner)

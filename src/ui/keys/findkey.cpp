@@ -45,6 +45,11 @@ QString namesForQuestion(const std::vector<KeyHolding> &holdings)
     return names.mid(0, kNamedInQuestion).join(QStringLiteral(", ")) + QStringLiteral(" i jos %1").arg(rest);
 }
 
+void beepOnRefusal(const FieldEntry &)
+{
+    dialogs().beep();
+}
+
 } // namespace
 
 TfrmFindKey::TfrmFindKey(MainWindow &mainWindow, QWidget *parent) : QWidget(parent), m_main(mainWindow)
@@ -55,13 +60,12 @@ TfrmFindKey::TfrmFindKey(MainWindow &mainWindow, QWidget *parent) : QWidget(pare
     m_owner = new QLineEdit;
     m_owner->setObjectName(QStringLiteral("ledtVlasnik"));
     m_owner->setMaxLength(kMaxOwnerLength);
-    m_owner->setValidator(new OwnerValidator(this));
+    m_owner->setValidator(new EntryRuleValidator(&OwnerFieldEntry, beepOnRefusal, m_owner));
     m_owner->setMinimumWidth(m_owner->fontMetrics().horizontalAdvance(QString(22, u'W')));
     m_family = identifierField("ledtFW", kFamilyFieldLength, m_owner);
     m_serial = identifierField("ledtSerial", kSerialFieldLength, m_family);
     m_crc = identifierField("ledtCRC", kCrcFieldLength, m_serial);
     connect(m_owner, &QLineEdit::textChanged, this, &TfrmFindKey::search);
-    connect(m_owner, &QLineEdit::inputRejected, this, [] { dialogs().beep(); });
 
     auto *identifier = new QHBoxLayout;
     identifier->setSpacing(2);
@@ -146,10 +150,9 @@ QLineEdit *TfrmFindKey::identifierField(const char *name, int length, QLineEdit 
     auto *field = new QLineEdit;
     field->setObjectName(QString::fromLatin1(name));
     field->setMaxLength(length);
-    field->setValidator(new IdentifierValidator(field));
+    field->setValidator(new EntryRuleValidator(&IdentifierFieldEntry, beepOnRefusal, field));
     field->setAlignment(Qt::AlignCenter);
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(length + 1, u'W')) + 10);
-    connect(field, &QLineEdit::inputRejected, this, [] { dialogs().beep(); });
     connect(field, &QLineEdit::textEdited, this, [field, length, next] {
         if (field->text().size() == length)
             next->setFocus();

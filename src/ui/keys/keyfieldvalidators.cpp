@@ -1,24 +1,22 @@
 #include "keyfieldvalidators.h"
 
-#include "devicetext.h"
-#include "keyentry.h"
-
 namespace pelu {
 
-QValidator::State IdentifierValidator::validate(QString &input, int &) const
+EntryRuleValidator::EntryRuleValidator(Rule rule, EntryRefused refused, QObject *parent)
+    : QValidator(parent), m_rule(rule), m_refused(std::move(refused))
 {
-    for (QChar &character : input) {
-        const std::optional<QChar> taken = IdentifierCharacter(character);
-        if (!taken)
-            return Invalid;
-        character = taken->toUpper();
-    }
-    return Acceptable;
 }
 
-QValidator::State OwnerValidator::validate(QString &input, int &) const
+QValidator::State EntryRuleValidator::validate(QString &input, int &) const
 {
-    return IsOwnerText(input) && IsSendableToDevice(input) ? Acceptable : Invalid;
+    const FieldEntry entry = m_rule(input);
+    if (!entry.accepted()) {
+        m_refused(entry);
+        return Invalid;
+    }
+    // The rules change characters one for one, so the cursor stays where it was.
+    input = entry.text;
+    return Acceptable;
 }
 
 } // namespace pelu

@@ -61,22 +61,14 @@ void KeyListActions::actKeysAddNewExecute()
         dialogs().plain(QStringLiteral("U tabeli nema mesta za novi kljuc!"));
         return;
     }
-    auto *window = new TfrmKeyOwner(m_main);
-    window->setWindowTitle(TfrmKeyOwner::kAddCaption);
-    window->hideControls({"bbtnRefresh", "bbtnDelete", "bbtnGet", "bbtnWriteToDatabase", "dbgrdKeysDatabase"});
-    window->setCompactLayout();
-    showChildWindow(window, m_main.window());
+    showChildWindow(new TfrmKeyOwner(m_main, KeyWindowMode::Add), m_main.window());
 }
 
 void KeyListActions::actKeysEditOwnerExecute()
 {
     if (keyListEmpty())
         return;
-    auto *window = new TfrmKeyOwner(m_main);
-    window->setWindowTitle(TfrmKeyOwner::kEditCaption);
-    window->hideControls(
-        {"bbtnRefresh", "bbtnDelete", "bbtnGet", "bbtnWriteToDatabase", "dbgrdKeysDatabase", "bbtnSearchInDatabase"});
-    window->setCompactLayout();
+    auto *window = new TfrmKeyOwner(m_main, KeyWindowMode::Edit);
     showChildWindow(window, m_main.window());
     window->showCurrentKey();
 }
@@ -143,11 +135,7 @@ void KeyListActions::actKeysUndoExecute()
 
 void KeyListActions::actKeysdatabaseExecute()
 {
-    auto *window = new TfrmKeyOwner(m_main);
-    window->setWindowTitle(TfrmKeyOwner::kRegisterCaption);
-    window->hideControls({"bbtnKeyOwnerOK", "bbtnSearchInDatabase"});
-    window->setFullLayout();
-    showChildWindow(window, m_main.window());
+    showChildWindow(new TfrmKeyOwner(m_main, KeyWindowMode::Register), m_main.window());
 }
 
 void KeyListActions::PopupMenuKeysPopup()

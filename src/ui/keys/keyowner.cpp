@@ -3,6 +3,7 @@
 #include "configstore.h"
 #include "devicekeyrecord.h"
 #include "dialogs.h"
+#include "groupspinbox.h"
 #include "keyentry.h"
 #include "keyfieldvalidators.h"
 #include "keylistcommands.h"
@@ -14,6 +15,7 @@
 #include "widgethint.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -30,25 +31,23 @@
 
 namespace pelu {
 
-const QString TfrmKeyOwner::kAddCaption = QStringLiteral("Dodavanje novog kljuca:");
-const QString TfrmKeyOwner::kEditCaption = QStringLiteral("Promena imena vlasnika:");
-const QString TfrmKeyOwner::kRegisterCaption = QStringLiteral("Baza kljuceva sa imenima vlasnika:");
-
 namespace {
 
 constexpr int kCompactHeight = 180;
 constexpr int kFullHeight = 499;
 constexpr int kCaptureIntervalMs = 300;
 
-QLineEdit *identifierField(const char *name, int length, QValidator *validator)
+QString caption(KeyWindowMode mode)
 {
-    auto *field = new QLineEdit;
-    field->setObjectName(QString::fromLatin1(name));
-    field->setMaxLength(length);
-    field->setValidator(validator);
-    field->setAlignment(Qt::AlignCenter);
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(length + 1, u'W')) + 10);
-    return field;
+    switch (mode) {
+    case KeyWindowMode::Add:
+        return QStringLiteral("Dodavanje novog kljuca:");
+    case KeyWindowMode::Edit:
+        return QStringLiteral("Promena imena vlasnika:");
+    case KeyWindowMode::Register:
+        break;
+    }
+    return QStringLiteral("Baza kljuceva sa imenima vlasnika:");
 }
 
 QLabel *dashLabel(const char *name)
@@ -70,9 +69,11 @@ QPushButton *clearButton(const char *name, const QString &hint)
 
 } // namespace
 
-TfrmKeyOwner::TfrmKeyOwner(MainWindow &mainWindow, QWidget *parent) : QWidget(parent), m_main(mainWindow)
+TfrmKeyOwner::TfrmKeyOwner(MainWindow &mainWindow, KeyWindowMode mode, QWidget *parent)
+    : QWidget(parent), m_main(mainWindow), m_mode(mode)
 {
     setObjectName(QStringLiteral("frmKeyOwner"));
+    setWindowTitle(caption(mode));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildEntryRow());
@@ -91,6 +92,19 @@ TfrmKeyOwner::TfrmKeyOwner(MainWindow &mainWindow, QWidget *parent) : QWidget(pa
 
     m_width = sizeHint().width();
     FormCreate();
+    showModeControls();
+}
+
+QLineEdit *TfrmKeyOwner::identifierField(const char *name, int length)
+{
+    auto *field = new QLineEdit;
+    field->setObjectName(QString::fromLatin1(name));
+    field->setMaxLength(length);
+    field->setValidator(new EntryRuleValidator(
+        &IdentifierFieldEntry, [this](const FieldEntry &entry) { refuseEntry(entry); }, field));
+    field->setAlignment(Qt::AlignCenter);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QString(length + 1, u'W')) + 10);
+    return field;
 }
 
 QWidget *TfrmKeyOwner::buildEntryRow()
@@ -106,9 +120,9 @@ QWidget *TfrmKeyOwner::buildEntryRow()
     auto *ownerLabel = new QLabel(QStringLiteral("Vlasnik kljuca:"));
     ownerLabel->setObjectName(QStringLiteral("lblPrezimeIme"));
 
-    m_crc = identifierField("ledtCRC", kCrcFieldLength, new IdentifierValidator(this));
-    m_serial = identifierField("ledtSerial", kSerialFieldLength, new IdentifierValidator(this));
-    m_family = identifierField("ledtFW", kFamilyFieldLength, new IdentifierValidator(this));
+    m_crc = identifierField("ledtCRC", kCrcFieldLength);
+    m_serial = identifierField("ledtSerial", kSerialFieldLength);
+    m_family = identifierField("ledtFW", kFamilyFieldLength);
     m_dash1 = dashLabel("ledtCrta1");
     m_dash2 = dashLabel("ledtCrta2");
     connect(m_crc, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtCRCChange);
@@ -123,9 +137,9 @@ QWidget *TfrmKeyOwner::buildEntryRow()
     help->setFixedWidth(m_deleteId->width() + 8);
     connect(help, &QPushButton::clicked, this, &TfrmKeyOwner::bbtnIDhelpClick);
 
-    m_group = new QSpinBox;
+    const EntryRefused refused = [this](const FieldEntry &entry) { refuseEntry(entry); };
+    m_group = new GroupSpinBox(refused);
     m_group->setObjectName(QStringLiteral("sedtGrupa"));
-    m_group->setRange(0, kMaxGroup);
     m_group->setValue(0);
     m_group->setFixedWidth(m_group->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 30);
     auto *deleteGroup = clearButton("btnDeleteGroup", QStringLiteral("Izbrisi tekst|Izbrisi tekst za Grupu"));
@@ -134,7 +148,7 @@ QWidget *TfrmKeyOwner::buildEntryRow()
     m_owner = new QLineEdit;
     m_owner->setObjectName(QStringLiteral("ledtVlasnik"));
     m_owner->setMaxLength(kMaxOwnerLength);
-    m_owner->setValidator(new OwnerValidator(this));
+    m_owner->setValidator(new EntryRuleValidator(&OwnerFieldEntry, refused, m_owner));
     m_owner->setMinimumWidth(m_owner->fontMetrics().horizontalAdvance(QString(22, u'W')));
     connect(m_owner, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtVlasnikChange);
     auto *deleteOwner = clearButton("btnDeleteOwner", QStringLiteral("Izbrisi tekst|Izbrisi tekst za Vlasnika kljuca"));
@@ -166,6 +180,9 @@ QWidget *TfrmKeyOwner::buildEntryRow()
     grid->addLayout(identifier, 1, 0);
     grid->addLayout(group, 1, 1);
     grid->addLayout(owner, 1, 2);
+    m_entryRefusal = new QLabel;
+    m_entryRefusal->setObjectName(QStringLiteral("lblEntryRefusal"));
+    grid->addWidget(m_entryRefusal, 2, 0, 1, 3);
     grid->setHorizontalSpacing(16);
     grid->setColumnStretch(2, 1);
     return row;
@@ -250,13 +267,18 @@ QWidget *TfrmKeyOwner::buildBottomRow()
     return row;
 }
 
-void TfrmKeyOwner::hideControls(std::initializer_list<const char *> names)
+void TfrmKeyOwner::showModeControls()
 {
-    for (const char *name : names) {
-        QWidget *control = findChild<QWidget *>(QString::fromLatin1(name));
-        Q_ASSERT(control);
-        control->hide();
-    }
+    m_ok->setVisible(!isRegisterMode());
+    m_search->setVisible(isAddMode());
+    for (QWidget *registerControl :
+         {static_cast<QWidget *>(m_grid), static_cast<QWidget *>(m_refresh), static_cast<QWidget *>(m_delete),
+          static_cast<QWidget *>(m_get), static_cast<QWidget *>(m_write)})
+        registerControl->setVisible(isRegisterMode());
+    if (isRegisterMode())
+        setFullLayout();
+    else
+        setCompactLayout();
 }
 
 void TfrmKeyOwner::setCompactLayout()
@@ -331,9 +353,25 @@ void TfrmKeyOwner::showCurrentKey()
     m_owner->setText(key.Owner.value_or(QString()));
 }
 
+QString TfrmKeyOwner::entryRefusal() const
+{
+    return m_entryRefusal->text();
+}
+
 KeyIdParts TfrmKeyOwner::identifierParts() const
 {
     return {m_crc->text(), m_serial->text(), m_family->text()};
+}
+
+int TfrmKeyOwner::groupValue() const
+{
+    return GroupOfField(m_group->cleanText());
+}
+
+void TfrmKeyOwner::refuseEntry(const FieldEntry &entry)
+{
+    dialogs().beep();
+    m_entryRefusal->setText(EntryRefusalMessage(entry));
 }
 
 void TfrmKeyOwner::showIdentifier(const KeyIdParts &parts)
@@ -359,6 +397,8 @@ bool TfrmKeyOwner::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmKeyOwner::FormKeyPress(QObject *field, QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Paste))
+        return pasteWholeIdentifier(field);
     switch (event->key()) {
     case Qt::Key_Escape:
         m_cancel->click();
@@ -371,42 +411,26 @@ bool TfrmKeyOwner::FormKeyPress(QObject *field, QKeyEvent *event)
             defaultButton->click();
         return true;
     }
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Backspace:
-        return false;
     default:
-        break;
-    }
-    // Keys without a character (arrows, Delete, Home) move and edit as usual.
-    const QString text = event->text();
-    if (text.size() != 1)
-        return false;
-    const QChar typed = text.front();
-    auto *identifier = qobject_cast<QLineEdit *>(field);
-    if (identifier == m_crc || identifier == m_serial || identifier == m_family) {
-        const std::optional<QChar> taken = IdentifierCharacter(typed);
-        if (!taken) {
-            dialogs().beep();
-            return true;
-        }
-        if (*taken != typed) {
-            identifier->insert(QString(*taken));
-            return true;
-        }
+        // Every other key goes to its field, whose rule takes or refuses what it brings.
         return false;
     }
-    if (field == m_group || field == m_group->findChild<QLineEdit *>()) {
-        if (IsGroupCharacter(typed))
-            return false;
-        dialogs().beep();
-        return true;
-    }
-    return false;
+}
+
+bool TfrmKeyOwner::pasteWholeIdentifier(QObject *field)
+{
+    if (field != m_crc && field != m_serial && field != m_family)
+        return false;
+    const std::optional<KeyIdParts> parts = WholeKeyIdParts(QGuiApplication::clipboard()->text());
+    if (!parts)
+        return false;
+    showIdentifier(*parts);
+    return true;
 }
 
 void TfrmKeyOwner::ledtCRCChange()
 {
+    m_entryRefusal->clear();
     if (m_crc->text().size() == kCrcFieldLength)
         m_serial->setFocus();
     CreateFilterString();
@@ -414,6 +438,7 @@ void TfrmKeyOwner::ledtCRCChange()
 
 void TfrmKeyOwner::ledtSerialChange()
 {
+    m_entryRefusal->clear();
     if (m_serial->text().size() == kSerialFieldLength)
         m_family->setFocus();
     CreateFilterString();
@@ -421,6 +446,7 @@ void TfrmKeyOwner::ledtSerialChange()
 
 void TfrmKeyOwner::ledtFWChange()
 {
+    m_entryRefusal->clear();
     if (m_family->text().size() == kFamilyFieldLength)
         focusGroup();
     CreateFilterString();
@@ -435,6 +461,7 @@ void TfrmKeyOwner::focusGroup()
 
 void TfrmKeyOwner::ledtVlasnikChange()
 {
+    m_entryRefusal->clear();
     CreateFilterString();
 }
 
@@ -465,8 +492,38 @@ void TfrmKeyOwner::btnKeyOwnerCancelClick()
 
 void TfrmKeyOwner::bbtnKeyOwnerOKClick()
 {
+    if (!fieldsKeepTheirRules())
+        return;
     if (isEditMode() ? changeKey() : addKey())
         close();
+}
+
+bool TfrmKeyOwner::fieldsKeepTheirRules()
+{
+    const struct
+    {
+        QLineEdit *field;
+        EntryRuleValidator::Rule rule;
+    } fields[] = {{m_crc, &IdentifierFieldEntry},
+                  {m_serial, &IdentifierFieldEntry},
+                  {m_family, &IdentifierFieldEntry},
+                  {m_owner, &OwnerFieldEntry}};
+    for (const auto &[field, rule] : fields) {
+        const FieldEntry entry = rule(field->text());
+        if (!entry.accepted()) {
+            dialogs().error(EntryRefusalMessage(entry));
+            field->setFocus();
+            return false;
+        }
+        if (entry.text != field->text())
+            field->setText(entry.text);
+    }
+    if (const FieldEntry group = GroupFieldEntry(m_group->cleanText()); !group.accepted()) {
+        dialogs().error(EntryRefusalMessage(group));
+        m_group->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TfrmKeyOwner::showEntryProblem(KeyEntryProblem problem)
@@ -490,7 +547,7 @@ bool TfrmKeyOwner::addKey()
         m_crc->setFocus();
         return false;
     }
-    commands.addKey(keyId, m_group->value(), m_owner->text());
+    commands.addKey(keyId, groupValue(), m_owner->text());
     m_main.CreateTree();
     notePairInRegister(keyId);
     return true;
@@ -504,7 +561,7 @@ bool TfrmKeyOwner::changeKey()
     }
     const QString keyId = m_main.store().keyRows().current().KeyID.value_or(QString());
     KeyListCommands(m_main.store(), m_main.keyClipboard(), m_main.undoList())
-        .changeCurrentKey(m_owner->text(), m_group->value());
+        .changeCurrentKey(m_owner->text(), groupValue());
     m_main.CreateTree();
     notePairInRegister(keyId);
     return true;

@@ -3,6 +3,7 @@
 #include "configstore.h"
 #include "devicelink.h"
 #include "dialogs.h"
+#include "groupspinbox.h"
 #include "keyatreader.h"
 #include "keyowner.h"
 #include "keysregister.h"
@@ -11,7 +12,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 
@@ -33,7 +33,9 @@ void TfrmKeyOwner::CreateFilterString()
 void TfrmKeyOwner::bbtnSearchInDatabaseClick()
 {
     clearEntry();
-    hideControls({"bbtnRefresh", "bbtnDelete", "bbtnWriteToDatabase", "bbtnSearchInDatabase"});
+    for (QWidget *control : {static_cast<QWidget *>(m_refresh), static_cast<QWidget *>(m_delete),
+                             static_cast<QWidget *>(m_write), static_cast<QWidget *>(m_search)})
+        control->hide();
     m_get->show();
     m_ok->show();
     m_grid->show();
@@ -65,7 +67,10 @@ void TfrmKeyOwner::pickRegisterRow()
     m_group->setValue(0);
     focusGroup();
     if (isAddMode()) {
-        hideControls({"bbtnRefresh", "bbtnDelete", "bbtnGet", "bbtnWriteToDatabase", "dbgrdKeysDatabase"});
+        for (QWidget *control :
+             {static_cast<QWidget *>(m_refresh), static_cast<QWidget *>(m_delete), static_cast<QWidget *>(m_get),
+              static_cast<QWidget *>(m_write), static_cast<QWidget *>(m_grid)})
+            control->hide();
         m_search->show();
         setCompactLayout();
         moveBy(kLayoutShift);
@@ -74,6 +79,8 @@ void TfrmKeyOwner::pickRegisterRow()
 
 void TfrmKeyOwner::bbtnWriteToDatabaseClick()
 {
+    if (!fieldsKeepTheirRules())
+        return;
     const KeyIdParts parts = identifierParts();
     const KeyEntryProblem problem = CheckKeyEntry(parts, m_owner->text());
     if (problem != KeyEntryProblem::None) {

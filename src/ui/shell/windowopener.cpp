@@ -1,8 +1,7 @@
 #include "windowopener.h"
 
 #include "connectionwindow.h"
-
-#include <QtGlobal>
+#include "dialogs.h"
 
 namespace pelu {
 
@@ -21,17 +20,34 @@ bool WindowOpener::canOpen(WindowId id) const
     return m_factories.contains(id) || m_connectionWindowFactories.contains(id);
 }
 
+namespace {
+
+// A window the composition root did not tell how to make is a fault of the program, not of the user's
+// doing: it says so instead of opening nothing without a word.
+void refuseUnknownWindow(WindowId id)
+{
+    dialogs().error(QStringLiteral("Interna greska: prozor %1 nije poznat!").arg(int(id)));
+}
+
+} // namespace
+
 void WindowOpener::open(WindowId id, QWidget *opener) const
 {
     const auto factory = m_factories.constFind(id);
-    Q_ASSERT(factory != m_factories.constEnd());
+    if (factory == m_factories.constEnd()) {
+        refuseUnknownWindow(id);
+        return;
+    }
     showChildWindow(factory->make(), opener, factory->closeBox);
 }
 
 void WindowOpener::open(WindowId id, ConnectionWindow &connection) const
 {
     const auto factory = m_connectionWindowFactories.constFind(id);
-    Q_ASSERT(factory != m_connectionWindowFactories.constEnd());
+    if (factory == m_connectionWindowFactories.constEnd()) {
+        refuseUnknownWindow(id);
+        return;
+    }
     showChildWindow(factory->make(connection), connection.window(), factory->closeBox);
 }
 

@@ -31,7 +31,9 @@ public:
     void setFactory(WindowId id, ConnectionWindowFactory factory, CloseBox closeBox = CloseBox::Shown);
     // True once the composition root has told how the window is made.
     bool canOpen(WindowId id) const;
-    // Makes the window and shows it as a command's window of opener (see showChildWindow).
+    // Makes the window and shows it as a command's window of opener (see showChildWindow). A window
+    // not told how to make (or told with the other kind of factory) opens nothing and gives the error
+    // box "Interna greska: prozor <number> nije poznat!".
     void open(WindowId id, QWidget *opener) const;
     // Makes the window with the connection window and shows it as a window of the connection window.
     void open(WindowId id, ConnectionWindow &connection) const;
