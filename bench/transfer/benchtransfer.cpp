@@ -2,7 +2,10 @@
 // (640 frames after the model check) through the emulated device, in the windows with their gauges
 // and through the bare routines, against 5 % of the 1 ms that each exchange takes on a real device's
 // USB. The fixed pauses of both are left out: the link's pause does not wait, but adds them up, and
-// each figure is printed once more with them, as the user waits for both.
+// each figure is printed once more with them, as the user waits for both. The write window's write
+// is followed by its read-back. The safe write (snapshot read and saved, preview, write, read-back,
+// history line) in the window is measured against 50 ms, and the preview of a change of all 512 keys
+// against 100 ms.
 #include "benchreport.h"
 #include "configfromdevice.h"
 #include "configstore.h"
@@ -12,6 +15,8 @@
 #include "emulateddriver.h"
 #include "keyid.h"
 #include "mainform.h"
+#include "safewrite.h"
+#include "snapshotfile.h"
 #include "writedevice.h"
 
 #include <QApplication>
@@ -87,6 +92,10 @@ public:
             g_pausesMs[benchmark] = m_pausedMs / double(state.iterations());
     }
 
+    // Leaves out of the notes the pauses since the mark (those of an untimed part).
+    double pausesMark() const { return m_pausedMs; }
+    void forgetPausesSince(double mark) { m_pausedMs = mark; }
+
     TmainForm &form() { return *m_form; }
     DeviceLink &link() { return m_link; }
     void check(benchmark::State &state, int expectedFrames)
@@ -108,6 +117,15 @@ private:
 
 constexpr int kReadFrames = 5 + 320;
 constexpr int kWriteFrames = 1 + 640;
+// The model check and the snapshot before the write; the model check, the write and the read-back.
+constexpr int kSafeWritePrepareFrames = 1 + kReadFrames;
+constexpr int kSafeWriteFrames = kSafeWritePrepareFrames + kWriteFrames + kReadFrames;
+
+// The snapshots and the history of the runs so far, which would otherwise grow with every run.
+void removeDeviceRecords()
+{
+    QDir(DevicesFolder(QDir::current().filePath(QStringLiteral("Konfiguracije")))).removeRecursively();
+}
 
 void BM_ReadWindow(benchmark::State &state)
 {
@@ -129,25 +147,70 @@ void BM_ReadWindow(benchmark::State &state)
 }
 BENCHMARK(BM_ReadWindow)->Unit(benchmark::kMillisecond);
 
-void BM_WriteWindow(benchmark::State &state)
+// The write window's safe write of the key table, timed from "Upisi" (snapshot and preview, then
+// "Potvrdi upis") or from "Potvrdi upis" (the write and its read-back).
+void runWriteWindow(benchmark::State &state, bool fromUpisi, const std::string &benchmark)
 {
     Setup setup;
     for (auto _ : state) {
         state.PauseTiming();
+        removeDeviceRecords();
         auto window = std::make_unique<TfrmWriteDevice>(setup.form(), WriteChoice{{.keys = true}, {}});
         window->show();
         QApplication::processEvents();
         auto *write = window->findChild<QPushButton *>(QStringLiteral("btnWriteData"));
+        auto *confirm = window->findChild<QPushButton *>(QStringLiteral("btnConfirmWrite"));
+        if (!fromUpisi) {
+            const double mark = setup.pausesMark();
+            write->click();
+            setup.forgetPausesSince(mark);
+            setup.check(state, kSafeWritePrepareFrames);
+        }
         state.ResumeTiming();
-        write->click();
+        if (fromUpisi)
+            write->click();
+        confirm->click();
         state.PauseTiming();
-        setup.check(state, kWriteFrames);
+        setup.check(state, fromUpisi ? kSafeWriteFrames : kWriteFrames + kReadFrames);
         window.reset();
         state.ResumeTiming();
     }
-    setup.notePauses(state, "BM_WriteWindow");
+    setup.notePauses(state, benchmark);
+}
+
+void BM_WriteWindow(benchmark::State &state)
+{
+    runWriteWindow(state, false, "BM_WriteWindow");
 }
 BENCHMARK(BM_WriteWindow)->Unit(benchmark::kMillisecond);
+
+void BM_SafeWriteWindow(benchmark::State &state)
+{
+    runWriteWindow(state, true, "BM_SafeWriteWindow");
+}
+BENCHMARK(BM_SafeWriteWindow)->Unit(benchmark::kMillisecond);
+
+// The preview of a write that changes the owner of every one of 512 keys, from the snapshot read.
+void BM_Preview(benchmark::State &state)
+{
+    Setup setup;
+    DeviceReading snapshot;
+    for (int slot = 0; slot < kKeyTableSlots; ++slot)
+        snapshot.keySlots.push_back(
+            {keyNumber(slot), static_cast<std::uint8_t>(slot % 100), QStringLiteral("Vlasnik %1").arg(slot)});
+    std::vector<DeviceKeyRecord> rows;
+    for (int n = 0; n < kKeyTableSlots; ++n)
+        rows.push_back({keyNumber(n), static_cast<std::uint8_t>(n % 100), ownerNumber(n)});
+    const ConfigurationToWrite configuration{QStringLiteral("PELU-20USB"), 1, 50, 20, KeyTableImage(rows), {}};
+    for (auto _ : state) {
+        const WritePreview preview = PreviewOfWrite(snapshot, configuration, {.settings = true, .keys = true});
+        const QStringList lines = PreviewLines(preview);
+        benchmark::DoNotOptimize(lines.size());
+        if (preview.changed.size() != std::size_t(kKeyTableSlots))
+            state.SkipWithError("not a change of every key");
+    }
+}
+BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 
 void BM_ReadRoutine(benchmark::State &state)
 {
@@ -204,10 +267,15 @@ int main(int argc, char **argv)
     // 5 % of 1 ms for each of the table's 320 reads and 640 writes.
     constexpr double kReadLimitMs = 16.0;
     constexpr double kWriteLimitMs = 32.0;
-    const std::vector<bench::Figure> figures = {{"transfer_read_window", "BM_ReadWindow", "", kReadLimitMs},
-                                                {"transfer_write_window", "BM_WriteWindow", "", kWriteLimitMs},
-                                                {"transfer_read_routine", "BM_ReadRoutine", "", kReadLimitMs},
-                                                {"transfer_write_routine", "BM_WriteRoutine", "", kWriteLimitMs}};
+    constexpr double kSafeWriteLimitMs = 50.0;
+    constexpr double kPreviewLimitMs = 100.0;
+    const std::vector<bench::Figure> figures = {
+        {"transfer_read_window", "BM_ReadWindow", "", kReadLimitMs},
+        {"transfer_write_window", "BM_WriteWindow", "", kWriteLimitMs + kReadLimitMs},
+        {"transfer_safe_write_overhead", "BM_SafeWriteWindow", "", kSafeWriteLimitMs},
+        {"transfer_write_preview", "BM_Preview", "", kPreviewLimitMs},
+        {"transfer_read_routine", "BM_ReadRoutine", "", kReadLimitMs},
+        {"transfer_write_routine", "BM_WriteRoutine", "", kWriteLimitMs}};
     // The time the user waits: the program's own time and the fixed pauses, against the limit with them.
     const auto withPauses = [&figures](const bench::Timings &timings) {
         for (const bench::Figure &figure : figures) {

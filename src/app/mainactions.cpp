@@ -42,6 +42,11 @@ constexpr ActionDef kActions[] = {
      "Lista Kljuceva i vlasnika|Lista kljuceva i vlasnika koji su unoseni u konfiguracije", true},
     {"actConnect", "Povezivanje", "Ctrl+L",
      "Povezivanje|Povezivanje sa uredjajem (uredjaj mora biti povezan USB kablom na racunar)", true},
+    {"actDeviceRestore", "&Vrati snimak u uredjaj...", "",
+     "Vrati snimak|Upisi u uredjaj sacuvani snimak stanja ili izvezenu konfiguraciju, uz pregled promene i proveru",
+     true},
+    {"actDeviceHistory", "Istorija &upisa", "", "Istorija upisa|Spisak upisa u uredjaje, sa snimkom stanja pre svakog",
+     true},
     {"actHelpAbout", "&O programu...", "", "About|Displays program information, version number, and copyright", true},
 };
 

@@ -19,6 +19,7 @@
 #include "labelname.h"
 #include "newconfig.h"
 #include "reportrun.h"
+#include "restoredevice.h"
 #include "settingseditor.h"
 #include "settingsvalues.h"
 #include "tablemodel.h"
@@ -27,6 +28,7 @@
 #include "unsavedchanges.h"
 #include "version.h"
 #include "writedevice.h"
+#include "writehistorywindow.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -212,6 +214,9 @@ void TmainForm::buildControls()
     connect(m_actions["actConfigDelete"], &QAction::triggered, this, &TmainForm::actConfigDeleteExecute);
     connect(m_actions["actConfigEditNote"], &QAction::triggered, this, &TmainForm::actConfigEditNoteExecute);
     connect(m_actions["actConnect"], &QAction::triggered, this, &TmainForm::actConnectExecute);
+    connect(m_actions["actDeviceRestore"], &QAction::triggered, this, [this] { StartRestore(*this, this); });
+    connect(m_actions["actDeviceHistory"], &QAction::triggered, this,
+            [this] { showChildWindow(new TfrmWriteHistory(*this), this); });
     connect(m_actions["actFileExport"], &QAction::triggered, this, &TmainForm::actFileExportExecute);
     connect(m_actions["actFileImport"], &QAction::triggered, this, &TmainForm::actFileImportExecute);
     connect(m_actions["actReport"], &QAction::triggered, this, &TmainForm::actReportExecute);
@@ -251,6 +256,9 @@ void TmainForm::buildMenus()
 
     QMenu *device = menuBar()->addMenu(QStringLiteral("Uredjaj"));
     device->addAction(m_actions["actConnect"]);
+    device->addSeparator();
+    device->addAction(m_actions["actDeviceRestore"]);
+    device->addAction(m_actions["actDeviceHistory"]);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Pomoc"));
     help->menuAction()->setStatusTip(QStringLiteral("Help topics"));
@@ -299,6 +307,7 @@ void TmainForm::buildToolBar()
         {"actKeysDeleteAll", QStyle::SP_DialogResetButton},
         {"actKeysFind", QStyle::SP_FileDialogListView},
         {"actConnect", QStyle::SP_ComputerIcon},
+        {"actDeviceRestore", QStyle::SP_BrowserReload},
         {"actFileImport", QStyle::SP_DialogOpenButton},
         {"actFileExport", QStyle::SP_DialogSaveButton},
     };
@@ -345,6 +354,7 @@ void TmainForm::buildToolBar()
     bar->addWidget(counterBox);
     bar->addSeparator();
     addButton(m_actions["actConnect"], "tbtnConnect");
+    addButton(MainActions::mirror(m_actions["actDeviceRestore"], QStringLiteral("Vrati snimak"), this), "tbtnRestore");
 }
 
 void TmainForm::buildStatusBar()

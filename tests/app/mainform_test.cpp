@@ -52,8 +52,9 @@ TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
 {
     startMainForm();
     EXPECT_TRUE(form().isEnabled());
-    EXPECT_EQ(enabledActions(), (QStringList{"actConfigNew", "actConnect", "actFileExit", "actFileImport",
-                                             "actHelpAbout", "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
+    EXPECT_EQ(enabledActions(),
+              (QStringList{"actConfigNew", "actConnect", "actDeviceHistory", "actDeviceRestore", "actFileExit",
+                           "actFileImport", "actHelpAbout", "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
     EXPECT_TRUE(treeTexts().isEmpty());
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
     EXPECT_EQ(keys().filter(), "DeviceConfigID = 'nemogu@aVarijant@'");
@@ -530,7 +531,7 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         {"Kljucevi",
          {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "&Pronadji kljuc...", "-",
           "Baza kljuceva sa imenima vlasnika"}},
-        {"Uredjaj", {"Povezivanje"}},
+        {"Uredjaj", {"Povezivanje", "-", "&Vrati snimak u uredjaj...", "Istorija &upisa"}},
         {"&Pomoc", {"&O programu..."}},
         {"PopupMenuSettings", {"Nova", "Brisi", "Kopiraj kao"}},
         {"PopupMenuKeys",
@@ -609,12 +610,12 @@ TEST_F(MainForm, ToolbarButtonsRunTheirCommandsInOrderAroundTheCounter)
         else
             entries << "counter";
     }
-    EXPECT_EQ(entries,
-              (QStringList{"tbtnConfNew=actConfigNew", "tbtnConfDelete=actConfigDelete",
-                           "tbtnConfCopyAs=actConfigCopyAs", "tbtnConfEditNote=actConfigEditNote", "-",
-                           "tbtnConfig=actSettings", "tbtnAddOwner=actKeysAddNew", "tbtnEditOwner=actKeysEditOwner",
-                           "tbtnDeleteOwner=actKeysDeleteOne", "tbtnDeleteAllOwners=actKeysDeleteAllItem",
-                           "tbtnFindKey=actKeysFind", "counter", "-", "tbtnConnect=actConnect"}));
+    EXPECT_EQ(entries, (QStringList{"tbtnConfNew=actConfigNew", "tbtnConfDelete=actConfigDelete",
+                                    "tbtnConfCopyAs=actConfigCopyAs", "tbtnConfEditNote=actConfigEditNote", "-",
+                                    "tbtnConfig=actSettings", "tbtnAddOwner=actKeysAddNew",
+                                    "tbtnEditOwner=actKeysEditOwner", "tbtnDeleteOwner=actKeysDeleteOne",
+                                    "tbtnDeleteAllOwners=actKeysDeleteAllItem", "tbtnFindKey=actKeysFind", "counter",
+                                    "-", "tbtnConnect=actConnect", "tbtnRestore=actDeviceRestoreItem"}));
     auto *counter = child<QLineEdit>("ledtUkupnoVlasnika");
     const QList<QLabel *> labels = counter->parentWidget()->findChildren<QLabel *>();
     ASSERT_EQ(labels.size(), 1);
@@ -642,7 +643,7 @@ TEST_F(MainForm, ToolbarButtonsStandInOneLineAndTheirIconsFadeWhenDisabled)
     startMainForm();
     auto *bar = child<QToolBar>("ToolBar");
     const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"));
-    ASSERT_EQ(buttons.size(), 11);
+    ASSERT_EQ(buttons.size(), 12);
     for (QToolButton *button : buttons) {
         const QString name = button->objectName();
         const QIcon icon = button->icon();

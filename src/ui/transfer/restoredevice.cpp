@@ -1,0 +1,59 @@
+#include "restoredevice.h"
+
+#include "childwindow.h"
+#include "commanderror.h"
+#include "commands.h"
+#include "configstore.h"
+#include "devicelink.h"
+#include "dialogs.h"
+#include "exchangefolder.h"
+#include "mainwindow.h"
+#include "snapshotfile.h"
+#include "writedevice.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pelu {
+
+void StartRestore(MainWindow &mainWindow, QWidget *opener, QString filePath)
+{
+    DeviceLink &link = mainWindow.deviceLink();
+    if (link.driver().deviceCount(kDeviceSelector) == 0) {
+        dialogs().beep();
+        dialogs().error(QStringLiteral("Uredjaj nije prikljucen na racunar!"));
+        return;
+    }
+    const QString folder = DevicesFolder(mainWindow.store().exchangeFolder());
+    if (filePath.isEmpty()) {
+        QDir().mkpath(folder);
+        filePath = dialogs().openFileName({.title = QStringLiteral("Izaberite snimak za vracanje u uredjaj:"),
+                                           .folder = folder,
+                                           .fileName = {},
+                                           .filter = kConfigFileFilter,
+                                           .defaultSuffix = kConfigFileSuffix});
+        if (filePath.isEmpty())
+            return;
+    }
+    FileConfiguration file;
+    if (!runGuarded([&] { file = ReadConfigurationFile(filePath); }))
+        return;
+    if (!RequestAccess(link)) {
+        dialogs().beep();
+        dialogs().warning(QStringLiteral("Uredjaj ne dozvoljava pristup.\r\rOtvorite pristup u prozoru "
+                                         "\"Povezivanje\" (lozinkom ili MASTER kljucem), pa ponovite vracanje "
+                                         "snimka."));
+        return;
+    }
+    const QString fileName = QFileInfo(filePath).fileName();
+    const WriteParts both{.settings = true, .keys = true};
+    SafeWriteJob job{std::move(file.configuration), both, fileName, folder};
+    auto *window = new TfrmWriteDevice(mainWindow, {.parts = both,
+                                                    .clear = {},
+                                                    .job = [job] { return job; },
+                                                    .note = QStringLiteral("Vraca se u uredjaj: ") + fileName});
+    window->setWindowTitle(QStringLiteral("Vracanje snimka u uredjaj:"));
+    showChildWindow(window, opener, CloseBox::Hidden);
+}
+
+} // namespace pelu
