@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -33,6 +34,12 @@ int main(int argc, char **argv)
     pelu::QtDialogs qtDialogs;
     pelu::installDialogs(&qtDialogs);
 
+    // First of all, so that a request to end is acted on in every state, the boxes of the start
+    // included: it leaves every event loop, so an open box ends as if cancelled, and the store is
+    // saved below once every command has let go of it.
+    pelu::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &pelu::TerminationSignals::received, &app, [] { QApplication::exit(0); });
+
     pelu::InstanceGuard guard(QCoreApplication::applicationFilePath());
     bool refused = false;
     if (!pelu::runGuarded([&] { refused = guard.CheckPreviousInstance(1); }))
@@ -47,27 +54,33 @@ int main(int argc, char **argv)
     const std::unique_ptr<pelu::UsbDriver> driver = pelu::createUsbDriver(qEnvironmentVariable("PELU_DEVICE"));
     pelu::DeviceLink link(*driver);
 
-    // Caught from before the store loads, so that a request to end during the load is answered once
-    // the window runs.
-    pelu::TerminationSignals terminationSignals;
     pelu::TmainForm mainForm(link);
     QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainForm, &pelu::TmainForm::bringToFront);
-    // The end of the desktop session and a request to end the program save the store as closing the
-    // main window does, then end the run; when the save fails the data stays in memory and the
-    // session's end is cancelled where the session manager allows it.
-    const auto endSession = [&mainForm] {
-        if (!mainForm.endSession())
-            return false;
-        QApplication::exit(0);
-        return true;
-    };
-    QObject::connect(&terminationSignals, &pelu::TerminationSignals::received, &mainForm, endSession);
+    // The end of the desktop session saves the store as closing the main window does, then ends the
+    // run; when the save fails the data stays in memory and the session's end is cancelled where the
+    // session manager allows it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, [&](QSessionManager &manager) {
-        if (!endSession())
+        if (const QString failure = mainForm.endSession(); !failure.isEmpty()) {
+            pelu::dialogs().showCommandError(failure);
             manager.cancel();
+            return;
+        }
+        QApplication::exit(0);
     });
+    // Asked to end during the start, before the window showed, the program has nothing to save (and
+    // the changes a journal offered stay in it for the next start).
+    if (pelu::TerminationSignals::endRequested())
+        return 0;
     mainForm.show();
-    const int exitCode = QApplication::exec();
+    int exitCode = QApplication::exec();
+    // Asked to end, the program ends also when the save fails: nobody may be there to answer a box,
+    // and a shutdown would kill it a moment later; the journal keeps the changes for the next start.
+    if (pelu::TerminationSignals::endRequested()) {
+        if (const QString failure = mainForm.endSession(); !failure.isEmpty()) {
+            std::fprintf(stderr, "pelu-admin: %s\n", qPrintable(QString(failure).replace(u'\r', u' ')));
+            exitCode = 1;
+        }
+    }
     guard.ReleaseInstance();
     return exitCode;
 }

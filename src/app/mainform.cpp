@@ -400,7 +400,7 @@ void TmainForm::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool TmainForm::endSession()
+QString TmainForm::endSession()
 {
     // The description is the main window's own edit and is kept as at close; an edit that a
     // command's window holds open was never accepted and is dropped.
@@ -410,22 +410,32 @@ bool TmainForm::endSession()
         if (table->state() == Table::State::Insert || table->state() == Table::State::Edit)
             table->cancel();
     }
-    return saveStore();
+    return trySaveStore();
 }
 
 bool TmainForm::saveStore()
 {
+    const QString failure = trySaveStore();
+    if (!failure.isEmpty())
+        dialogs().showCommandError(failure);
+    return failure.isEmpty();
+}
+
+QString TmainForm::trySaveStore()
+{
     m_undoList.clear();
     const int currentConfiguration = m_store.cdsConfigSettings().recNo();
-    if (m_store.isLoaded() && !runGuarded([this] { m_store.SaveStore(); })) {
+    try {
+        m_store.SaveStore();
+    } catch (const CommandError &error) {
         // The data stays in memory and the next close tries the save again. The save went through
         // every row and took the key filter off: the window goes on with the configuration it showed.
         m_store.cdsConfigSettings().moveTo(currentConfiguration);
         ShowCurrentConfiguration();
-        return false;
+        return error.message();
     }
     m_journal.discard();
-    return true;
+    return {};
 }
 
 void TmainForm::ShowCurrentConfiguration()

@@ -75,8 +75,8 @@ public:
     void bringToFront();
     // Saves the store as closing the window does, also while a command's window is open (its
     // unaccepted edit is dropped): the end of the desktop session or a request to end the program.
-    // False when the save failed (the data stays in memory).
-    [[nodiscard]] bool endSession();
+    // Shows nothing; returns the error of a failed save (the data stays in memory), else empty.
+    [[nodiscard]] QString endSession();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -91,6 +91,8 @@ private:
     void FormCreate();
     // The store's save at close; false (the error shown) when it failed.
     [[nodiscard]] bool saveStore();
+    // The same, returning the error instead of showing it; empty when saved.
+    QString trySaveStore();
     void FormResize();
     int keyIdColumnWidth() const;
     void dbgrdConfSettingsCellClick();

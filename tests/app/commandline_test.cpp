@@ -1,11 +1,14 @@
+#include "runningadmin.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+
+using pelu::test::RunningAdmin;
 
 namespace {
 
@@ -62,56 +65,6 @@ TEST(CommandLine, HelpVersionAndWrongOptionsAnswerWithoutADisplayOrAStore)
     }
 }
 
-// A pelu-admin started offscreen in a folder of its own, from a copy of the program of its own so
-// that tests running side by side never meet each other's instance.
-class RunningAdmin
-{
-public:
-    // The store is looked for in storeSubfolder of the folder the program starts in (its home too).
-    explicit RunningAdmin(const QStringList &arguments = {}, const QString &storeSubfolder = {})
-    {
-        m_process.setWorkingDirectory(m_folder.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), m_folder.path());
-        m_process.setProcessEnvironment(environment);
-        m_data = QDir(m_folder.filePath(storeSubfolder)).filePath(QStringLiteral("data"));
-        const QString program = m_programFolder.filePath(QStringLiteral("pelu-admin"));
-        QFile::copy(kAdmin, program);
-        m_process.start(program, arguments);
-    }
-    ~RunningAdmin()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString storeFile() const { return m_data + QStringLiteral("/Database.xml"); }
-    QString registerFile() const { return m_data + QStringLiteral("/KeysDatabase.xml"); }
-    // A first start writes both empty files while it loads; the register comes last.
-    bool loaded()
-    {
-        for (int attempt = 0; attempt < kWithinMs / 20; ++attempt) {
-            if (QFile::exists(registerFile()) && QFileInfo(registerFile()).size() > 0)
-                return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-    void signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
-    bool endsNormally()
-    {
-        return m_process.waitForFinished(kWithinMs) && m_process.exitStatus() == QProcess::NormalExit &&
-               m_process.exitCode() == 0;
-    }
-    bool waitForEnd() { return m_process.waitForFinished(kWithinMs); }
-
-private:
-    QTemporaryDir m_programFolder;
-    QTemporaryDir m_folder;
-    QProcess m_process;
-    QString m_data;
-};
-
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
@@ -155,9 +108,24 @@ TEST(SessionEnd, EachEndingSignalSavesTheStoreAndEndsTheProgram)
     }
 }
 
+// Nobody may be there to answer a box, and a shutdown would kill the program a moment later.
+TEST(SessionEnd, ASaveThatFailsAtTheSignalEndsTheProgramAllTheSame)
+{
+    RunningAdmin admin;
+    ASSERT_TRUE(admin.loaded());
+    // A folder where the store file was: nothing can be renamed over it.
+    ASSERT_TRUE(QFile::remove(admin.storeFile()));
+    ASSERT_TRUE(QDir().mkpath(admin.storeFile() + QStringLiteral("/taken")));
+
+    admin.signal(SIGTERM);
+
+    EXPECT_TRUE(admin.endsWithStatus(1));
+    EXPECT_TRUE(admin.standardError().contains("Cannot save DataBase file!"));
+}
+
 TEST(SessionEnd, TheDesktopStartKeepsItsStoreInTheUsersOwnFolder)
 {
-    RunningAdmin admin({"--user-folder"}, QStringLiteral("PELU-20USB"));
+    RunningAdmin admin({.arguments = {"--user-folder"}, .storeSubfolder = QStringLiteral("PELU-20USB")});
     ASSERT_TRUE(admin.loaded());
     EXPECT_TRUE(QFile::exists(admin.storeFile()));
     admin.signal(SIGTERM);

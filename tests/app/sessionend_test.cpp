@@ -27,7 +27,7 @@ TEST_F(SessionEnd, SavesWhatWasAcceptedAndDropsWhatAnOpenCommandWindowHolds)
     ASSERT_NE(editor, nullptr);
     editor->findChild<QSpinBox *>("sedtLT_Hours")->setValue(5);
 
-    EXPECT_TRUE(form().endSession());
+    EXPECT_EQ(form().endSession(), QString());
 
     const QByteArray saved = storeFile();
     EXPECT_TRUE(saved.contains(R"(DeviceConfigID="Ulaz")")) << saved.constData();
@@ -43,7 +43,7 @@ TEST_F(SessionEnd, KeepsTheDescriptionBeingTypedInTheMainWindow)
     memo->startEdit();
     QTest::keyClicks(memo, "novi opis");
 
-    EXPECT_TRUE(form().endSession());
+    EXPECT_EQ(form().endSession(), QString());
 
     EXPECT_TRUE(storeFile().contains(R"(Memo="novi opis")")) << storeFile().constData();
 }
@@ -58,7 +58,7 @@ TEST_F(SessionEnd, WritesNothingAfterAFailedStart)
     startMainForm();
     ASSERT_EQ(m_dialogs->takeMessages().size(), 1);
 
-    EXPECT_TRUE(form().endSession());
+    EXPECT_EQ(form().endSession(), QString());
 
     EXPECT_EQ(storeFile(), "not a data packet");
 }

@@ -155,23 +155,24 @@ TEST_F(StoreFolder, SameNamedConfigurationsAndDescriptionsSurviveASaveAndLoad)
 
 TEST_F(StoreFolder, TheRegisterIsSavedWholeWhateverItsFilter)
 {
-    ConfigStore store;
-    store.LoadStore();
-    Table &keysRegister = store.cdsKeysDatabase();
-    for (const char *owner : {"Petar", "Ana"}) {
-        keysRegister.append();
-        keysRegister.setValue(u"KeyID", "F6-000012345678-01");
-        keysRegister.setValue(u"Owner", owner);
-        keysRegister.setValue(u"Created", QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)));
-        keysRegister.post();
+    {
+        ConfigStore store;
+        store.LoadStore();
+        Table &keysRegister = store.cdsKeysDatabase();
+        for (const char *owner : {"Petar", "Ana"}) {
+            keysRegister.append();
+            keysRegister.setValue(u"KeyID", "F6-000012345678-01");
+            keysRegister.setValue(u"Owner", owner);
+            keysRegister.setValue(u"Created", QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)));
+            keysRegister.post();
+        }
+        keysRegister.setFilter("Owner = 'pe*'");
+        keysRegister.setFiltered(true);
+        ASSERT_EQ(keysRegister.recordCount(), 1);
+        store.cdsConfigs().createDataSet(); // a command that forgot to close the scratch table
+        store.SaveStore();
+        EXPECT_EQ(keysRegister.changeCount(), 0);
     }
-    keysRegister.setFilter("Owner = 'pe*'");
-    keysRegister.setFiltered(true);
-    ASSERT_EQ(keysRegister.recordCount(), 1);
-    store.cdsConfigs().createDataSet(); // a command that forgot to close the scratch table
-    store.SaveStore();
-    EXPECT_EQ(keysRegister.changeCount(), 0);
-
     ConfigStore reopened;
     reopened.LoadStore();
     EXPECT_EQ(viewColumn(reopened.cdsKeysDatabase(), "Owner"), (QStringList{"Petar", "Ana"}));

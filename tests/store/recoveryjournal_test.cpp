@@ -278,16 +278,17 @@ TEST_F(RecoveryJournalTest, YesMakesTheSessionAgainAndTheSaveWritesWhatItWouldHa
         killedAfter(c.session);
         ASSERT_EQ(storeFiles(), m_seedFiles) << "nothing is written to the store files before a save";
 
-        ScriptedDialogs dialogs;
-        dialogs.answerConfirm(true);
-        StoreRun recovered(false);
-        offerUnsavedChanges(recovered.journal);
-        recovered.journal.startRecording();
-        ASSERT_EQ(dialogs.takeQuestions().size(), 1);
-        EXPECT_EQ(storeFiles(), m_seedFiles) << "the files are written at the next save only";
-        recovered.store.SaveStore();
-        recovered.journal.discard();
-
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerConfirm(true);
+            StoreRun recovered(false);
+            offerUnsavedChanges(recovered.journal);
+            recovered.journal.startRecording();
+            ASSERT_EQ(dialogs.takeQuestions().size(), 1);
+            EXPECT_EQ(storeFiles(), m_seedFiles) << "the files are written at the next save only";
+            recovered.store.SaveStore();
+            recovered.journal.discard();
+        }
         EXPECT_EQ(storeFiles(), expected);
         EXPECT_FALSE(QFileInfo::exists(JournalPath));
         seedStore();
@@ -450,18 +451,24 @@ TEST_F(RecoveryJournalTest, AJournalThatIsNotThisStoresIsSetAsideWithAMessageAnd
         writeFile(JournalPath, c.bytes);
         {
             ScriptedDialogs dialogs;
-            StoreRun next(false);
-            offerUnsavedChanges(next.journal);
-            const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
-            ASSERT_EQ(messages.size(), 1);
-            EXPECT_EQ(messages.front().kind, Kind::Warning);
-            const QString kept = keptAside();
-            ASSERT_FALSE(kept.isEmpty());
-            EXPECT_EQ(messages.front().text, c.message + QStringLiteral("\rDatoteka je sacuvana kao %1.")
-                                                             .arg(QDir::toNativeSeparators(m_folder.file(kept))));
-            EXPECT_EQ(readFile(kept), c.bytes);
+            QList<QVariantList> offered;
+            QString kept;
+            {
+                StoreRun next(false);
+                offerUnsavedChanges(next.journal);
+                const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
+                ASSERT_EQ(messages.size(), 1);
+                EXPECT_EQ(messages.front().kind, Kind::Warning);
+                kept = keptAside();
+                ASSERT_FALSE(kept.isEmpty());
+                EXPECT_EQ(messages.front().text, c.message + QStringLiteral("\rDatoteka je sacuvana kao %1.")
+                                                                 .arg(QDir::toNativeSeparators(m_folder.file(kept))));
+                EXPECT_EQ(readFile(kept), c.bytes);
+                offered = tableRows(next.store);
+            }
+            // One run of the store at a time: the folder's lock allows no other.
             StoreRun fromFiles(false);
-            EXPECT_EQ(tableRows(next.store), tableRows(fromFiles.store));
+            EXPECT_EQ(offered, tableRows(fromFiles.store));
             QFile::remove(kept);
         }
         EXPECT_FALSE(QFileInfo::exists(JournalPath));

@@ -15,6 +15,7 @@ constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT};
 // The handler only writes the signal's number into a socket pair; the notifier reads it on the
 // user-interface thread, where everything else may safely happen.
 int signalSockets[2] = {-1, -1};
+bool signalTaken = false;
 
 void onSignal(int signalNumber)
 {
@@ -50,11 +51,18 @@ TerminationSignals::~TerminationSignals()
     }
 }
 
+bool TerminationSignals::endRequested()
+{
+    return signalTaken;
+}
+
 void TerminationSignals::readSignal()
 {
     unsigned char number = 0;
-    if (::read(signalSockets[1], &number, 1) == 1)
-        emit received(number);
+    if (::read(signalSockets[1], &number, 1) != 1)
+        return;
+    signalTaken = true;
+    emit received(number);
 }
 
 } // namespace pelu

@@ -182,6 +182,10 @@ void ConfigStore::LoadStore()
     const QString dataFolder = m_workingFolder + QStringLiteral("/data");
     if (!QFileInfo(dataFolder).isDir() && !makeFolder(dataFolder).isEmpty())
         throw CommandError(QStringLiteral("Cannot create DATA directory!"));
+    // Before anything in the folder is touched: the temporaries there may be another program's save.
+    m_lock.emplace(dataFolder);
+    if (const StoreLock::Result lock = m_lock->acquire(); !lock.mayWrite())
+        throw CommandError(lock.message());
 
     for (const QString &filePath : {storeFilePath(), registerFilePath()}) {
         removeInterruptedWrites(filePath);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "recordtable.h"
+#include "storelock.h"
 #include "table.h"
 
 #include <QString>
+#include <optional>
 
 namespace pelu {
 
@@ -30,10 +32,11 @@ public:
     RecordTable<ConfigurationRecord> &stagedSettingsRows() { return m_stagedSettingsRows; }
     RecordTable<KeyRecord> &stagedKeyRows() { return m_stagedKeyRows; }
 
-    // Takes the current folder as the working folder, creates "data" when missing, removes what saves
-    // cut short by a kill left there, loads both files (creating empty ones on a first start; anything
-    // but a regular file is refused) and splits the store into the working tables.
-    // Throws CommandError with the text to show; a store that failed to load is never saved.
+    // Takes the current folder as the working folder, creates "data" when missing, locks it for this
+    // process until the store's end (one writer per store: another program's hold is refused), removes
+    // what saves cut short by a kill left there, loads both files (creating empty ones on a first
+    // start; anything but a readable regular file is refused) and splits the store into the working
+    // tables. Throws CommandError with the text to show; a store that failed to load is never saved.
     void LoadStore();
     // Merges the working tables into the store file and saves the register. Throws CommandError
     // ("Cannot save DataBase file!", "Cannot save KeysDataBase file!", then on a line of its own the
@@ -72,6 +75,7 @@ private:
     RecordTable<ConfigurationRecord> m_stagedSettingsRows;
     RecordTable<KeyRecord> m_stagedKeyRows;
     QString m_workingFolder;
+    std::optional<StoreLock> m_lock;
     bool m_loaded = false;
 };
 

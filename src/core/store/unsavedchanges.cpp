@@ -3,6 +3,7 @@
 #include "datetimetext.h"
 #include "dialogs.h"
 #include "recoveryjournal.h"
+#include "terminationsignals.h"
 
 #include <QDir>
 
@@ -71,7 +72,11 @@ void offerUnsavedChanges(RecoveryJournal &journal)
     case RecoveryJournal::Found::Kind::Changes:
         break;
     }
-    if (!dialogs().confirm(UnsavedChangesQuestion(found.changes, found.since))) {
+    const bool bringBack = dialogs().confirm(UnsavedChangesQuestion(found.changes, found.since));
+    // Asked to end while the question was open: nothing was answered, the journal waits for the next start.
+    if (TerminationSignals::endRequested())
+        return;
+    if (!bringBack) {
         QString failure;
         if (journal.setAside(&failure).isEmpty())
             dialogs().warning(

@@ -1,5 +1,7 @@
 #include "deviceoperation.h"
 
+#include "terminationsignals.h"
+
 namespace pelu {
 
 int ReadPercent(const ReadGauges &gauges)
@@ -48,6 +50,9 @@ bool DeviceOperation::mayGoOn()
 {
     if (m_observer.handlePending)
         m_observer.handlePending();
+    // A request to end the program stops the operation as its cancel would.
+    if (TerminationSignals::endRequested())
+        requestCancel();
     return m_committed || !m_cancelRequested;
 }
 
