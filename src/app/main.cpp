@@ -5,6 +5,7 @@
 #include "devicelink.h"
 #include "driverselection.h"
 #include "instanceguard.h"
+#include "longworkindicator.h"
 #include "mainform.h"
 #include "programtranslation.h"
 #include "qtdialogs.h"
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
     pelu::installProgramTranslation();
     pelu::QtDialogs qtDialogs;
     pelu::installDialogs(&qtDialogs);
+    pelu::LongWorkIndicator longWorkIndicator;
+    pelu::installLongWorkObserver(&longWorkIndicator);
 
     // First of all, so that a request to end is acted on in every state, the boxes of the start
     // included: it leaves every event loop, so an open box ends as if cancelled, and the store is

@@ -186,6 +186,12 @@ const SessionCase Sessions[] = {
          keys.removeViewRows();
          keys.setFiltered(false);
      }},
+    {"one key deleted from every configuration in one step",
+     [](ConfigStore &store, RecoveryJournal &) {
+         const std::vector<Table::ChangeId> changes = store.cdsConfigKeys().removeStoredRows(
+             [](RowView row) { return row[3].toString() == QStringLiteral("Vlasnik 1"); });
+         ASSERT_FALSE(changes.empty());
+     }},
     {"a read from the device saved with its keys",
      [](ConfigStore &store, RecoveryJournal &) {
          addSettings(store.cdsConfigSettings(), QStringLiteral("Procitano"), QVariant());

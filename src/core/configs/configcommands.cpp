@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "datetimetext.h"
+#include "longwork.h"
 #include "settingsvalues.h"
 #include "tableguards.h"
 
@@ -60,6 +61,7 @@ void DeleteCurrentConfiguration(ConfigStore &store)
     Table &keys = store.cdsConfigKeys();
     if (settings.isEmpty())
         return;
+    const LongWork work(QStringLiteral("Brisanje konfiguracije..."));
     keys.removeViewRows();
     settings.remove();
 }

@@ -4,6 +4,7 @@
 #include "configstore.h"
 #include "dialogs.h"
 #include "exchangefolder.h"
+#include "longwork.h"
 #include "tableguards.h"
 
 #include <QHash>
@@ -13,6 +14,8 @@
 namespace pelu {
 
 namespace {
+
+const QString kImportWork = QStringLiteral("Uvoz konfiguracija...");
 
 QString question(qsizetype configurationCount)
 {
@@ -88,19 +91,27 @@ void ImportConfigurations(ConfigStore &store, const std::function<void()> &showC
     Table &file = store.cdsConfigs();
     file.close();
     TableClosing fileClosing(file);
-    LoadConfigurationFile(file, fileName);
+    {
+        const LongWork work(kImportWork);
+        LoadConfigurationFile(file, fileName);
+    }
     file.setFilter(ConfigStore::settingsFilter());
     file.setFiltered(true);
     const std::vector<ConfigurationRecord> configurations = store.stagedSettingsRows().rows();
     if (!dialogs().confirm(question(qsizetype(configurations.size()))))
         return;
     file.setFilter(ConfigStore::keysFilter());
-    QHash<QString, std::vector<KeyRecord>> keys = keysByName(store.stagedKeyRows().rows());
+    QHash<QString, std::vector<KeyRecord>> keys;
+    {
+        const LongWork work(kImportWork);
+        keys = keysByName(store.stagedKeyRows().rows());
+    }
     file.setFiltered(false);
 
     // The keys of the imported configurations go in at once, or before a warning shows the store.
     std::vector<KeyRecord> importedKeys;
     const auto addImportedKeys = [&] {
+        const LongWork work(kImportWork);
         store.keyRows().append(importedKeys);
         importedKeys.clear();
     };

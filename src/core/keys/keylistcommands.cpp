@@ -1,6 +1,7 @@
 #include "keylistcommands.h"
 
 #include "configstore.h"
+#include "longwork.h"
 #include "tableguards.h"
 
 #include <QSet>
@@ -62,7 +63,10 @@ void KeyListCommands::deleteCurrentKey()
 
 void KeyListCommands::deleteAllKeys()
 {
-    m_store.cdsConfigKeys().removeViewRows();
+    {
+        const LongWork work(QStringLiteral("Brisanje kljuceva..."));
+        m_store.cdsConfigKeys().removeViewRows();
+    }
     m_undoList.clear();
     m_clipboard.held = false;
 }

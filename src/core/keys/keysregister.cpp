@@ -1,6 +1,7 @@
 #include "keysregister.h"
 
 #include "keyentry.h"
+#include "longwork.h"
 #include "table.h"
 #include "tableguards.h"
 
@@ -92,6 +93,7 @@ void KeysRegister::deleteCurrentRow()
 
 std::optional<int> KeysRegister::refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when)
 {
+    LongWork work(QStringLiteral("Osvezavanje baze kljuceva..."));
     follow();
     Table &keyTable = keys.table();
     const QString keyFilter = keyTable.filter();
@@ -101,7 +103,10 @@ std::optional<int> KeysRegister::refreshFrom(RecordTable<KeyRecord> &keys, const
         ControlsSuspension quiet(keyTable);
         keyTable.setFiltered(false);
         anyKeyRow = !keyTable.isEmpty();
-        for (const KeyRecord &key : keys.rows()) {
+        const std::vector<KeyRecord> rows = keys.rows();
+        qint64 done = 0;
+        for (const KeyRecord &key : rows) {
+            work.step(++done, qint64(rows.size()));
             if (m_pairs[pairKey(key.KeyID, key.Owner)]++ == 0)
                 added.push_back({.KeyID = key.KeyID, .Owner = key.Owner, .Created = when});
         }

@@ -5,6 +5,7 @@
 #include "datapacket.h"
 #include "fileownership.h"
 #include "filterexpression.h"
+#include "longwork.h"
 #include "tableguards.h"
 
 #include <QDir>
@@ -193,6 +194,7 @@ void ConfigStore::LoadStore()
     }
 
     TableClosing scratchClosing(m_configs);
+    const LongWork work(QStringLiteral("Ucitavanje podataka..."));
     // The store's rows go straight to the working tables, as filtering the scratch table by the row
     // kind and copying its view would put them there; nothing changes when a file is refused.
     StoreSplit split;
@@ -230,6 +232,7 @@ void ConfigStore::SaveStore()
     m_configSettings.disableControls();
     m_configKeys.disableControls();
     bool saved = false;
+    const LongWork work(QStringLiteral("Snimanje podataka..."));
     const auto resumeUnlessSaved = qScopeGuard([&] {
         if (saved)
             return;

@@ -2,6 +2,7 @@
 #include "commanderror.h"
 #include "datapacket.h"
 #include "hashbytes.h"
+#include "longwork.h"
 #include "xmlscanner.h"
 
 #include <QDateTime>
@@ -506,6 +507,7 @@ void readPacket(const QList<FieldDef> &fields, XmlScanner &file, const PacketRow
     bool metadataSeen = false;
     bool fieldsSeen = false;
     bool rowDataSeen = false;
+    LongWork work;
     for (;;) {
         switch (input.next()) {
         case XmlScanner::Token::DocumentType:
@@ -545,6 +547,7 @@ void readPacket(const QList<FieldDef> &fields, XmlScanner &file, const PacketRow
                     refuse(QStringLiteral("ROWDATA holds an element %1").arg(quoted(name, encoding)));
                 reader.readRow(input.attributes(), values.data());
                 visit(values);
+                work.step();
                 break;
             }
             open.push_back(part);

@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "datapacket.h"
 #include "fieldvalue.h"
+#include "longwork.h"
 
 #include <QDateTime>
 #include <charconv>
@@ -186,7 +187,10 @@ QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows)
     else
         out.append("<PARAMS CHANGE_LOG=\"").append(changeLog).append("\"/>");
     out.append("</METADATA><ROWDATA>");
+    LongWork work;
+    qint64 written = 0;
     rows([&](PacketRow row, Table::RowChange change) {
+        work.step(++written, rowNumber);
         out.append("<ROW");
         if (change != Table::RowChange::None)
             out.append(" RowState=\"").append(QByteArray::number(rowState(change))).append('"');

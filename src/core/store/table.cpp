@@ -4,6 +4,7 @@
 #include "distinctvalues.h"
 #include "fieldvalue.h"
 #include "filterexpression.h"
+#include "longwork.h"
 #include "tableobserver.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 namespace pelu {
 
 namespace {
+
+// Rows added in one step are sorted among themselves and merged in while they are fewer than this
+// share of the table; more are sorted with the rest, which is faster than comparing row by row.
+constexpr size_t kFewRowsShare = 16;
 
 // Room for more elements that grows by at least half, so that adding a few at a time does not copy
 // every element each time.
@@ -573,7 +578,9 @@ void Table::insertRows(std::vector<QVariant> cells)
     };
     constexpr size_t GoodTextSlots = 64;
     std::vector<GoodText> goodTexts(d->width() * GoodTextSlots);
+    LongWork work;
     for (size_t row = 0; row < cells.size(); row += d->width()) {
+        work.step(qint64(row), qint64(cells.size()));
         for (size_t column = 0; column < d->width(); ++column) {
             const FieldDef &field = d->fields.at(qsizetype(column));
             QVariant &cell = cells[row + column];
@@ -601,8 +608,8 @@ void Table::insertRows(std::vector<QVariant> cells)
     reserveGrowing(d->log, d->log.size() + size_t(endId - firstId));
     for (int id = firstId; id < endId; ++id)
         d->logChange(ChangeKind::Insert, id);
-    // New ids are the highest: without an index they go to the end; with one they are sorted among
-    // themselves and merged in, which places them as inserting each would.
+    // New ids are the highest: without an index they go to the end; with one they are merged in or
+    // everything is sorted again, which places them as inserting each would.
     if (d->indexFields.empty()) {
         reserveGrowing(d->order, d->order.size() + size_t(endId - firstId));
         for (int id = firstId; id < endId; ++id) {
@@ -610,8 +617,11 @@ void Table::insertRows(std::vector<QVariant> cells)
             if (d->passes(id))
                 d->view.push_back(id);
         }
-    } else {
+    } else if (size_t(endId - firstId) * kFewRowsShare < d->order.size()) {
         d->linkNew(firstId, endId);
+    } else {
+        d->sortOrder();
+        d->rebuildView();
     }
     // Each post makes its row current when the view shows it, and otherwise keeps the position.
     int shown = -1;
@@ -870,7 +880,11 @@ void Table::removeViewRows()
         return;
     const int previous = d->currentRowId();
     reserveGrowing(d->log, d->log.size() + d->view.size());
+    LongWork work;
+    const qint64 total = qint64(d->view.size());
+    qint64 done = 0;
     for (int rowId : d->view) {
+        work.step(++done, total);
         d->markDeleted(rowId);
         d->logChange(ChangeKind::Delete, rowId);
         if (d->observer)
@@ -895,6 +909,8 @@ std::vector<Table::ChangeId> Table::removeStoredRows(const std::function<bool(Ro
         d->markDeleted(int(id));
         d->logChange(ChangeKind::Delete, int(id));
         changes.push_back(d->lastId);
+        if (d->observer)
+            d->observer->rowRemoved(int(id));
     }
     if (changes.empty())
         return changes;
