@@ -7,6 +7,8 @@
 #include "workingfolder.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,6 +42,12 @@ TEST(StoreLongWork, EveryLongStepOfTheStoreIsShownByItsName)
                  RecordingLongWork unheard;
                  store.SaveStore();
              }
+             // Another folder with the same files: the store's own folder is locked while it is open.
+             QDir().mkpath(QStringLiteral("copy/data"));
+             for (const char *file : {"data/Database.xml", "data/KeysDatabase.xml"})
+                 ASSERT_TRUE(
+                     QFile::copy(QString::fromLatin1(file), QStringLiteral("copy/") + QString::fromLatin1(file)));
+             QDir::setCurrent(QStringLiteral("copy"));
              ConfigStore().LoadStore();
          }},
         {"Osvezavanje baze kljuceva...",
