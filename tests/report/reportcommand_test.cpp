@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -113,6 +114,8 @@ TEST_F(ReportCommand, ThePreviewOpensMaximisedAtItsRealSize)
     fillStore({{"Ulaz"}}, {{"Ulaz", "F6-000012345678-01", 2, "Ana"}});
     int pages = 0;
     qreal zoom = 0;
+    qreal zoomAfterResize = 0;
+    QString zoomShown;
     whenOpen<ReportOutputDialog>([&](ReportOutputDialog *options) {
         whenOpen<QPrintPreviewDialog>([&](QPrintPreviewDialog *preview) {
             QTimer::singleShot(50, preview, [&, preview] {
@@ -121,6 +124,12 @@ TEST_F(ReportCommand, ThePreviewOpensMaximisedAtItsRealSize)
                 auto *widget = preview->findChild<QPrintPreviewWidget *>();
                 pages = widget->pageCount();
                 zoom = widget->zoomFactor();
+                if (auto *zoomBox = preview->findChild<QComboBox *>())
+                    zoomShown = zoomBox->currentText();
+                // No longer fitted to the width: a new size keeps the zoom.
+                preview->resize(preview->size() / 2);
+                QApplication::processEvents();
+                zoomAfterResize = widget->zoomFactor();
                 preview->reject();
             });
         });
@@ -129,6 +138,8 @@ TEST_F(ReportCommand, ThePreviewOpensMaximisedAtItsRealSize)
     form().action("actReport")->trigger();
     EXPECT_EQ(pages, 1);
     EXPECT_DOUBLE_EQ(zoom, 1.0);
+    EXPECT_DOUBLE_EQ(zoomAfterResize, 1.0);
+    EXPECT_TRUE(QRegularExpression("^100(\\.0)?%$").match(zoomShown).hasMatch()) << zoomShown.toStdString();
 }
 
 TEST_F(ReportCommand, CancellingTheOutputOptionsDoesNothing)

@@ -5,8 +5,10 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace pelu::test {
@@ -79,6 +81,96 @@ TEST(ReportPdf, ALongNameOrDescriptionLineEndsBeforeTheSettingsColumn)
             EXPECT_LT(right, 133) << match.captured(3).toStdString();
         }
     }
+}
+
+struct WordBox
+{
+    QString text;
+    QRectF millimetres;
+};
+
+// Every word of the first page with its box, as pdftotext finds it.
+QList<WordBox> firstPageWords(const QString &file)
+{
+    const QString boxes = popplerOutput("pdftotext", {"-f", "1", "-l", "1", "-bbox", file, "-"});
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<WordBox> words;
+    for (const QRegularExpressionMatch &match : word.globalMatch(boxes)) {
+        const auto mm = [&](int n) { return match.captured(n).toDouble() / PointsPerMillimetre; };
+        words.append({match.captured(5), QRectF(QPointF(mm(1), mm(2)), QPointF(mm(3), mm(4)))});
+    }
+    return words;
+}
+
+// The frame or column a word stands in, found from where it starts: its right and lower edges.
+QRectF regionOf(const QRectF &word)
+{
+    const double top = word.top();
+    if (top < 25)
+        return QRectF(QPointF(15, 15), QPointF(195, 25)); // the title bar
+    if (top < 55) {
+        // The name and description, the settings' labels, their values.
+        // (A text starts at its X or a hair before it.)
+        if (word.left() < 132.5)
+            return QRectF(QPointF(15, 28), QPointF(133, 50));
+        if (word.left() < 164.5)
+            return QRectF(QPointF(133, 28), QPointF(165, 50));
+        return QRectF(QPointF(165, 28), QPointF(195, 50));
+    }
+    // A key table row, 5 mm high from Y 60, and its column between the rules.
+    const double rowTop = 60 + 5 * std::floor((top - 60) / 5);
+    double left = 15;
+    double right = 195;
+    for (double rule : {25.0, 70.0, 90.0}) {
+        if (word.left() < rule - 0.5) {
+            right = rule;
+            break;
+        }
+        left = rule;
+    }
+    return QRectF(QPointF(left, rowTop), QPointF(right, rowTop + 5));
+}
+
+TEST(ReportPdf, EveryTextStaysInsideItsFrameAndColumnForTheLongestValuesTheStoreHolds)
+{
+    const QString wide32(32, QLatin1Char('W'));
+    ConfigurationReportSource source{{.DeviceConfigID = wide32,
+                                      .Memo = QStringList(4, wide32).join("\r\n"),
+                                      .DeviceModel = QString(16, QLatin1Char('W')),
+                                      .MaxKeys = 65535,
+                                      .Mode = 2,
+                                      .OnTime = 15 * 864000,
+                                      .MinOffTime = 2147483647},
+                                     {},
+                                     "23:59:59   Wed, 31.12.2026",
+                                     "HH:mm:ss"};
+    for (int n = 0; n < 3; ++n)
+        source.keys.push_back({.DeviceConfigID = wide32,
+                               .KeyID = QString(18, QLatin1Char('W')),
+                               .Group = 65535,
+                               .Owner = QString(30, QLatin1Char('W'))});
+    QTemporaryDir folder;
+    const QString file = folder.filePath("izvestaj.pdf");
+    WriteReportPdf(ConfigurationReport(source), "Sirok", file);
+
+    const QList<WordBox> words = firstPageWords(file);
+    ASSERT_GT(words.size(), 30);
+    constexpr double tolerance = 0.05;
+    for (const WordBox &word : words) {
+        const QRectF region = regionOf(word.millimetres);
+        const QRectF box = word.millimetres;
+        EXPECT_LE(box.right(), region.right() + tolerance) << word.text.toStdString() << " at X " << box.left();
+        EXPECT_GE(box.top(), region.top() - tolerance) << word.text.toStdString() << " at Y " << box.top();
+        EXPECT_LE(box.bottom(), region.bottom() + tolerance) << word.text.toStdString() << " at Y " << box.top();
+    }
+    // What is set smaller still reads whole.
+    QStringList texts;
+    for (const WordBox &word : words)
+        texts << word.text;
+    for (const char *whole :
+         {"15dana", "00:00:00.000", "12:19:24.700", "31.12.2026", "WWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWWWW"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(whole))) << whole << " in " << texts.join(' ').toStdString();
 }
 
 TEST(ReportPdf, A512KeyReportIsTenA4PagesOfSearchableText)

@@ -22,15 +22,26 @@ constexpr double FirstRowBottom = 70;      // page 1, under the heading
 constexpr double LaterFirstRowBottom = 20; // every further page
 constexpr double LowestRowBottom = 280;
 constexpr int DescriptionLines = 4;
+// Every text ends short of what stands right of it: a rule, the frame or the next column.
+constexpr double Gap = 1;
 // The name and the description lines end before the settings column at X 133.
 constexpr double NameAndDescriptionX = 40;
 constexpr double NameAndDescriptionWidth = 133 - 2 - NameAndDescriptionX;
+constexpr double PrintedAtX = 162;
+constexpr double SettingsLabelX = 133;
+constexpr double SettingsValueX = 165;
 // The key table's column rules and where each column's text starts.
 constexpr double ColumnRules[] = {25, 70, 90};
 constexpr double NumberX = 16;
 constexpr double KeyIdX = 27;
 constexpr double GroupX = 72;
 constexpr double OwnerX = 92;
+
+// The room of a text from x to a right edge.
+constexpr double roomTo(double x, double right)
+{
+    return right - Gap - x;
+}
 
 QString numberText(const std::optional<int> &value)
 {
@@ -47,9 +58,15 @@ public:
         add(ReportRectangle{{left, top}, {right, bottom}, fill});
     }
     void line(double x, double top, double bottom) { add(ReportLine{{x, top}, {x, bottom}}); }
-    void text(double x, double y, const QString &text, const ReportFont &font = TextFont, double width = 0)
+    void text(double x, double y, const QString &text, const ReportFont &font = TextFont, double width = 0,
+              ReportText::Fit fit = ReportText::Fit::Cut)
     {
-        add(ReportText{{x, y}, text, font, width});
+        add(ReportText{{x, y}, text, font, width, fit});
+    }
+    // A value (a number, a time, a model or an identifier) that is set smaller rather than cut.
+    void value(double x, double y, const QString &text, double right)
+    {
+        this->text(x, y, text, TextFont, roomTo(x, right), ReportText::Fit::Shrink);
     }
     void columnRules(double top, double bottom)
     {
@@ -75,7 +92,7 @@ void writeHeading(ReportWriter &out, const ConfigurationReportSource &source)
     const ConfigurationRecord &configuration = source.configuration;
     out.rectangle(Left, 15, Right, 25, LightGrey);
     out.text(85, 23, QStringLiteral("IZVESTAJ"), TitleFont);
-    out.text(162, 24, source.printedAt);
+    out.value(PrintedAtX, 24, source.printedAt, Right);
 
     out.text(Left, 32, QStringLiteral("Konfiguracija:"));
     out.text(NameAndDescriptionX, 32, configuration.DeviceConfigID.value_or(QString()), TextFont,
@@ -95,8 +112,8 @@ void writeHeading(ReportWriter &out, const ConfigurationReportSource &source)
     };
     double y = 32;
     for (const auto &[label, value] : settings) {
-        out.text(133, y, label);
-        out.text(165, y, value);
+        out.text(SettingsLabelX, y, label);
+        out.value(SettingsValueX, y, value, Right);
         y += 4;
     }
 
@@ -119,10 +136,10 @@ void writeKeyRows(ReportWriter &out, const std::vector<KeyRecord> &keys)
         }
         const double top = bottom - RowHeight;
         out.rectangle(Left, top, Right, bottom, White);
-        out.text(NumberX, bottom - 1, QString::number(++number) + QLatin1Char('.'));
-        out.text(KeyIdX, bottom - 1, key.KeyID.value_or(QString()));
-        out.text(GroupX, bottom - 1, numberText(key.Group));
-        out.text(OwnerX, bottom - 1, key.Owner.value_or(QString()));
+        out.value(NumberX, bottom - 1, QString::number(++number) + QLatin1Char('.'), ColumnRules[0]);
+        out.value(KeyIdX, bottom - 1, key.KeyID.value_or(QString()), ColumnRules[1]);
+        out.value(GroupX, bottom - 1, numberText(key.Group), ColumnRules[2]);
+        out.text(OwnerX, bottom - 1, key.Owner.value_or(QString()), TextFont, roomTo(OwnerX, Right));
         out.columnRules(top, bottom);
         bottom += RowHeight;
     }

@@ -18,14 +18,19 @@ struct ReportFont
     bool operator==(const ReportFont &) const = default;
 };
 
-// Text whose baseline starts at the point. A width above 0 is the room the text has, in millimetres:
-// a longer text is cut to it and ends in an ellipsis, so that it runs into nothing beside it.
+// Text whose baseline starts at the point. A width above 0 is the room the text has, in millimetres,
+// so that it runs into nothing beside it: a longer text is cut to it and ends in an ellipsis, or,
+// when it is to shrink, is first set smaller (down to ReportText::SmallestPointSize).
 struct ReportText
 {
+    enum class Fit { Cut, Shrink };
+    static constexpr double SmallestPointSize = 5;
+
     QPointF at;
     QString text;
     ReportFont font;
     double width = 0;
+    Fit fit = Fit::Cut;
     bool operator==(const ReportText &) const = default;
 };
 

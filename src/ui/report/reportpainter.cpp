@@ -51,8 +51,19 @@ public:
             m_painter.drawText(pixels(text.at), text.text);
             return;
         }
+        const double room = text.width * m_scaleX;
         const QFontMetricsF metrics(m_painter.font(), m_painter.device());
-        m_painter.drawText(pixels(text.at), metrics.elidedText(text.text, Qt::ElideRight, text.width * m_scaleX));
+        const double needed = metrics.horizontalAdvance(text.text);
+        if (text.fit == ReportText::Fit::Shrink && needed > room) {
+            QFont smaller = m_painter.font();
+            // A little below the exact fit, which rounding could carry past the room.
+            const double fitting = smaller.pointSizeF() * room / needed * 0.98;
+            smaller.setPointSizeF(qMax(ReportText::SmallestPointSize, fitting));
+            m_painter.setFont(smaller);
+            m_font.reset(); // the next text sets its own font again
+        }
+        const QFontMetricsF fitted(m_painter.font(), m_painter.device());
+        m_painter.drawText(pixels(text.at), fitted.elidedText(text.text, Qt::ElideRight, room));
     }
 
 private:

@@ -5,8 +5,10 @@
 #include "reportoutputdialog.h"
 #include "reportpainter.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -60,12 +62,19 @@ void showPreview(const ReportDocument &report, const QString &title, QWidget *pa
     });
     preview.setWindowState(Qt::WindowMaximized);
     // The dialog fits the page to its width when it opens; the report shows at its real size, from
-    // the top of its first page.
+    // the top of its first page. The zoom goes through the dialog's own zoom box, so that the box
+    // shows it and fitting to the width ends.
     QTimer::singleShot(0, &preview, [&preview] {
         auto *pages = preview.findChild<QPrintPreviewWidget *>();
         if (!pages)
             return;
-        pages->setZoomFactor(1.0);
+        auto *zoomBox = preview.findChild<QComboBox *>();
+        if (zoomBox && zoomBox->lineEdit()) {
+            zoomBox->lineEdit()->setText(QStringLiteral("100%"));
+            emit zoomBox->lineEdit()->editingFinished();
+        } else {
+            pages->setZoomFactor(1.0);
+        }
         if (auto *view = pages->findChild<QGraphicsView *>()) {
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
             view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
