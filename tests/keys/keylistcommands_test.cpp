@@ -137,6 +137,26 @@ TEST_F(KeyListTest, CopyPasteDeleteThenTwoUndos)
     EXPECT_EQ(keyList().size(), 3);
 }
 
+// Undo of a cut takes back the cut itself, not the change before it.
+TEST_F(KeyListTest, UndoOfACutBringsTheKeyBack)
+{
+    selectKey(validKeyId(1));
+    m_commands.changeCurrentKey(QStringLiteral("Ana Maria"), 1);
+    selectKey(validKeyId(3));
+    m_commands.cutCurrentKey();
+    EXPECT_EQ(keyList(), (QStringList{key(1, "Ana Maria"), key(2, "O'Brien")}));
+    EXPECT_TRUE(m_clipboard.held);
+
+    m_commands.undo();
+    EXPECT_EQ(keyList(), (QStringList{key(1, "Ana Maria"), key(2, "O'Brien"), key(3, "Petar")}));
+    EXPECT_EQ(keys().value(u"KeyID").toString(), validKeyId(3)) << "the restored key is current";
+    EXPECT_EQ(keys().value(u"Group").toInt(), 2);
+    EXPECT_FALSE(m_clipboard.held);
+    EXPECT_EQ(m_undoList.size(), 1);
+    m_commands.undo();
+    EXPECT_EQ(keyList(), (QStringList{key(1, "Ana"), key(2, "O'Brien"), key(3, "Petar")}));
+}
+
 TEST_F(KeyListTest, PasteRefusesAnIdentifierTheConfigurationHoldsAndIgnoresTheCapacity)
 {
     selectKey(validKeyId(1));

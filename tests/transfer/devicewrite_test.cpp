@@ -1,3 +1,4 @@
+#include "configurationsource.h"
 #include "deviceread.h"
 #include "devicewrite.h"
 #include "emulateddevice.h"
@@ -140,6 +141,36 @@ TEST_F(DeviceWriteTest, RowsAfterThe512thAreNotWritten)
     EXPECT_EQ(tableFrames().size(), 640);
     for (int slot = 0; slot < kKeyTableSlots; ++slot)
         ASSERT_EQ(test::slotRecord(emulated.state(), slot), rows[slot]) << slot;
+}
+
+// A key list as the write window takes it from the store, at the table's size and one row past it:
+// every slot holds its row, the last slot included.
+TEST_F(DeviceWriteTest, AFullListFromTheStoreFillsEverySlot)
+{
+    for (const int listed : {kKeyTableSlots - 1, kKeyTableSlots, kKeyTableSlots + 1}) {
+        SCOPED_TRACE(listed);
+        emulated.device().setState(before);
+        const std::vector<DeviceKeyRecord> keys = test::keyRows(listed);
+        std::vector<KeyRecord> rows;
+        for (const DeviceKeyRecord &key : keys)
+            rows.push_back({QStringLiteral("Ulaz"), key.KeyID, int(key.Group), key.Owner});
+        configuration = ConfigurationToWriteFrom({.DeviceConfigID = QStringLiteral("Ulaz"),
+                                                  .Memo = {},
+                                                  .DeviceModel = QStringLiteral("PELU-20USB"),
+                                                  .MaxKeys = kKeyTableSlots,
+                                                  .Mode = 1,
+                                                  .OnTime = 50,
+                                                  .MinOffTime = 20},
+                                                 rows);
+        ASSERT_EQ(write({.keys = true}), TransferEnd::Completed);
+        dialogs.takeBeeps();
+        for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+            const DeviceKeyRecord expected =
+                slot < listed ? keys[slot] : DeviceKeyRecord{kEmptySlotKey.toString(), 0, QString()};
+            ASSERT_EQ(test::slotRecord(emulated.state(), slot), expected) << slot;
+        }
+        EXPECT_EQ(configuration.notWritten.size(), std::size_t(std::max(0, listed - kKeyTableSlots)));
+    }
 }
 
 TEST_F(DeviceWriteTest, GroupsTravelAsTheirLow8BitsAndOwnersCutTo30)

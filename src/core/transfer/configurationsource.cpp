@@ -17,11 +17,7 @@ ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &setting
     for (const KeyRecord &key : rows)
         keys.push_back({key.KeyID.value_or(QString()), static_cast<std::uint8_t>(key.Group.value_or(0) & 0xFF),
                         key.Owner.value_or(QString())});
-    std::vector<DeviceKeyRecord> notWritten;
-    if (keys.size() > std::size_t(kKeyTableSlots)) {
-        notWritten.assign(std::make_move_iterator(keys.begin() + kKeyTableSlots), std::make_move_iterator(keys.end()));
-        keys.resize(kKeyTableSlots);
-    }
+    std::vector<DeviceKeyRecord> notWritten = KeyTableImage::takeRowsPastTheTable(keys);
     return {settings.DeviceModel,           settings.Mode,        settings.OnTime, settings.MinOffTime,
             KeyTableImage(std::move(keys)), std::move(notWritten)};
 }

@@ -7,8 +7,17 @@ namespace pelu {
 
 KeyTableImage::KeyTableImage(std::vector<DeviceKeyRecord> rows) : m_rows(std::move(rows))
 {
-    if (m_rows.size() > std::size_t(kKeyTableSlots))
-        m_rows.resize(kKeyTableSlots);
+    takeRowsPastTheTable(m_rows);
+}
+
+std::vector<DeviceKeyRecord> KeyTableImage::takeRowsPastTheTable(std::vector<DeviceKeyRecord> &rows)
+{
+    std::vector<DeviceKeyRecord> past;
+    if (rows.size() > std::size_t(kKeyTableSlots)) {
+        past.assign(std::make_move_iterator(rows.begin() + kKeyTableSlots), std::make_move_iterator(rows.end()));
+        rows.resize(kKeyTableSlots);
+    }
+    return past;
 }
 
 std::optional<int> KeyTableImage::firstInvalidRow() const

@@ -12,7 +12,12 @@ namespace pelu {
 class KeyTableImage
 {
 public:
+    // Takes the rows that fit the table; the others are left out (see takeRowsPastTheTable).
     explicit KeyTableImage(std::vector<DeviceKeyRecord> rows);
+
+    // The one place where a key list is cut to the device's 512 slots: moves the rows after the
+    // 512th out of rows, in list order.
+    static std::vector<DeviceKeyRecord> takeRowsPastTheTable(std::vector<DeviceKeyRecord> &rows);
 
     // The rows that are written, in list order.
     const std::vector<DeviceKeyRecord> &rows() const { return m_rows; }
