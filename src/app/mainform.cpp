@@ -58,7 +58,7 @@ const QString kNoConfiguration = QStringLiteral("nemogu@aVarijant@");
 const QString kActionsEnabledWithConfigurations[] = {
     QStringLiteral("actFileExport"),   QStringLiteral("actReport"),         QStringLiteral("actConfigDelete"),
     QStringLiteral("actConfigCopyAs"), QStringLiteral("actConfigEditNote"), QStringLiteral("actSettings"),
-    QStringLiteral("actKeysAddNew"),
+    QStringLiteral("actKeysAddNew"),   QStringLiteral("actKeysExportCsv"),  QStringLiteral("actKeysImportCsv"),
 };
 const QString kActionsEnabledWithKeys[] = {
     QStringLiteral("actKeysEditOwner"), QStringLiteral("actKeysDeleteOne"), QStringLiteral("actKeysDeleteAll"),
@@ -249,8 +249,8 @@ void TmainForm::buildMenus()
     settings->addAction(MainActions::mirror(m_actions["actSettings"], QStringLiteral("&Podesi"), this));
 
     QMenu *keys = menuBar()->addMenu(QStringLiteral("Kljucevi"));
-    addItems(keys,
-             {"actKeysAddNew", "actKeysEditOwner", "actKeysDeleteOne", "actKeysDeleteAll", "-", "actKeysFind", "-"});
+    addItems(keys, {"actKeysAddNew", "actKeysEditOwner", "actKeysDeleteOne", "actKeysDeleteAll", "-", "actKeysFind",
+                    "-", "actKeysImportCsv", "actKeysExportCsv", "-"});
     keys->addAction(
         MainActions::mirror(m_actions["actKeysdatabase"], QStringLiteral("Baza kljuceva sa imenima vlasnika"), this));
 

@@ -530,7 +530,7 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         {"Podesavanja", {"&Podesi"}},
         {"Kljucevi",
          {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "&Pronadji kljuc...", "-",
-          "Baza kljuceva sa imenima vlasnika"}},
+          "Uvezi listu iz C&SV...", "Izvezi listu u &CSV...", "-", "Baza kljuceva sa imenima vlasnika"}},
         {"Uredjaj", {"Povezivanje", "-", "&Vrati snimak u uredjaj...", "Istorija &upisa"}},
         {"&Pomoc", {"&O programu..."}},
         {"PopupMenuSettings", {"Nova", "Brisi", "Kopiraj kao"}},

@@ -585,7 +585,8 @@ TEST_F(KeyWindow, DeleteAllEmptiesTheListAndEveryUndo)
                            "akcije...)"}));
     EXPECT_TRUE(keyListColumn(0).isEmpty());
     EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)");
-    EXPECT_EQ(enabledActions().filter("actKeys"), (QStringList{"actKeysAddNew", "actKeysFind", "actKeysdatabase"}));
+    EXPECT_EQ(enabledActions().filter("actKeys"),
+              (QStringList{"actKeysAddNew", "actKeysExportCsv", "actKeysFind", "actKeysImportCsv", "actKeysdatabase"}));
     selectConfiguration("Garaza");
     EXPECT_EQ(keyListColumn(0), QStringList{validKeyId(5)});
 }

@@ -1,14 +1,20 @@
 #include "keylistactions.h"
 
+#include "atomicfile.h"
 #include "childwindow.h"
+#include "commanderror.h"
 #include "configstore.h"
+#include "csvimportreport.h"
 #include "dialogs.h"
+#include "exchangefolder.h"
 #include "findkey.h"
 #include "keylistcommands.h"
 #include "keyowner.h"
 #include "mainwindow.h"
+#include "portablefilename.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
 #include <QWidget>
 
@@ -32,6 +38,8 @@ KeyListActions::KeyListActions(MainWindow &mainWindow, QMenu *popupKeys)
         {"actKeysUndo", &KeyListActions::actKeysUndoExecute},
         {"actKeysdatabase", &KeyListActions::actKeysdatabaseExecute},
         {"actKeysFind", &KeyListActions::actKeysFindExecute},
+        {"actKeysExportCsv", &KeyListActions::actKeysExportCsvExecute},
+        {"actKeysImportCsv", &KeyListActions::actKeysImportCsvExecute},
     };
     for (const auto &entry : handlers)
         connect(action(entry.action), &QAction::triggered, this, entry.handler);
@@ -152,6 +160,62 @@ void KeyListActions::PopupMenuKeysPopup()
 void KeyListActions::actKeysFindExecute()
 {
     showChildWindow(new TfrmFindKey(m_main), m_main.window());
+}
+
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSV datoteke (*.csv)|*.csv|Sve datoteke (*.*)|*.*");
+
+} // namespace
+
+void KeyListActions::actKeysExportCsvExecute()
+{
+    ConfigStore &store = m_main.store();
+    if (store.cdsConfigSettings().isEmpty())
+        return;
+    static_cast<void>(runGuarded([&] {
+        const QString name = store.settingsRows().current().DeviceConfigID.value_or(QString());
+        const QString path = dialogs().saveFileName(
+            {.title = QStringLiteral("Izvoz liste kljuceva u CSV"),
+             .folder = CreateExchangeFolder(store),
+             .fileName = QStringLiteral("Kljucevi_%1_%2.csv")
+                             .arg(portableFileName(name), QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"))),
+             .filter = kCsvFilter,
+             .defaultSuffix = QStringLiteral("csv")});
+        if (path.isEmpty())
+            return;
+        if (const QString failure = writeFileAtomically(path, CurrentKeyListCsv(store)); !failure.isEmpty())
+            throw CommandError(QStringLiteral("Lista kljuceva nije sacuvana: %1\r%2").arg(path, failure));
+        dialogs().beep();
+    }));
+}
+
+void KeyListActions::actKeysImportCsvExecute()
+{
+    ConfigStore &store = m_main.store();
+    if (store.cdsConfigSettings().isEmpty())
+        return;
+    static_cast<void>(runGuarded([&] {
+        const QString path = dialogs().openFileName({.title = QStringLiteral("Uvoz liste kljuceva iz CSV"),
+                                                     .folder = CreateExchangeFolder(store),
+                                                     .fileName = {},
+                                                     .filter = kCsvFilter,
+                                                     .defaultSuffix = QStringLiteral("csv")});
+        if (path.isEmpty())
+            return;
+        const KeyListImportCheck check = CheckKeyList(ReadKeyListFile(path), CurrentImportTarget(store));
+        if (!check.fileProblem.isEmpty())
+            throw CommandError(check.fileProblem);
+        if (!check.refused.empty()) {
+            showChildWindow(new TfrmCsvImportReport(m_main, check, path), m_main.window());
+            return;
+        }
+        if (check.accepted.empty()) {
+            dialogs().information(QStringLiteral("U datoteci nema kljuceva za uvoz."));
+            return;
+        }
+        ImportCheckedKeyList(m_main, check, path);
+    }));
 }
 
 } // namespace pelu

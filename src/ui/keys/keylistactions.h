@@ -30,6 +30,8 @@ public:
     void actKeysUndoExecute();
     void actKeysdatabaseExecute();
     void actKeysFindExecute();
+    void actKeysExportCsvExecute();
+    void actKeysImportCsvExecute();
     void PopupMenuKeysPopup();
 
 private:
