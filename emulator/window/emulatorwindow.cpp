@@ -161,7 +161,7 @@ QWidget *EmulatorWindow::buildCable()
     auto *alterOwner = NewButton("btnAlterOwner", QStringLiteral("Pogresno upisi vlasnika na mestu:"));
     m_alterSlot = new QSpinBox;
     m_alterSlot->setObjectName(QStringLiteral("sedtAlterSlot"));
-    m_alterSlot->setRange(1, kKeyTableSlots);
+    m_alterSlot->setRange(0, kKeyTableSlots - 1);
     connect(alterOwner, &QPushButton::clicked, this, &EmulatorWindow::btnAlterOwnerClick);
     layout->addWidget(alterOwner, 2, 0, 1, 2);
     layout->addWidget(m_alterSlot, 2, 2);
@@ -280,7 +280,7 @@ void EmulatorWindow::btnUnplugLaterClick()
 
 void EmulatorWindow::btnAlterOwnerClick()
 {
-    const int slot = m_alterSlot->value() - 1;
+    const int slot = m_alterSlot->value();
     m_bus.withPort(m_device, [slot](DevicePort &port) { port.device().alterOwnerWrite(slot); });
 }
 

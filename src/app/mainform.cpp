@@ -100,7 +100,12 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
     for (QAction *action : m_actions.all())
         addAction(action);
     m_windowOpener.setFactory(WindowId::SettingsEditor, [this] { return new TfrmConfigForm(*this); });
-    m_windowOpener.setFactory(WindowId::ChangeMaster, [this] { return new TfrmChangeMaster(m_link); });
+    const auto masterWindow = [this](ConnectionWindow &connection) -> QWidget * {
+        return new TfrmChangeMaster(m_link, [&connection](bool done) {
+            connection.recordDeviceChange(QStringLiteral("MASTER kljucevi"), done);
+        });
+    };
+    m_windowOpener.setFactory(WindowId::ChangeMaster, WindowOpener::ConnectionWindowFactory(masterWindow));
     m_windowOpener.setFactory(WindowId::DeviceRead, [this] { return new TfrmConfigFromDevice(*this); });
     const auto writeWindow = [this](ConnectionWindow &connection) -> QWidget * {
         const QPointer<QWidget> connectionAlive = connection.window();

@@ -17,6 +17,7 @@ public:
     bool settingsChosen() const override { return false; }
     bool keysChosen() const override { return false; }
     void clearWriteChoice() override {}
+    void recordDeviceChange(const QString &, bool) override {}
 
 private:
     QWidget m_window;

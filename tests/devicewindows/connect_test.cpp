@@ -1,8 +1,12 @@
 #include "connectfixture.h"
+#include "snapshotfile.h"
+#include "writehistory.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 
 using namespace pelu;
@@ -352,4 +356,55 @@ TEST_F(Connect, TheReadWindowTakesTheConnectionWindowsPlace)
     readWindow->close();
     EXPECT_TRUE(form().isEnabled());
     EXPECT_TRUE(pipesClosed());
+}
+
+// The identification, the password and the masters written from the connection's windows each leave a
+// history line that names the device and what was written, never the password or a master key.
+TEST_F(Connect, ChangesWrittenFromItsWindowsAreInTheHistory)
+{
+    TfrmConnect *window = openConnection();
+    click(window, "bbtnChangeIdentification");
+    QWidget *identification = openWindow("frmNewIdentification");
+    ASSERT_TRUE(identification);
+    qobject_cast<QLineEdit *>(control(identification, "edtNewIdentification"))->setText("Sporedni ulaz");
+    click(identification, "bbtnWriteIdentification");
+
+    click(window, "bbtnChangePassword");
+    QWidget *password = openWindow("frmChangePassword");
+    ASSERT_TRUE(password);
+    qobject_cast<QLineEdit *>(control(password, "ledtPassword1"))->setText("tajna123");
+    qobject_cast<QLineEdit *>(control(password, "ledtPassword2"))->setText("tajna123");
+    m_dialogs->answerConfirm(true);
+    click(password, "btnSavePassword");
+    m_dialogs->takeQuestions();
+
+    click(window, "bbtnChangeMaster");
+    QWidget *masters = openWindow("frmChangeMaster");
+    ASSERT_TRUE(masters);
+    qobject_cast<QLineEdit *>(control(masters, "ledtCRC1"))->setText("F6");
+    qobject_cast<QLineEdit *>(control(masters, "ledtSerial1"))->setText("000000598E16");
+    qobject_cast<QLineEdit *>(control(masters, "ledtFW1"))->setText("01");
+    m_dialogs->answerConfirm(true);
+    click(masters, "btnSaveMasters");
+    m_dialogs->takeQuestions();
+    masters->close();
+    m_dialogs->takeBeeps();
+    m_dialogs->expectNoMessages();
+
+    const QString path = WriteHistoryPath(DevicesFolder(form().store().exchangeFolder()));
+    const WriteHistory history = ReadWriteHistory(path);
+    ASSERT_EQ(history.entries.size(), 3u);
+    const QStringList written{history.entries[0].written, history.entries[1].written, history.entries[2].written};
+    EXPECT_EQ(written, (QStringList{"identifikacija [Sporedni ulaz]", "lozinka", "MASTER kljucevi"}));
+    for (const WriteHistoryEntry &entry : history.entries) {
+        EXPECT_EQ(entry.model, "PELU-20USB");
+        EXPECT_EQ(entry.version, "1.5");
+        EXPECT_EQ(entry.result.text(), "upisano");
+    }
+    EXPECT_EQ(history.entries[2].identification, "Sporedni ulaz");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("tajna123"));
+    EXPECT_FALSE(bytes.contains("598E16"));
 }

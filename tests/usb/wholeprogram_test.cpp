@@ -2,14 +2,18 @@
 #include "driverselection.h"
 #include "libusbdriver.h"
 #include "mainform.h"
+#include "safewrite.h"
 #include "scripteddialogs.h"
+#include "snapshotfile.h"
 #include "transferkeys.h"
 #include "usbtestbed.h"
 #include "workingfolder.h"
+#include "writehistory.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -182,4 +186,66 @@ TEST_F(WholeProgram, ConnectsReadsAndWritesThroughTheRealUsbPath)
     m_dialogs.expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, kTableWriteMessage}});
     m_dialogs.takeBeeps();
     EXPECT_FALSE(m_bus.isPlugged(m_deviceNumber));
+}
+
+// Over the real USB path: a device that keeps a wrong owner without saying so is caught by the
+// read-back, the history says so, and the snapshot of the write, chosen in the device menu, brings the
+// device back.
+TEST_F(WholeProgram, TheReadBackCatchesASilentFaultAndTheSnapshotUndoesTheWrite)
+{
+    pluggedIn([](emulator::DeviceState &state) {
+        state.identification = "Glavni ulaz";
+        putSlot(state, 0, validKey(1), 1, "Ana");
+        putSlot(state, 1, validKey(2), 2, "Bora");
+    });
+    const emulator::DeviceState before = deviceState();
+    settings().append();
+    settings().setValue(u"DeviceConfigID", "Novi");
+    settings().setValue(u"DeviceModel", "PELU-20USB");
+    settings().setValue(u"Mode", 1);
+    settings().setValue(u"OnTime", 30);
+    settings().setValue(u"MinOffTime", 10);
+    settings().post();
+    for (int n = 3; n <= 5; ++n) {
+        keys().append();
+        keys().setValue(u"DeviceConfigID", "Novi");
+        keys().setValue(u"KeyID", validKey(n));
+        keys().setValue(u"Group", n);
+        keys().setValue(u"Owner", QStringLiteral("Vlasnik %1").arg(n));
+        keys().post();
+    }
+    m_form->ShowCurrentConfiguration();
+    m_bus.withPort(m_deviceNumber, [](DevicePort &port) { port.device().alterOwnerWrite(2); });
+    QWidget *connection = openConnection();
+    ASSERT_NE(connection, nullptr);
+    m_dialogs.takeMessages(); // the summary's
+    writeSettingsAndKeys(connection);
+    const QList<ScriptedDialogs::Message> messages = m_dialogs.takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.startsWith("Provera upisa nije uspela!")) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains("mesta tabele kljuceva 3.")) << messages[0].text.toStdString();
+    m_dialogs.takeBeeps();
+    connection->close();
+
+    const QString folder = DevicesFolder(m_form->store().exchangeFolder());
+    const WriteHistory history = ReadWriteHistory(WriteHistoryPath(folder));
+    ASSERT_EQ(history.entries.size(), 1u);
+    EXPECT_EQ(history.entries[0].result.text(), "uredjaj ne sadrzi upisano");
+    m_dialogs.answerFileName(folder + u'/' + history.entries[0].snapshotFile);
+    m_form->action("actDeviceRestore")->trigger();
+    m_dialogs.takeFileRequests();
+    QWidget *restore = OpenWindow("frmWriteDevice");
+    ASSERT_NE(restore, nullptr);
+    Click(restore, "btnWriteData");
+    Click(restore, "btnConfirmWrite");
+    EXPECT_EQ(restore->findChild<QLabel *>("lblResult")->text(), WriteVerifiedText());
+    Click(restore, "btnClose");
+    m_dialogs.expectNoMessages();
+    m_dialogs.takeBeeps();
+    const emulator::DeviceState after = deviceState();
+    EXPECT_EQ(after.mode, before.mode);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(slotRecord(after, slot), slotRecord(before, slot)) << slot;
+    EXPECT_EQ(settings().value(u"DeviceConfigID").toString(), "Novi") << "the store is as it was";
+    EXPECT_EQ(keys().recordCount(), 3);
 }

@@ -135,9 +135,7 @@ void SafeWrite::recordAttempt()
                                   m_result,
                                   digests.settings,
                                   digests.keys};
-    const QString failure = AppendWriteHistory(WriteHistoryPath(m_job.devicesFolder), entry);
-    if (!failure.isEmpty())
-        dialogs().warning(QStringLiteral("Zapis o upisu nije dodat u istoriju upisa:\r") + failure);
+    RecordInWriteHistory(m_job.devicesFolder, entry);
 }
 
 } // namespace pelu

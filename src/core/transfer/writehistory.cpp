@@ -1,6 +1,7 @@
 #include "writehistory.h"
 
 #include "atomicfile.h"
+#include "dialogs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -158,6 +159,25 @@ QString AppendWriteHistory(const QString &filePath, const WriteHistoryEntry &ent
         bytes = kHeader;
     }
     return writeFileAtomically(filePath, bytes + lineOf(entry));
+}
+
+void RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry &entry)
+{
+    const QString failure = AppendWriteHistory(WriteHistoryPath(devicesFolder), entry);
+    if (!failure.isEmpty())
+        dialogs().warning(QStringLiteral("Zapis o upisu nije dodat u istoriju upisa:\r") + failure);
+}
+
+void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done)
+{
+    WriteHistoryEntry entry;
+    entry.at = QDateTime::currentDateTime();
+    entry.identification = device.identification.value_or(QString());
+    entry.model = device.model.value_or(QString());
+    entry.version = device.version.value_or(QString());
+    entry.written = written;
+    entry.result = done ? WriteResult{WriteResult::Written} : WriteResult{WriteResult::FailedAtFrame, 1};
+    RecordInWriteHistory(devicesFolder, entry);
 }
 
 WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WriteParts parts)

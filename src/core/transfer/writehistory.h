@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicesummary.h"
 #include "devicewrite.h"
 
 #include <QDateTime>
@@ -69,6 +70,14 @@ WriteHistory ReadWriteHistory(const QString &filePath);
 // they were (a damaged history loses nothing); makes the folder when it is missing. Returns the
 // reason of a failure, empty on success.
 [[nodiscard]] QString AppendWriteHistory(const QString &filePath, const WriteHistoryEntry &entry);
+
+// Adds the line; when that fails, a warning names the reason (the write itself is not undone by it).
+void RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry &entry);
+
+// Adds the line of a change written by a single command (identification, password, master keys) into
+// the device the summary describes: what was written without its secret, and whether the device took
+// it.
+void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done);
 
 // Fingerprints of the parts of a configuration as a write sends them (the key table slot by slot, 512
 // slots); empty for a part not chosen.

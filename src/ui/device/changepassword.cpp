@@ -33,7 +33,8 @@ QLineEdit *passwordField(const char *name)
 
 } // namespace
 
-TfrmChangePassword::TfrmChangePassword(DeviceLink &link, QWidget *parent) : QWidget(parent), m_link(link)
+TfrmChangePassword::TfrmChangePassword(DeviceLink &link, std::function<void(bool done)> recordChange, QWidget *parent)
+    : QWidget(parent), m_link(link), m_recordChange(std::move(recordChange))
 {
     setObjectName(QStringLiteral("frmChangePassword"));
     setWindowTitle(QStringLiteral("Promena Lozinke:"));
@@ -106,8 +107,13 @@ void TfrmChangePassword::btnSavePasswordClick()
     m_save->hide();
     if (m_link.OpenPipes(0) && CheckModel(m_link, kOwnDeviceModel)) {
         m_cancel->hide();
-        if (dialogs().confirm(kLastWriteWarning) && WritePassword(m_link, m_password1->text()))
-            dialogs().beep();
+        if (dialogs().confirm(kLastWriteWarning)) {
+            const bool written = WritePassword(m_link, m_password1->text());
+            if (written)
+                dialogs().beep();
+            if (m_recordChange)
+                m_recordChange(written);
+        }
     }
     m_link.ClosePipes();
     close();

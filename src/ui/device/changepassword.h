@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -15,7 +16,9 @@ class TfrmChangePassword : public QWidget
     Q_OBJECT
 
 public:
-    explicit TfrmChangePassword(DeviceLink &link, QWidget *parent = nullptr);
+    // recordChange hears of every write of the password, and whether the device took it.
+    explicit TfrmChangePassword(DeviceLink &link, std::function<void(bool done)> recordChange = {},
+                                QWidget *parent = nullptr);
 
     void btnSavePasswordClick();
     void btnCancelClick();
@@ -25,6 +28,7 @@ protected:
 
 private:
     DeviceLink &m_link;
+    std::function<void(bool done)> m_recordChange;
     QLineEdit *m_password1 = nullptr;
     QLineEdit *m_password2 = nullptr;
     QPushButton *m_save = nullptr;

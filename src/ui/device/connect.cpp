@@ -3,6 +3,7 @@
 #include "changepassword.h"
 #include "childwindow.h"
 #include "commands.h"
+#include "configstore.h"
 #include "devicelink.h"
 #include "dialogs.h"
 #include "escapeclick.h"
@@ -10,9 +11,11 @@
 #include "getpassword.h"
 #include "mainwindow.h"
 #include "newidentification.h"
+#include "snapshotfile.h"
 #include "summarytreeview.h"
 #include "windowbutton.h"
 #include "windowopener.h"
+#include "writehistory.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,6 +31,9 @@
 namespace pelu {
 
 namespace {
+
+// What the history says was written by the password window: never the password itself.
+const QString kPasswordWritten = QStringLiteral("lozinka");
 
 const QColor kRefusedColour(255, 187, 187);
 const QColor kGrantedColour(187, 255, 187);
@@ -163,6 +169,7 @@ void TfrmConnect::CreateTreeViewFromDevice()
 {
     colourTree(false);
     const DeviceSummary summary = ReadDeviceSummary(m_link, [this](const DeviceSummary &read) { showTree(read); });
+    m_summary = summary;
     showTree(summary);
     if (summary.accessOpen)
         colourTree(true);
@@ -188,6 +195,11 @@ void TfrmConnect::refuse()
     colourTree(false);
     clearTree();
     dialogs().beep();
+}
+
+void TfrmConnect::recordDeviceChange(const QString &written, bool done)
+{
+    RecordDeviceChange(DevicesFolder(m_main.store().exchangeFolder()), m_summary, written, done);
 }
 
 void TfrmConnect::withAccess(const std::function<void()> &open)
@@ -225,12 +237,15 @@ void TfrmConnect::bbtnChangeIdentificationClick()
 
 void TfrmConnect::bbtnChangePasswordClick()
 {
-    withAccess([this] { showChildWindow(new TfrmChangePassword(m_link), this); });
+    withAccess([this] {
+        showChildWindow(
+            new TfrmChangePassword(m_link, [this](bool done) { recordDeviceChange(kPasswordWritten, done); }), this);
+    });
 }
 
 void TfrmConnect::bbtnChangeMasterClick()
 {
-    withAccess([this] { m_main.windowOpener().open(WindowId::ChangeMaster, this); });
+    withAccess([this] { m_main.windowOpener().open(WindowId::ChangeMaster, *this); });
 }
 
 void TfrmConnect::bbtnWriteToDeviceClick()

@@ -32,6 +32,7 @@ public:
     bool settingsChosen() const override;
     bool keysChosen() const override;
     void clearWriteChoice() override;
+    void recordDeviceChange(const QString &written, bool done) override;
 
     // The show step: the model check, then the summary for a device of our model.
     void FormShow();
@@ -70,6 +71,7 @@ private:
     QCheckBox *m_keys = nullptr;
     QList<QWidget *> m_deviceControls; // disabled for a device of another model
     QPointer<TfrmGetPasword> m_passwordPrompt;
+    DeviceSummary m_summary; // the device as the last summary read it
 };
 
 } // namespace pelu

@@ -58,10 +58,14 @@ void TfrmNewIdentification::bbtnWriteIdentificationClick()
         dialogs().plain(QStringLiteral("Identifikacija sadrzi znak koji uredjaj ne podrzava!"));
         return;
     }
-    if (m_link.OpenPipes(0) && WriteIdentification(m_link, identification)) {
-        m_link.ClosePipes();
-        m_connection.FormShow();
-        dialogs().beep();
+    if (m_link.OpenPipes(0)) {
+        const bool written = WriteIdentification(m_link, identification);
+        m_connection.recordDeviceChange(QStringLiteral("identifikacija [") + identification + u']', written);
+        if (written) {
+            m_link.ClosePipes();
+            m_connection.FormShow();
+            dialogs().beep();
+        }
     }
     m_link.ClosePipes();
     close();

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace pelu {
@@ -17,6 +18,9 @@ public:
     virtual bool keysChosen() const = 0;
     // Every write attempt ends with both choices cleared, so that the next write needs a new choice.
     virtual void clearWriteChoice() = 0;
+    // Adds the write history's line of a change that a window of this one wrote into the device (what
+    // was written, without its secret, and whether the device took it).
+    virtual void recordDeviceChange(const QString &written, bool done) = 0;
 };
 
 } // namespace pelu

@@ -60,7 +60,8 @@ QLabel *boldLabel(const QString &text)
 
 } // namespace
 
-TfrmChangeMaster::TfrmChangeMaster(DeviceLink &link, QWidget *parent) : QWidget(parent), m_link(link)
+TfrmChangeMaster::TfrmChangeMaster(DeviceLink &link, std::function<void(bool done)> recordChange, QWidget *parent)
+    : QWidget(parent), m_link(link), m_recordChange(std::move(recordChange))
 {
     setObjectName(QStringLiteral("frmChangeMaster"));
     setWindowTitle(QStringLiteral("Promena Master Kljuceva:"));
@@ -211,8 +212,12 @@ void TfrmChangeMaster::btnSaveMastersClick()
     }
     if (!dialogs().confirm(kLastWriteWarning))
         return;
-    if (WriteMasterKeys(m_link, m_operation, std::get<MasterKeyTexts>(checked)))
+    const bool written = WriteMasterKeys(m_link, m_operation, std::get<MasterKeyTexts>(checked));
+    if (written)
         dialogs().beep();
+    // Only a write the device was asked for is a change; a refused access or model writes nothing.
+    if (m_operation.committed() && m_recordChange)
+        m_recordChange(written);
 }
 
 void TfrmChangeMaster::btnCancelClick()

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QGridLayout;
 class QLineEdit;
@@ -20,7 +21,9 @@ class TfrmChangeMaster : public QWidget
     Q_OBJECT
 
 public:
-    explicit TfrmChangeMaster(DeviceLink &link, QWidget *parent = nullptr);
+    // recordChange hears of every write of the masters, and whether the device took it.
+    explicit TfrmChangeMaster(DeviceLink &link, std::function<void(bool done)> recordChange = {},
+                              QWidget *parent = nullptr);
 
     void btnGetMastersClick();
     void btnSaveMastersClick();
@@ -49,6 +52,7 @@ private:
 
     DeviceLink &m_link;
     DeviceOperation m_operation;
+    std::function<void(bool done)> m_recordChange;
     std::array<MasterRow, kMasterKeyCount> m_rows;
     QPushButton *m_save = nullptr;
 };

@@ -66,7 +66,7 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_ggeConfig->setEnabled(m_choice.parts.settings);
     m_ggeKljucevi->setEnabled(m_choice.parts.keys);
     for (TransferGauge *gauge : {m_ggeSnapshot, m_ggeConfig, m_ggeKljucevi, m_ggeVerify})
-        gauge->setMinimumWidth(420);
+        gauge->setMinimumWidth(560);
 
     m_previewTitle = new QLabel(QStringLiteral("Upis ce u uredjaju promeniti:"));
     m_preview = new QPlainTextEdit;
@@ -165,6 +165,8 @@ void TfrmWriteDevice::btnConfirmWriteClick()
     const TransferEnd end = m_write->confirm();
     const WriteResult::Kind kind = m_write->result().kind;
     const bool readBack = kind == WriteResult::Verified || kind == WriteResult::Differs;
+    if (m_operation.committed())
+        m_previewTitle->setText(QStringLiteral("Upis je u uredjaju promenio:"));
     if (end == TransferEnd::Completed)
         m_result->setText(WriteVerifiedText());
     else if (readBack)

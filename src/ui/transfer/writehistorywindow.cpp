@@ -46,7 +46,8 @@ TfrmWriteHistory::TfrmWriteHistory(MainWindow &mainWindow, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setMinimumSize(1000, 320);
+    m_grid->setWordWrap(false);
+    m_grid->setMinimumSize(1180, 320);
     layout->addWidget(m_grid);
 
     m_damaged = new QLabel;
