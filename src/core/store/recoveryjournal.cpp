@@ -379,6 +379,7 @@ RecoveryJournal::Replay RecoveryJournal::replay()
     if (m_fileStarted) {
         m_writer = std::make_unique<Writer>(filePath());
         m_writer->synced = rewrittenEntries;
+        m_committedEntries = rewrittenEntries;
     }
     return result;
 }
@@ -439,6 +440,7 @@ void RecoveryJournal::commitEntry()
         m_rewrite->append(framed);
         return;
     }
+    ++m_committedEntries;
     const bool create = !m_fileStarted;
     if (create) {
         framed.prepend(journal::encodeHeader(freshHeader()));
@@ -491,6 +493,7 @@ void RecoveryJournal::discard()
     if (m_fileStarted && QFile::remove(filePath()))
         syncFolderOf(filePath());
     m_fileStarted = false;
+    m_committedEntries = 0;
     m_failureReported = false;
     m_disabled = false;
 }

@@ -74,7 +74,9 @@ public:
 
     // Waits until every committed entry is written and synced (or writing failed).
     void waitUntilWritten();
-    // Entries written and synced since the file was started; for tests and benchmarks.
+    // Entries committed, and of those the ones written and synced, since the file was started; for
+    // tests and benchmarks.
+    int committedEntries() const { return m_committedEntries; }
     int syncedEntries() const;
 
 private:
@@ -96,6 +98,7 @@ private:
     QTimer m_commitTimer;
     std::unique_ptr<Writer> m_writer;
     bool m_fileStarted = false; // the file has its header (this run's or the replayed one's)
+    int m_committedEntries = 0;
     bool m_failureReported = false;
     // The replayed changes could not be written: recording the next ones alone would give a file
     // that no start can apply, so nothing is recorded until a save.
