@@ -5,6 +5,7 @@
 #include "configimport.h"
 #include "configstore.h"
 #include "datapacket.h"
+#include "deviceoperation.h"
 #include "deviceread.h"
 #include "keyid.h"
 #include "keylistcommands.h"
@@ -130,8 +131,12 @@ void ScriptedSession::makeStep(int number)
         read.createDataSet();
         DeviceReading reading;
         ReadGauges gauges;
-        if (ReadDeviceConfiguration(m_window.deviceLink(), reading, read, gauges,
-                                    [](const ReadGauges &) { return true; }) == TransferEnd::Completed)
+        DeviceOperation operation;
+        if (!operation.begin())
+            break;
+        const TransferEnd end = ReadDeviceConfiguration(m_window.deviceLink(), reading, read, gauges, operation);
+        operation.finish(end);
+        if (end == TransferEnd::Completed)
             StoreReading(store, reading, read, QStringLiteral("Uredjaj %1").arg(number), QString(), true);
         break;
     }
