@@ -136,10 +136,10 @@ TEST_F(RestoreTest, TheHistoryWindowRestoresALinesSnapshot)
     ASSERT_TRUE(window);
     auto *grid = window->findChild<QTableWidget *>("grdHistory");
     ASSERT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(grid->item(0, 1)->text(), "Glavni ulaz");
-    EXPECT_EQ(grid->item(0, 4)->text(), "Ulaz");
-    EXPECT_EQ(grid->item(0, 6)->text(), QFileInfo(snapshot).fileName());
-    EXPECT_EQ(grid->item(0, 7)->text(), "provereno");
+    EXPECT_EQ(grid->item(0, 4)->text(), "Glavni ulaz");
+    EXPECT_EQ(grid->item(0, 2)->text(), "Ulaz");
+    EXPECT_EQ(grid->item(0, 7)->text(), QFileInfo(snapshot).fileName());
+    EXPECT_EQ(grid->item(0, 1)->text(), "provereno");
     EXPECT_FALSE(window->findChild<QLabel *>("lblDamaged")->isVisible());
     click(window, "btnRestoreSnapshot");
     restoreInTheWindow();
@@ -148,7 +148,7 @@ TEST_F(RestoreTest, TheHistoryWindowRestoresALinesSnapshot)
     auto *history = static_cast<TfrmWriteHistory *>(window.data());
     history->refresh();
     ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(grid->item(0, 4)->text(), QFileInfo(snapshot).fileName()) << "newest first";
+    EXPECT_EQ(grid->item(0, 2)->text(), QFileInfo(snapshot).fileName()) << "newest first";
     window->close();
 }
 

@@ -19,13 +19,14 @@ namespace pelu {
 
 namespace {
 
-enum Column { When, Identification, Model, Version, Source, Written, Snapshot, Result, ColumnCount };
+// How it ended comes first after the time; the snapshot, the longest, last.
+enum Column { When, Result, Source, Written, Identification, Model, Version, Snapshot, ColumnCount };
 
 QStringList columnTitles()
 {
-    return {QStringLiteral("Vreme"),   QStringLiteral("Identifikacija"), QStringLiteral("Model"),
-            QStringLiteral("Verzija"), QStringLiteral("Konfiguracija"),  QStringLiteral("Upisano"),
-            QStringLiteral("Snimak"),  QStringLiteral("Ishod")};
+    return {QStringLiteral("Vreme"),   QStringLiteral("Ishod"),          QStringLiteral("Konfiguracija"),
+            QStringLiteral("Upisano"), QStringLiteral("Identifikacija"), QStringLiteral("Model"),
+            QStringLiteral("Verzija"), QStringLiteral("Snimak")};
 }
 
 } // namespace
@@ -79,15 +80,18 @@ void TfrmWriteHistory::refresh()
         // Newest first.
         const WriteHistoryEntry &entry = m_history.entries[std::size_t(count - 1 - row)];
         const QString cells[ColumnCount] = {entry.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                            entry.result.text(),
+                                            entry.source,
+                                            entry.written,
                                             entry.identification,
                                             entry.model,
                                             entry.version,
-                                            entry.source,
-                                            entry.written,
-                                            entry.snapshotFile,
-                                            entry.result.text()};
-        for (int column = 0; column < ColumnCount; ++column)
-            m_grid->setItem(row, column, new QTableWidgetItem(cells[column]));
+                                            entry.snapshotFile};
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            item->setToolTip(cells[column]); // a long snapshot name is cut in its column
+            m_grid->setItem(row, column, item);
+        }
     }
     m_grid->resizeColumnsToContents();
     QString damage;
