@@ -352,6 +352,85 @@ TEST(PacketReader, ErrorsQuoteNamesAndValuesShortly)
     }
 }
 
+// Control characters in a data file read from disk, as the start reads the store: a file is read a
+// piece at a time, so each case stands near the start and again past the first pieces, and the
+// file gives what the same bytes give in memory.
+TEST(PacketFiles, ControlCharactersInAFileOnDiskReadAsInMemory)
+{
+    WorkingFolder folder;
+    QByteArray padding;
+    for (int row = 0; row < 12000; ++row)
+        padding += "<ROW KeyID=\"P" + QByteArray::number(row) + "\" Owner=\"Vlasnik kljuca broj " +
+                   QByteArray::number(row) + "\"/>";
+    const struct
+    {
+        const char *what;
+        QByteArray owner;   // the raw bytes of the Owner attribute
+        const char *reason; // the refusal, or nothing when the value is read
+        QString read;       // the value read otherwise
+    } cases[] = {
+        {"NUL", QByteArray("A\0B", 3), "a NUL byte", {}},
+        {"SOH",
+         "A\x01"
+         "B",
+         nullptr,
+         QStringLiteral("A\x01"
+                        "B")},
+        {"unit separator",
+         "A\x1F"
+         "B",
+         nullptr,
+         QStringLiteral("A\x1F"
+                        "B")},
+        {"DEL",
+         "A\x7F"
+         "B",
+         nullptr,
+         QStringLiteral("A\x7F"
+                        "B")},
+        {"escape",
+         "A\x1B"
+         "B",
+         nullptr,
+         QStringLiteral("A\x1B"
+                        "B")},
+        {"a character reference of a control", "A&#1;B", nullptr,
+         QStringLiteral("A\x01"
+                        "B")},
+        {"a reference of NUL", "A&#0;B", nullptr, QString::fromUtf16(u"A\0B", 3)},
+    };
+    for (const auto &c : cases) {
+        for (const bool far : {false, true}) {
+            const std::string what = std::string(c.what) + (far ? ", past the first pieces" : ", near the start");
+            const QByteArray packet =
+                registerPacket((far ? padding : QByteArray()) + "<ROW KeyID=\"X\" Owner=\"" + c.owner + "\"/>");
+            const QString path = folder.file(QStringLiteral("KeysDatabase.xml"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(packet), packet.size());
+            file.close();
+            for (const bool fromDisk : {false, true}) {
+                auto table = registerTable();
+                try {
+                    if (fromDisk)
+                        loadPacketFile(*table, path);
+                    else
+                        loadPacket(*table, packet);
+                    EXPECT_EQ(c.reason, nullptr) << what << (fromDisk ? ", from disk" : ", in memory");
+                    table->last();
+                    EXPECT_EQ(table->value(u"Owner").toString(), c.read) << what;
+                } catch (const CommandError &error) {
+                    ASSERT_NE(c.reason, nullptr) << what << ": " << error.what();
+                    EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason))) << what << ": " << error.what();
+                    if (fromDisk) {
+                        EXPECT_TRUE(error.message().contains(path)) << what << ": " << error.what();
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PacketFiles, ErrorsNameTheFileAndAFailedSaveKeepsTheOldFile)
 {
     WorkingFolder folder;
