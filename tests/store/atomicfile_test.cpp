@@ -194,6 +194,96 @@ TEST(AtomicFile, ARootWriteLeavesEachFileToItsOwner)
     }
 }
 
+// Shortens the writes for the life of the object.
+class Shortened
+{
+public:
+    explicit Shortened(WriteShortening shortening) : m_previous(setWriteShortening(shortening)) {}
+    ~Shortened() { setWriteShortening(m_previous); }
+
+private:
+    WriteShortening m_previous;
+};
+
+// The file itself on disk when write() takes fewer bytes than asked, as a signal, a pipe or a nearly
+// full disk make it: every byte still reaches the file, in order.
+TEST(AtomicFile, WriteCallsThatTakeFewerBytesThanAskedStillWriteTheWholeFile)
+{
+    WorkingFolder folder;
+    const QString path = folder.file("Database.xml");
+    writeFile(path, "old");
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += char('a' + i % 26);
+    for (const qsizetype perCall : {1, 7, 4096, 65536}) {
+        SCOPED_TRACE(perCall);
+        Shortened shortened({.bytesPerCall = perCall, .endBefore = {}, .bytesBeforeEnd = 0});
+        ASSERT_EQ(writeFileAtomically(path, bytes), QString());
+        EXPECT_EQ(readFile(path), bytes);
+        EXPECT_EQ(entries(folder.path()), QStringList{"Database.xml"});
+    }
+}
+
+// A write that stops dead at each step in turn, as a kill or a power cut there would stop it: the
+// file holds its old bytes or its new ones, never a part; what is left beside it is a temporary
+// that the next start removes.
+TEST(AtomicFile, AWriteCutShortAtAnyStepLeavesTheOldFileOrTheNewOne)
+{
+    const QByteArray bytes(10000, 'n');
+    const struct
+    {
+        const char *what;
+        WriteShortening shortening;
+        const char *content;     // the file's bytes afterwards: "old" or "new"
+        qsizetype temporaryLeft; // the size of the temporary left beside it; -1 for none
+    } cases[] = {
+        {"in the file, after part of it",
+         {.bytesPerCall = 0, .endBefore = WriteStep::Write, .bytesBeforeEnd = 4000},
+         "old",
+         4000},
+        {"in the file, at its first byte",
+         {.bytesPerCall = 0, .endBefore = WriteStep::Write, .bytesBeforeEnd = 0},
+         "old",
+         0},
+        {"in the file, by short write calls",
+         {.bytesPerCall = 300, .endBefore = WriteStep::Write, .bytesBeforeEnd = 1000},
+         "old",
+         1000},
+        {"before the sync", {.bytesPerCall = 0, .endBefore = WriteStep::Sync, .bytesBeforeEnd = 0}, "old", 10000},
+        {"before the rename", {.bytesPerCall = 0, .endBefore = WriteStep::Rename, .bytesBeforeEnd = 0}, "old", 10000},
+        {"before the folder sync",
+         {.bytesPerCall = 0, .endBefore = WriteStep::FolderSync, .bytesBeforeEnd = 0},
+         "new",
+         -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkingFolder folder;
+        const QString path = folder.file("Database.xml");
+        writeFile(path, "old");
+        {
+            Shortened shortened(c.shortening);
+            EXPECT_EQ(writeFileAtomically(path, bytes), "cut short");
+        }
+        EXPECT_EQ(readFile(path), c.content == std::string("old") ? QByteArray("old") : bytes);
+        const QStringList left = entries(folder.path());
+        if (c.temporaryLeft < 0) {
+            EXPECT_EQ(left, QStringList{"Database.xml"});
+            continue;
+        }
+        ASSERT_EQ(left.size(), 2);
+        EXPECT_TRUE(left[1].startsWith("Database.xml.saving-")) << left[1].toStdString();
+        EXPECT_EQ(QFileInfo(folder.file(left[1])).size(), c.temporaryLeft);
+        // The next start.
+        removeInterruptedWrites(path);
+        EXPECT_EQ(entries(folder.path()), QStringList{"Database.xml"});
+        EXPECT_EQ(readFile(path), "old");
+        // And the next write goes through.
+        EXPECT_EQ(writeFileAtomically(path, bytes), QString());
+        EXPECT_EQ(readFile(path), bytes);
+    }
+}
+
 TEST(AtomicFile, OnlyTemporariesOfTheFileAreRemovedAfterAnInterruptedWrite)
 {
     WorkingFolder folder;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -27,6 +28,26 @@ WriteStepHook &writeStepHook()
     return hook;
 }
 
+WriteShortening &writeShortening()
+{
+    static WriteShortening shortening;
+    return shortening;
+}
+
+// A write that a test's shortening stopped dead; while it unwinds, nothing is cleaned up.
+struct EndedDead
+{
+};
+bool endingDead = false;
+
+void endDeadBefore(WriteStep step)
+{
+    if (writeShortening().endBefore == step) {
+        endingDead = true;
+        throw EndedDead{};
+    }
+}
+
 // A step of a write that failed, with the system's error number.
 struct StepFailure
 {
@@ -41,6 +62,8 @@ int errorUnless(bool succeeded)
 // The outcome of a step's system call, 0 or an error number; a test's hook may take the call's place.
 template <typename Call> int outcome(WriteStep step, Call &&call)
 {
+    if (step != WriteStep::Write)
+        endDeadBefore(step);
     if (const WriteStepHook &hook = writeStepHook()) {
         if (const int injected = hook(step))
             return injected;
@@ -149,7 +172,7 @@ public:
     {
         if (m_descriptor >= 0)
             ::close(m_descriptor);
-        if (!m_renamed && !m_path.isEmpty())
+        if (!m_renamed && !m_path.isEmpty() && !endingDead)
             ::unlink(m_path.constData());
     }
 
@@ -159,11 +182,21 @@ public:
     // Every byte is written; a short write goes on with the rest, which reports why it stopped.
     void write(const QByteArray &bytes)
     {
+        const WriteShortening &shortening = writeShortening();
+        const bool endsInside = shortening.endBefore == WriteStep::Write;
         qsizetype written = 0;
         while (written < bytes.size()) {
+            qsizetype asked = bytes.size() - written;
+            if (shortening.bytesPerCall > 0)
+                asked = std::min(asked, shortening.bytesPerCall);
+            if (endsInside) {
+                if (written >= shortening.bytesBeforeEnd)
+                    endDeadBefore(WriteStep::Write);
+                asked = std::min(asked, shortening.bytesBeforeEnd - written);
+            }
             ssize_t count = 0;
             const int error = outcome(WriteStep::Write, [&] {
-                count = ::write(m_descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+                count = ::write(m_descriptor, bytes.constData() + written, size_t(asked));
                 return errorUnless(count >= 0);
             });
             if (error == EINTR)
@@ -174,6 +207,8 @@ public:
                 throw StepFailure{ENOSPC};
             written += count;
         }
+        if (endsInside)
+            endDeadBefore(WriteStep::Write);
     }
 
     void sync()
@@ -231,6 +266,9 @@ QString writeFileAtomically(const QString &filePath, const QByteArray &bytes)
         syncFolder(QFileInfo(target).absolutePath());
     } catch (const StepFailure &failure) {
         return qt_error_string(failure.error);
+    } catch (const EndedDead &) {
+        endingDead = false;
+        return QStringLiteral("cut short");
     }
     return {};
 }
@@ -243,6 +281,11 @@ void removeInterruptedWrites(const QString &filePath)
         if (entry.isFile() && !entry.isSymLink() && isTemporaryName(entry.fileName(), prefix))
             QFile::remove(entry.filePath());
     }
+}
+
+WriteShortening setWriteShortening(WriteShortening shortening)
+{
+    return std::exchange(writeShortening(), shortening);
 }
 
 WriteStepHook setWriteStepHook(WriteStepHook hook)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace pelu {
 
@@ -25,5 +26,20 @@ enum class WriteStep { Create, Write, Sync, Close, Rename, FolderSync };
 // leaves the write as any other would. Returns the hook it replaces; an empty hook is none.
 using WriteStepHook = std::function<int(WriteStep step)>;
 WriteStepHook setWriteStepHook(WriteStepHook hook);
+
+// Test seam: a write made shorter than asked, as the system or a sudden end makes it.
+struct WriteShortening
+{
+    // Each write call of the file's bytes writes at most this many, as write() may; 0 is no limit.
+    qsizetype bytesPerCall = 0;
+    // The write stops dead before this step, as a kill or a power cut would stop it: the step and
+    // the ones after it are not done and nothing is cleaned up (a temporary stays where it is). At
+    // WriteStep::Write it stops once bytesBeforeEnd bytes are in the file. The write then reports
+    // "cut short".
+    std::optional<WriteStep> endBefore;
+    qsizetype bytesBeforeEnd = 0;
+};
+// Returns the shortening it replaces; a default WriteShortening is none.
+WriteShortening setWriteShortening(WriteShortening shortening);
 
 } // namespace pelu
