@@ -282,3 +282,44 @@ TEST_F(WriteWindowTest, AnAlteredOwnerIsShownInTheWindow)
 }
 
 } // namespace pelu::test
+
+namespace pelu::test {
+
+// The cable pulled while the snapshot is read or while the device is read back: the step's message,
+// and the attempt ends with the window closed and the connection window usable again.
+TEST_F(WriteWindowTest, APulledCableInTheSnapshotOrTheReadBackEndsTheAttempt)
+{
+    struct Case
+    {
+        const char *name;
+        int framesBeforeUpisi; // -1: the cable stays in until "Potvrdi upis"
+        int framesBeforeConfirm;
+        QString message;
+    };
+    const Case cases[] = {
+        {"snapshot", 1 + 100, 0,
+         "Stanje uredjaja pre upisa nije procitano.\r\rNista nije upisano u memoriju uredjaja!"},
+        {"read-back", -1, 1 + 640 + 100, "Provera upisa nije izvrsena: uredjaj nije procitan posle upisa."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith({{"Ulaz"}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+        m_device.driver().plugIn();
+        if (c.framesBeforeUpisi >= 0)
+            m_device.driver().unplugAfterFrames(c.framesBeforeUpisi);
+        QPointer<QWidget> window = openWriteWindow({.keys = true});
+        click(window, "btnWriteData");
+        if (c.framesBeforeUpisi < 0) {
+            m_device.driver().unplugAfterFrames(c.framesBeforeConfirm);
+            click(window, "btnConfirmWrite");
+        }
+        m_dialogs->takeBeeps();
+        const QList<ScriptedDialogs::Message> messages = m_dialogs->takeMessages();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0].text, "SndRcv: SendDelay Error!");
+        EXPECT_TRUE(messages[1].text.startsWith(c.message)) << messages[1].text.toStdString();
+        expectAttemptEnded(window);
+    }
+}
+
+} // namespace pelu::test

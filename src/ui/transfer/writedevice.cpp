@@ -71,6 +71,7 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_previewTitle = new QLabel(QStringLiteral("Upis ce u uredjaju promeniti:"));
     m_preview = new QPlainTextEdit;
     m_preview->setObjectName(QStringLiteral("memoPreview"));
+    m_preview->setAccessibleName(QStringLiteral("Promene koje donosi upis"));
     m_preview->setReadOnly(true);
     m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 12 + 12);
