@@ -12,6 +12,7 @@
 #include "terminationsignals.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSessionManager>
 #include <cstdio>
 #include <memory>
@@ -31,6 +32,9 @@ int main(int argc, char **argv)
     // The name every message box shows as its title. (A display name would be appended to every
     // window caption.)
     QApplication::setApplicationName(QStringLiteral("PELU-20USB"));
+    // Every window's icon in the title bar and the task bar, drawn for the screen's scale.
+    Q_INIT_RESOURCE(icons);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pelu-admin.svg")));
     pelu::installProgramTranslation();
     pelu::QtDialogs qtDialogs;
     pelu::installDialogs(&qtDialogs);

@@ -48,6 +48,12 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+// The icons live in the program's library: its resources are registered by hand.
+static void registerIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace pelu {
 
 namespace {
@@ -294,31 +300,31 @@ void TmainForm::buildToolBar()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(24, 24));
+    registerIcons();
 
-    QStyle *look = style();
     const struct
     {
         const char *action;
-        QStyle::StandardPixmap icon;
+        const char *icon;
     } icons[] = {
-        {"actConfigNew", QStyle::SP_FileIcon},
-        {"actConfigDelete", QStyle::SP_TrashIcon},
-        {"actConfigCopyAs", QStyle::SP_FileDialogNewFolder},
-        {"actConfigEditNote", QStyle::SP_FileDialogDetailedView},
-        {"actSettings", QStyle::SP_FileDialogInfoView},
-        {"actKeysAddNew", QStyle::SP_DialogApplyButton},
-        {"actKeysEditOwner", QStyle::SP_FileDialogContentsView},
-        {"actKeysDeleteOne", QStyle::SP_DialogCancelButton},
-        {"actKeysDeleteAll", QStyle::SP_DialogResetButton},
-        {"actKeysFind", QStyle::SP_FileDialogListView},
-        {"actConnect", QStyle::SP_ComputerIcon},
-        {"actDeviceRestore", QStyle::SP_BrowserReload},
-        {"actFileImport", QStyle::SP_DialogOpenButton},
-        {"actFileExport", QStyle::SP_DialogSaveButton},
+        {"actConfigNew", "config-new"},
+        {"actConfigDelete", "config-delete"},
+        {"actConfigCopyAs", "config-copy"},
+        {"actConfigEditNote", "config-note"},
+        {"actSettings", "settings"},
+        {"actKeysAddNew", "key-add"},
+        {"actKeysEditOwner", "key-edit"},
+        {"actKeysDeleteOne", "key-delete"},
+        {"actKeysDeleteAll", "key-delete-all"},
+        {"actKeysFind", "key-find"},
+        {"actConnect", "connect"},
+        {"actDeviceRestore", "device-restore"},
+        {"actFileImport", "import"},
+        {"actFileExport", "export"},
     };
     for (const auto &entry : icons)
         m_actions[QString::fromLatin1(entry.action)]->setIcon(
-            toolbarIcon(look->standardIcon(entry.icon), bar->iconSize()));
+            toolbarIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(entry.icon))), bar->iconSize()));
 
     auto addButton = [bar](QAction *action, const char *name) {
         bar->addAction(action);

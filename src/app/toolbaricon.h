@@ -5,8 +5,9 @@
 
 namespace pelu {
 
-// A toolbar button's icon made from `source` at exactly `size`, so that every button's caption
-// stands on one line, with a disabled look faded enough to tell at a glance, dark images included.
+// A toolbar button's icon drawn from `source` (a scalable image) at exactly `size` at every scale
+// of the screen, sharp at 1.5 and 2 too, so that every button's caption stands on one line; its
+// disabled look is faded enough to tell at a glance, dark images included.
 QIcon toolbarIcon(const QIcon &source, const QSize &size);
 
 } // namespace pelu

@@ -655,6 +655,45 @@ TEST_F(MainForm, ToolbarButtonsStandInOneLineAndTheirIconsFadeWhenDisabled)
     }
 }
 
+// The pixels on an image's outlines: those neither clear nor opaque. A drawing made for the size
+// has outlines a pixel wide; a small image scaled up has them as wide as the scale.
+int outlinePixels(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 40 && qAlpha(image.pixel(x, y)) < 215;
+    return count;
+}
+
+TEST_F(MainForm, ToolbarIconsAreDrawnForEachScaleOfTheScreen)
+{
+    startMainForm();
+    auto *bar = child<QToolBar>("ToolBar");
+    const QSize size = bar->iconSize();
+    int outlinesAtOne = 0;
+    int outlinesAtTwo = 0;
+    for (QToolButton *button : bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"))) {
+        const std::string name = button->objectName().toStdString();
+        const QIcon icon = button->icon();
+        for (qreal scale : {1.0, 1.5, 2.0}) {
+            const QPixmap pixmap = icon.pixmap(size, scale);
+            EXPECT_EQ(pixmap.size(), (QSizeF(size) * scale).toSize()) << name << " at " << scale;
+            EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(size)) << name << " at " << scale;
+            // The same drawing over the whole size: its ink grows with the area.
+            const double inkRatio = ink(pixmap) / ink(icon.pixmap(size, 1.0));
+            EXPECT_NEAR(inkRatio, scale * scale, 0.25 * scale * scale) << name << " at " << scale;
+        }
+        outlinesAtOne += outlinePixels(icon.pixmap(size, 1.0));
+        outlinesAtTwo += outlinePixels(icon.pixmap(size, 2.0));
+    }
+    // Outlines twice as long at twice the scale, but no wider: about twice the outline pixels, where
+    // images of 24 pixels scaled up have them twice as wide too (six to eight times as many here).
+    EXPECT_LT(outlinesAtTwo, 3.5 * outlinesAtOne)
+        << outlinesAtOne << " outline pixels at 1, " << outlinesAtTwo << " at 2";
+}
+
 TEST_F(MainForm, AMirroredItemRunsAndFollowsItsCommand)
 {
     startMainForm();
