@@ -661,6 +661,18 @@ Da li ipak zelite da ga obrisete?</translation>
 <context>
     <name>QPageSetupWidget</name>
     <message>
+        <source>Pica (P̸)</source>
+        <translation>Pika (P̸)</translation>
+    </message>
+    <message>
+        <source>P̸</source>
+        <translation>P̸</translation>
+    </message>
+    <message>
+        <source>Centimeters (cm)</source>
+        <translation>Centimetri (cm)</translation>
+    </message>
+    <message>
         <source>CC</source>
         <translation>CC</translation>
     </message>

@@ -51,6 +51,7 @@ constexpr ActionDef kActions[] = {
      true},
     {"actDeviceHistory", "Istorija &upisa", "", "Istorija upisa|Spisak upisa u uredjaje, sa snimkom stanja pre svakog",
      true},
+    {"actHelpManual", "&Uputstvo", "F1", "Uputstvo|Uputstvo za rad sa programom i uredjajem", true},
     {"actHelpAbout", "&O programu...", "", "About|Displays program information, version number, and copyright", true},
 };
 

@@ -14,9 +14,11 @@
 #include "connectionwindow.h"
 #include "descriptionmemo.h"
 #include "dialogs.h"
+#include "helpkey.h"
 #include "ibuttonexplane.h"
 #include "keylistactions.h"
 #include "labelname.h"
+#include "manualwindow.h"
 #include "newconfig.h"
 #include "reportrun.h"
 #include "restoredevice.h"
@@ -138,6 +140,7 @@ TmainForm::~TmainForm()
     // its leaving must not reach this window and its store any more.
     disconnect(m_description, nullptr, this, nullptr);
     delete m_aboutBox;
+    delete m_manual;
     delete m_keyIdExplanation;
 }
 
@@ -219,6 +222,8 @@ void TmainForm::buildControls()
 
     connect(m_actions["actFileExit"], &QAction::triggered, this, &TmainForm::actFileExitExecute);
     connect(m_actions["actHelpAbout"], &QAction::triggered, this, &TmainForm::actHelpAboutExecute);
+    connect(m_actions["actHelpManual"], &QAction::triggered, this, &TmainForm::actHelpManualExecute);
+    new HelpKey(m_actions["actHelpManual"], this);
     connect(m_actions["actSettings"], &QAction::triggered, this, &TmainForm::actSettingsExecute);
     connect(m_actions["actConfigNew"], &QAction::triggered, this, &TmainForm::actConfigNewExecute);
     connect(m_actions["actConfigCopyAs"], &QAction::triggered, this, &TmainForm::actConfigCopyAsExecute);
@@ -273,6 +278,7 @@ void TmainForm::buildMenus()
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Pomoc"));
     help->menuAction()->setStatusTip(QStringLiteral("Help topics"));
+    help->addAction(m_actions["actHelpManual"]);
     help->addAction(m_actions["actHelpAbout"]);
 
     // The popup menus: the grids show their actions as their context menus.
@@ -594,6 +600,18 @@ void TmainForm::actFileExitExecute()
 void TmainForm::actHelpAboutExecute()
 {
     m_aboutBox->exec();
+}
+
+void TmainForm::actHelpManualExecute()
+{
+    // The manual stands beside the program's windows: it disables none of them.
+    if (!m_manual) {
+        m_manual = new ManualWindow;
+        m_manual->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
 }
 
 void TmainForm::showKeyIdExplanation()

@@ -9,6 +9,7 @@
 #include "windowopener.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,7 @@ class QTreeWidgetItem;
 namespace pelu {
 
 class DescriptionMemo;
+class ManualWindow;
 class TableModel;
 class TAboutBox;
 class TfrmiButtonExplane;
@@ -55,6 +57,7 @@ public:
     // Handlers of the window's own commands and controls.
     void actFileExitExecute();
     void actHelpAboutExecute();
+    void actHelpManualExecute();
     void actSettingsExecute();
     void actConfigNewExecute();
     void actConfigCopyAsExecute();
@@ -118,6 +121,7 @@ private:
     QLabel *m_statusHint = nullptr;
     TableModel *m_keyModel = nullptr;
     TAboutBox *m_aboutBox = nullptr;
+    QPointer<ManualWindow> m_manual; // made at its first showing
     TfrmiButtonExplane *m_keyIdExplanation = nullptr;
 };
 

@@ -52,9 +52,9 @@ TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
 {
     startMainForm();
     EXPECT_TRUE(form().isEnabled());
-    EXPECT_EQ(enabledActions(),
-              (QStringList{"actConfigNew", "actConnect", "actDeviceHistory", "actDeviceRestore", "actFileExit",
-                           "actFileImport", "actHelpAbout", "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
+    EXPECT_EQ(enabledActions(), (QStringList{"actConfigNew", "actConnect", "actDeviceHistory", "actDeviceRestore",
+                                             "actFileExit", "actFileImport", "actHelpAbout", "actHelpManual",
+                                             "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
     EXPECT_TRUE(treeTexts().isEmpty());
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
     EXPECT_EQ(keys().filter(), "DeviceConfigID = 'nemogu@aVarijant@'");
@@ -532,7 +532,7 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
          {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "&Pronadji kljuc...", "-",
           "Uvezi listu iz C&SV...", "Izvezi listu u &CSV...", "-", "Baza kljuceva sa imenima vlasnika"}},
         {"Uredjaj", {"Povezivanje", "-", "&Vrati snimak u uredjaj...", "Istorija &upisa"}},
-        {"&Pomoc", {"&O programu..."}},
+        {"&Pomoc", {"&Uputstvo", "&O programu..."}},
         {"PopupMenuSettings", {"Nova", "Brisi", "Kopiraj kao"}},
         {"PopupMenuKeys",
          {"Otkazi (Undo)", "-", "Iseci (Cut)", "Kopiraj (Copy)", "Nalepi (Paste)", "-", "&Izbrisi (Delete)",

@@ -5,6 +5,7 @@
 #include "ibuttonexplane.h"
 #include "keylistcommands.h"
 #include "mainform.h"
+#include "programtranslation.h"
 #include "qtdialogs.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +144,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PELU-20USB"));
+    pelu::installProgramTranslation();
     const bool dark = argc > 2 && QByteArray(argv[2]) == "--dark";
     if (argc < 2 || (argc > 2 && !dark)) {
         std::fprintf(stderr, "usage: pelu-screenshots <output folder> [--dark]\n");
@@ -202,6 +205,27 @@ int main(int argc, char **argv)
     explanation.show();
     ok = save(&explanation, output, "ibuttonexplane.png") && ok;
     ok = saveKeyWindows(form, output) && ok;
+    // The emulated device has no identification yet: the connection window's warning is pictured
+    // and answered.
+    QTimer answerWarning;
+    QObject::connect(&answerWarning, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ok = save(box, output, "connect-warning.png") && ok;
+            box->accept();
+        }
+    });
+    answerWarning.start(100);
+    form.action("actConnect")->trigger();
+    if (QWidget *window = openWindow("frmConnect")) {
+        ok = save(window, output, "connect.png") && ok;
+        window->close();
+    }
+    answerWarning.stop();
+    form.action("actHelpManual")->trigger();
+    if (QWidget *window = openWindow("frmManual")) {
+        ok = save(window, output, "manual.png") && ok;
+        window->close();
+    }
     form.action("actConfigEditNote")->trigger();
     ok = save(&form, output, "main-description-edit.png") && ok;
     return ok ? 0 : 1;

@@ -1,0 +1,77 @@
+#include "manualwindow.h"
+
+#include "programdata.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace pelu {
+
+namespace {
+
+constexpr int kAnchorRole = Qt::UserRole;
+
+// The manual's sections: each <h2 id="..."> heading, in the order of the page.
+QList<QPair<QString, QString>> sectionsOf(const QString &html)
+{
+    static const QRegularExpression heading(QStringLiteral("<h2 id=\"([^\"]+)\">(.*?)</h2>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QList<QPair<QString, QString>> sections;
+    for (const QRegularExpressionMatch &match : heading.globalMatch(html))
+        sections.append({match.captured(1), match.captured(2).remove(tag).simplified()});
+    return sections;
+}
+
+} // namespace
+
+ManualWindow::ManualWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmManual"));
+    setWindowTitle(QStringLiteral("Uputstvo za PELU-20USB"));
+    m_contents = new QListWidget;
+    m_contents->setObjectName(QStringLiteral("lstManualContents"));
+    m_contents->setAccessibleName(QStringLiteral("Sadrzaj"));
+    m_browser = new QTextBrowser;
+    m_browser->setObjectName(QStringLiteral("txtManual"));
+    m_browser->setAccessibleName(QStringLiteral("Uputstvo"));
+    m_browser->setOpenExternalLinks(true);
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(m_contents);
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 720});
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    resize(960, 700);
+
+    connect(m_contents, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (item)
+            m_browser->scrollToAnchor(item->data(kAnchorRole).toString());
+    });
+    load(programDataPath(QStringLiteral("manual/index.html")));
+}
+
+void ManualWindow::load(const QString &fileName)
+{
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        m_browser->setPlainText(QStringLiteral("Uputstvo nije pronadjeno (manual/index.html u fascikli programa)."));
+        return;
+    }
+    const QString html = QString::fromUtf8(file.readAll());
+    m_browser->setSource(QUrl::fromLocalFile(fileName));
+    for (const auto &[anchor, title] : sectionsOf(html)) {
+        auto *item = new QListWidgetItem(title, m_contents);
+        item->setData(kAnchorRole, anchor);
+    }
+}
+
+} // namespace pelu

@@ -1,0 +1,70 @@
+#include "mainformfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace pelu::test {
+namespace {
+
+using Manual = MainFormTest;
+
+// Every anchor name and picture of a document.
+void collect(const QTextDocument &document, QStringList &anchors, QStringList &pictures)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            anchors << format.anchorNames();
+            if (format.isImageFormat())
+                pictures << format.toImageFormat().name();
+        }
+    }
+}
+
+TEST_F(Manual, F1AndTheHelpMenuOpenOneManualWhoseContentsAndPicturesAreAllThere)
+{
+    startMainForm();
+    form().show();
+    QAction *manual = form().action("actHelpManual");
+    EXPECT_EQ(manual->shortcut(), QKeySequence(Qt::Key_F1));
+    QMenu *help = form().menuBar()->actions().last()->menu();
+    EXPECT_TRUE(help->actions().contains(manual));
+
+    // F1 reaches the manual from a window other than the main one too.
+    form().action("actConfigNew")->trigger();
+    QWidget *other = openWindow("frmNewConfig");
+    ASSERT_NE(other, nullptr);
+    QApplication::setActiveWindow(other);
+    QTest::keyClick(other, Qt::Key_F1);
+    QWidget *window = openWindow("frmManual");
+    ASSERT_NE(window, nullptr);
+    manual->trigger();
+    int shown = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        shown += top->objectName() == QLatin1String("frmManual") && top->isVisible();
+    EXPECT_EQ(shown, 1);
+
+    auto *contents = window->findChild<QListWidget *>("lstManualContents");
+    auto *browser = window->findChild<QTextBrowser *>("txtManual");
+    QStringList anchors, pictures;
+    collect(*browser->document(), anchors, pictures);
+    ASSERT_GE(contents->count(), 2);
+    for (int row = 0; row < contents->count(); ++row)
+        EXPECT_TRUE(anchors.contains(contents->item(row)->data(Qt::UserRole).toString()))
+            << contents->item(row)->text().toStdString();
+    EXPECT_FALSE(pictures.isEmpty());
+    for (const QString &picture : pictures) {
+        const QVariant image = browser->document()->resource(QTextDocument::ImageResource, QUrl(picture));
+        EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull()) << picture.toStdString();
+    }
+}
+
+} // namespace
+} // namespace pelu::test
