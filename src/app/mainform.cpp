@@ -109,8 +109,10 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
         addAction(action);
     m_windowOpener.setFactory(WindowId::SettingsEditor, [this] { return new TfrmConfigForm(*this); });
     const auto masterWindow = [this](ConnectionWindow &connection) -> QWidget * {
-        return new TfrmChangeMaster(m_link, [&connection](bool done) {
-            connection.recordDeviceChange(QStringLiteral("MASTER kljucevi"), done);
+        const QPointer<QWidget> connectionAlive = connection.window();
+        return new TfrmChangeMaster(m_link, [connectionAlive, &connection](bool done) {
+            if (connectionAlive)
+                connection.recordDeviceChange(QStringLiteral("MASTER kljucevi"), done);
         });
     };
     m_windowOpener.setFactory(WindowId::ChangeMaster, WindowOpener::ConnectionWindowFactory(masterWindow));
