@@ -9,6 +9,7 @@
 #include "mainform.h"
 #include "programtranslation.h"
 #include "qtdialogs.h"
+#include "subcommands.h"
 #include "terminationsignals.h"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ int main(int argc, char **argv)
         return commandLine.exitCode;
     if (commandLine.userFolder && !pelu::enterUserFolder())
         return 1;
+    if (!commandLine.command.isEmpty())
+        return pelu::runSubcommand(argc, argv,
+                                   {commandLine.command, commandLine.json, commandLine.yes, commandLine.passwordFile});
 
     QApplication app(argc, argv);
     // The name every message box shows as its title. (A display name would be appended to every

@@ -53,14 +53,14 @@ TEST(CommandLine, HelpVersionAndWrongOptionsAnswerWithoutADisplayOrAStore)
 
     const Answer help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: pelu-admin [options]")) << help.out.constData();
+    EXPECT_TRUE(help.out.startsWith("Upotreba: pelu-admin [opcije]")) << help.out.constData();
     EXPECT_TRUE(help.out.contains("--version")) << help.out.constData();
 
     for (const QStringList &wrong : {QStringList{"--bogus"}, QStringList{"-x"}, QStringList{"store.xml"}}) {
         const Answer answer = run(wrong);
         EXPECT_EQ(answer.exitCode, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(answer.out.isEmpty());
-        EXPECT_TRUE(answer.err.contains("Usage: pelu-admin [options]")) << answer.err.constData();
+        EXPECT_TRUE(answer.err.contains("Upotreba: pelu-admin [opcije]")) << answer.err.constData();
         EXPECT_FALSE(answer.folderTouched);
     }
 }

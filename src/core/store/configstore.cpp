@@ -177,19 +177,26 @@ ConfigStore::ConfigStore()
     m_keysDatabase.setCaseInsensitiveFilter(true);
 }
 
-void ConfigStore::LoadStore()
+void ConfigStore::LoadStore(Access access)
 {
     m_workingFolder = QDir::currentPath();
+    m_readOnly = access == Access::ReadOnly;
     const QString dataFolder = m_workingFolder + QStringLiteral("/data");
-    if (!QFileInfo(dataFolder).isDir() && !makeFolder(dataFolder).isEmpty())
-        throw CommandError(QStringLiteral("Cannot create DATA directory!"));
-    // Before anything in the folder is touched: the temporaries there may be another program's save.
-    m_lock.emplace(dataFolder);
-    if (const StoreLock::Result lock = m_lock->acquire(); !lock.mayWrite())
-        throw CommandError(lock.message());
+    if (m_readOnly) {
+        if (!QFileInfo::exists(storeFilePath()))
+            throw CommandError(QStringLiteral("U ovom folderu nema baze: %1").arg(storeFilePath()));
+    } else {
+        if (!QFileInfo(dataFolder).isDir() && !makeFolder(dataFolder).isEmpty())
+            throw CommandError(QStringLiteral("Cannot create DATA directory!"));
+        // Before anything in the folder is touched: the temporaries there may be another program's save.
+        m_lock.emplace(dataFolder);
+        if (const StoreLock::Result lock = m_lock->acquire(); !lock.mayWrite())
+            throw CommandError(lock.message());
+    }
 
     for (const QString &filePath : {storeFilePath(), registerFilePath()}) {
-        removeInterruptedWrites(filePath);
+        if (!m_readOnly)
+            removeInterruptedWrites(filePath);
         refuseUnlessRegularFile(filePath);
     }
 
@@ -202,7 +209,12 @@ void ConfigStore::LoadStore()
         readPacketFile(storeRowFields(), storeFilePath(), [&split](std::span<QVariant> row) { split.take(row); });
     else
         loadOrCreate(m_configs, storeFilePath());
-    loadOrCreate(m_keysDatabase, registerFilePath());
+    if (!m_readOnly)
+        loadOrCreate(m_keysDatabase, registerFilePath());
+    else if (QFileInfo::exists(registerFilePath()))
+        loadPacketFile(m_keysDatabase, registerFilePath());
+    else
+        m_keysDatabase.createDataSet();
 
     {
         ControlsSuspension settingsSuspension(m_configSettings);
@@ -227,6 +239,8 @@ void ConfigStore::SaveStore()
     // Nothing was loaded, so writing would put an empty store over files that may hold data.
     if (!m_loaded)
         return;
+    if (m_readOnly)
+        throw CommandError(QStringLiteral("Cannot save DataBase file!\rThe store was loaded to be read only."));
     // Updates stay suspended after a save, as the run ends; a failed save gives them back, since the
     // window stays open on the data in memory.
     m_configSettings.disableControls();

@@ -37,7 +37,10 @@ public:
     // what saves cut short by a kill left there, loads both files (creating empty ones on a first
     // start; anything but a readable regular file is refused) and splits the store into the working
     // tables. Throws CommandError with the text to show; a store that failed to load is never saved.
-    void LoadStore();
+    // ReadOnly (a look from the command line while the window may hold the store) takes no lock,
+    // creates and removes nothing, refuses a folder without a store file, and can never be saved.
+    enum class Access { Write, ReadOnly };
+    void LoadStore(Access access = Access::Write);
     // Merges the working tables into the store file and saves the register. Throws CommandError
     // ("Cannot save DataBase file!", "Cannot save KeysDataBase file!", then on a line of its own the
     // file and the reason) on any failure; can be called again after one. Every file is replaced
@@ -77,6 +80,7 @@ private:
     QString m_workingFolder;
     std::optional<StoreLock> m_lock;
     bool m_loaded = false;
+    bool m_readOnly = false;
 };
 
 } // namespace pelu

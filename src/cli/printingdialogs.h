@@ -1,0 +1,32 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QString>
+
+namespace pelu {
+
+// The messages of a subcommand on standard error; questions answered as the command line said;
+// the file dialogs answered with the file it named.
+class PrintingDialogs : public Dialogs
+{
+public:
+    explicit PrintingDialogs(bool confirmations) : m_confirmations(confirmations) {}
+
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+
+    void message(Kind kind, const QString &text) override;
+    bool confirm(const QString &text) override;
+    void beep() override {}
+    QString saveFileName(const FileDialogRequest &) override { return m_fileName; }
+    QString openFileName(const FileDialogRequest &) override { return m_fileName; }
+
+    // A text of the program's messages as one line or more for a terminal ("\r" is a line break).
+    static QString forTerminal(const QString &text);
+
+private:
+    bool m_confirmations;
+    QString m_fileName;
+};
+
+} // namespace pelu

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "subcommands.h"
+
+namespace pelu {
+
+class CliResult;
+class PrintingDialogs;
+
+// The subcommands on the store: list, show, find-key, export, import, export-csv, import-csv, report.
+// A command that changes the store loads it for writing (the store's lock, refused while the window
+// or another program holds it), refuses a store whose last run left unsaved changes, and saves it
+// at once. False when the request names none of them. Throws CommandError when the command fails.
+bool runStoreCommand(const SubcommandRequest &request, PrintingDialogs &dialogs, CliResult &result);
+
+} // namespace pelu

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pelu {
+
+// A subcommand as the command line gave it.
+struct SubcommandRequest
+{
+    QStringList command; // its words and arguments
+    bool json = false;
+    bool yes = false;
+    QString passwordFile;
+};
+
+// Runs the subcommand in the current folder without a window: results on standard output, errors on
+// standard error. Makes the application object it needs (the report's PDF draws offscreen, so no
+// display is needed). The exit status: 0 done, 1 failed.
+int runSubcommand(int &argc, char **argv, const SubcommandRequest &request);
+
+} // namespace pelu
