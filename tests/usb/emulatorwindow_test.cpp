@@ -1,4 +1,5 @@
 #include "emulatorwindow.h"
+#include "keytableframes.h"
 #include "usbtestbed.h"
 
 #include <QComboBox>
@@ -133,4 +134,23 @@ TEST_F(EmulatorWindowTest, TheCloseGuardCanKeepTheWindowOpen)
     allow = true;
     m_window.close();
     EXPECT_FALSE(m_window.isVisible());
+}
+
+// The owner fault armed in the window: the next owner written into that slot (numbered as the key
+// table shows it) is stored wrong while the frame is accepted.
+TEST_F(EmulatorWindowTest, StoresTheNextOwnerOfASlotWrongWhenAsked)
+{
+    child<QSpinBox>("sedtAlterSlot")->setValue(7);
+    click("btnAlterOwner");
+    const auto [answer, owner] = port([](DevicePort &p) {
+        DeviceState &state = p.device().state();
+        state.passwordHash.clear();
+        state.masters = {kNoKey, kNoKey, kNoKey};
+        const Frame frame = KeyTableOwnerFrame(SecondOwner, 3, QStringLiteral("Bora"), 4);
+        const QByteArray reply = p.device().answer(frame.data(), kKeyTableFrameLength);
+        return std::pair{reply, state.keyTable[7].owner};
+    });
+    ASSERT_GE(answer.size(), 3);
+    EXPECT_EQ(answer.at(2), 1) << "accepted";
+    EXPECT_EQ(owner, "#ora");
 }
