@@ -1,6 +1,7 @@
 #include "keysacross.h"
 
 #include "configstore.h"
+#include "fieldvalue.h"
 #include "filterexpression.h"
 
 #include <QHash>
@@ -32,22 +33,28 @@ std::vector<KeyHolding> findAcross(ConfigStore &store, const QString &expression
 
     // The rows that match are few: the slot count is kept only for their configurations.
     QHash<QString, int> rowsSeen;
+    QSet<const QVariant *> matching; // the rows stay where they are between the two visits
     keys.forEachStoredRow([&](RowView row, Table::RowChange) {
         if (!filter.matches(row.data(), Qt::CaseInsensitive))
             return;
         const QString configuration = row[configField].toString();
-        if (shown.contains(configuration))
-            rowsSeen.insert(configuration, 0);
+        if (!shown.contains(configuration))
+            return;
+        rowsSeen.insert(configuration, 0);
+        matching.insert(row.data());
     });
     std::vector<KeyHolding> found;
     if (rowsSeen.isEmpty())
         return found;
     keys.forEachIndexedRow([&](RowView row) {
-        const auto seen = rowsSeen.find(row[configField].toString());
+        const QString *configuration = heldString(row[configField]);
+        if (!configuration)
+            return;
+        const auto seen = rowsSeen.find(*configuration);
         if (seen == rowsSeen.end())
             return;
         ++*seen;
-        if (filter.matches(row.data(), Qt::CaseInsensitive))
+        if (matching.contains(row.data()))
             found.push_back(
                 {seen.key(), row[idField].toString(), row[groupField].toInt(), row[ownerField].toString(), *seen});
     });
