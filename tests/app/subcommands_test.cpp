@@ -136,7 +136,7 @@ TEST_F(Subcommands, WrongCommandLinesGiveStatusTwoAndFailuresStatusOne)
         {{"lists"}, 2, "pelu-admin: nepoznata komanda 'lists'"},
         {{"show"}, 2, "pelu-admin: komanda 'show' trazi: show NAZIV"},
         {{"export", "Ulaz"}, 2, "trazi: export NAZIV DATOTEKA.puc"},
-        {{"device", "format"}, 2, "nepoznata komanda 'device format'"},
+        {{"devices"}, 2, "nepoznata komanda 'devices'"},
         {{"--json"}, 2, "--json, --yes i --password-file idu samo uz komandu"},
         {{"-x", "list"}, 2, "nepoznata opcija 'x'"},
         {{"show", "ulaz"}, 1, "pelu-admin: Nema konfiguracije sa imenom 'ulaz'\n"},
