@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -98,7 +99,7 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
 {
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(QStringLiteral("PELU-20USB CONFIG MENAGMENT"));
-    setMinimumSize(871, 520);
+    fitMinimumSizeToScreen();
     setEnabled(false);
 
     buildControls();
@@ -693,6 +694,20 @@ void TmainForm::bringToFront()
     raiseChildWindows(this);
 }
 
+void TmainForm::fitMinimumSizeToScreen()
+{
+    // 871 x 520, but never more than the screen holds beside the window's frame: at a scale of 2 a
+    // 1600 x 1000 screen has 800 x 500 to give.
+    const QSize wanted(871, 520);
+    const QScreen *shownOn = screen();
+    if (!shownOn) {
+        setMinimumSize(wanted);
+        return;
+    }
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(wanted.boundedTo(shownOn->availableGeometry().size() - frame));
+}
+
 bool TmainForm::event(QEvent *event)
 {
     if (event->type() == QEvent::StatusTip) {
@@ -701,6 +716,8 @@ bool TmainForm::event(QEvent *event)
     }
     if (event->type() == QEvent::Resize)
         FormResize();
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
+        fitMinimumSizeToScreen();
     return QMainWindow::event(event);
 }
 

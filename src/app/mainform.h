@@ -97,6 +97,7 @@ private:
     // The same, returning the error instead of showing it; empty when saved.
     QString trySaveStore();
     void FormResize();
+    void fitMinimumSizeToScreen();
     int keyIdColumnWidth() const;
     void dbgrdConfSettingsCellClick();
     // The current configuration moved while the table is browsing.

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyleOptionMenuItem>
@@ -733,6 +734,20 @@ TEST_F(MainForm, HintsSplitIntoToolTipAndStatusBarText)
     auto *version = child<QLabel>("StatusPanel1");
     EXPECT_EQ(version->text(), "   v1.02");
     EXPECT_EQ(version->width(), 50);
+}
+
+TEST_F(MainForm, ItsSmallestSizeIs871By520AsFarAsTheScreenHoldsIt)
+{
+    startMainForm();
+    form().setWindowState(Qt::WindowNoState);
+    form().show();
+    const QSize screen = form().screen()->availableGeometry().size();
+    const QSize frame = form().frameGeometry().size() - form().geometry().size();
+    EXPECT_EQ(form().minimumSize(), QSize(871, 520).boundedTo(screen - frame))
+        << "on a screen of " << screen.width() << "x" << screen.height();
+    form().resize(form().minimumSize());
+    EXPECT_LE(form().frameGeometry().width(), screen.width());
+    EXPECT_LE(form().frameGeometry().height(), screen.height());
 }
 
 TEST_F(MainForm, ExitClosesTheWindow)
