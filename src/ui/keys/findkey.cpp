@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTableView>
 #include <QTimer>
@@ -105,12 +106,22 @@ TfrmFindKey::TfrmFindKey(MainWindow &mainWindow, QWidget *parent) : QWidget(pare
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setMinimumSize(720, 300);
     const QFontMetrics metrics(m_grid->font());
-    m_grid->setColumnWidth(0, metrics.horizontalAdvance(QString(22, u'W')));
-    m_grid->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("FF-FFFFFFFFFFFF-FF")) + 16);
-    m_grid->setColumnWidth(2, metrics.horizontalAdvance(QStringLiteral("Grupa")) + 16);
-    m_grid->setColumnWidth(3, metrics.horizontalAdvance(QString(24, u'W')));
+    // A cell's text margins, with room to spare: an identifier is never cut.
+    const int margin = metrics.horizontalAdvance(QStringLiteral("MMM"));
+    const int widths[] = {
+        metrics.horizontalAdvance(QString(20, u'n')),
+        metrics.horizontalAdvance(QStringLiteral("DD-DDDDDDDDDDDD-DD")) + margin,
+        metrics.horizontalAdvance(QStringLiteral("Grupa")) + margin,
+        metrics.horizontalAdvance(QString(24, u'n')),
+        metrics.horizontalAdvance(QStringLiteral("Mesto u listi")) + margin,
+    };
+    int total = 0;
+    for (int column = 0; column < int(std::size(widths)); ++column) {
+        m_grid->setColumnWidth(column, widths[column]);
+        total += widths[column];
+    }
+    m_grid->setMinimumSize(total + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth(), 300);
     connect(m_grid, &QTableView::doubleClicked, this, &TfrmFindKey::dbgrdFoundKeysDblClick);
 
     m_found = new QLabel;
