@@ -1,11 +1,14 @@
 // The store with 200 configurations of 512 keys each: load and save against pugixml handling the
 // same file, the load also against pugixml with the decoding of every value into typed rows and the
 // sort of the key order, the key list's filter change against its frame budget, and the load's peak
-// memory.
+// memory; a key added with its journal entry written against the frame budget, and synced against the
+// second within which the journal promises it, and ten thousand journalled changes made again at
+// start against one second.
 #include "benchreport.h"
 #include "codepage.h"
 #include "configstore.h"
 #include "datapacket.h"
+#include "recoveryjournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 
@@ -198,6 +202,116 @@ void BM_KeyFilterChange(benchmark::State &state)
     }
 }
 
+void addKey(pelu::Table &keys, int configuration, QRandomGenerator &random)
+{
+    keys.append();
+    keys.setValue(u"DeviceConfigID", configurationName(configuration));
+    keys.setValue(u"KeyID", keyId(random));
+    keys.setValue(u"Group", int(random.bounded(100)));
+    keys.setValue(u"Owner", QStringLiteral("Novi Vlasnik"));
+    keys.post();
+}
+
+// A key added to the current configuration of the whole store, until its journal entry is in the
+// file (where a kill no longer loses it); with the argument 1, until it is synced to the disk.
+void BM_JournalAppend(benchmark::State &state)
+{
+    const bool untilSynced = state.range(0) == 1;
+    pelu::ConfigStore store;
+    store.LoadStore();
+    pelu::RecoveryJournal journal(store);
+    journal.startRecording();
+    pelu::Table &keys = store.cdsConfigKeys();
+    keys.setFilter(pelu::ConfigStore::configurationFilter(configurationName(7)));
+    keys.setFiltered(true);
+    QRandomGenerator random(7);
+    for (auto _ : state) {
+        addKey(keys, 7, random);
+        if (untilSynced) {
+            journal.waitUntilSynced();
+        } else {
+            journal.waitUntilWritten();
+            // The sync of this entry is not the next one's wait.
+            state.PauseTiming();
+            journal.waitUntilSynced();
+            state.ResumeTiming();
+        }
+    }
+    journal.waitUntilSynced();
+    if (journal.syncedEntries() != int(state.iterations()))
+        state.SkipWithError("not every change was synced");
+    journal.discard();
+}
+
+constexpr int JournalledChanges = 10000;
+
+// A journal of changes of every kind of the key rows and the settings, as a long session leaves it.
+QByteArray journalOfChanges()
+{
+    pelu::ConfigStore store;
+    store.LoadStore();
+    pelu::RecoveryJournal journal(store);
+    journal.startRecording();
+    pelu::Table &settings = store.cdsConfigSettings();
+    pelu::Table &keys = store.cdsConfigKeys();
+    QRandomGenerator random(10000);
+    for (int change = 0; change < JournalledChanges; ++change) {
+        settings.moveTo(int(random.bounded(settings.recordCount())));
+        keys.setFilter(pelu::ConfigStore::configurationFilter(settings.value(u"DeviceConfigID").toString()));
+        keys.setFiltered(true);
+        keys.moveTo(int(random.bounded(keys.recordCount())));
+        switch (change % 4) {
+        case 0:
+            addKey(keys, int(random.bounded(Configurations)), random);
+            break;
+        case 1:
+            keys.edit();
+            keys.setValue(u"Owner", QStringLiteral("Promena %1").arg(change));
+            keys.post();
+            break;
+        case 2:
+            keys.remove();
+            break;
+        case 3:
+            settings.edit();
+            settings.setValue(u"Memo", QStringLiteral("Opis %1").arg(change));
+            settings.post();
+            break;
+        }
+        journal.commitEntry();
+    }
+    journal.waitUntilWritten();
+    QFile file(journal.filePath());
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The start's part after the load: the journal found, and its changes made again on the whole store.
+void BM_JournalReplay(benchmark::State &state)
+{
+    const QByteArray bytes = journalOfChanges();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<pelu::ConfigStore>();
+        store->LoadStore();
+        auto journal = std::make_unique<pelu::RecoveryJournal>(*store);
+        QFile file(journal->filePath());
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        state.ResumeTiming();
+        const pelu::RecoveryJournal::Found found = journal->inspect();
+        const pelu::RecoveryJournal::Replay replay = journal->replay();
+        state.PauseTiming();
+        if (found.changes != JournalledChanges || replay.applied != JournalledChanges)
+            state.SkipWithError("not every change was made again");
+        journal->discard();
+        journal.reset();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
 long statusKilobytes(const char *field)
 {
     std::ifstream status("/proc/self/status");
@@ -241,6 +355,8 @@ BENCHMARK(BM_PugixmlParseAndDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyFilterChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -255,5 +371,8 @@ int main(int argc, char **argv)
                                      {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
                                       {"store_load_vs_decoding_peer", "BM_StoreLoad", "BM_PugixmlParseAndDecode"},
                                       {"store_save", "BM_StoreSave", "BM_PugixmlSave"},
-                                      {"key_filter_change", "BM_KeyFilterChange", "", 16.0}});
+                                      {"key_filter_change", "BM_KeyFilterChange", "", 16.0},
+                                      {"journal_append", "BM_JournalAppend/0", "", 16.0},
+                                      {"journal_append_synced", "BM_JournalAppend/1", "", 1000.0},
+                                      {"journal_replay", "BM_JournalReplay", "", 1000.0}});
 }

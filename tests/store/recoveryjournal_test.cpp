@@ -509,7 +509,7 @@ TEST_F(RecoveryJournalTest, AFileThatHoldsNoChangeIsRemovedWithoutAQuestion)
         next.journal.startRecording();
         EXPECT_FALSE(QFileInfo::exists(JournalPath));
         addKey(next.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 40, 1, QStringLiteral("Novi"));
-        next.journal.waitUntilWritten();
+        next.journal.waitUntilSynced();
         EXPECT_EQ(next.journal.syncedEntries(), 1) << "the next change starts the file anew";
         next.journal.discard();
     }

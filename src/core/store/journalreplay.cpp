@@ -40,10 +40,17 @@ bool applyOp(Reader &reader, std::span<Table *const> tables)
         std::vector<QVariant> values;
         if (!readRows(reader, table, reader.u32(), values))
             return false;
-        if (logged)
-            table.insertRows(std::move(values));
-        else
+        if (!logged) {
             table.appendRows(std::move(values));
+        } else if (values.size() == size_t(table.fields().size())) {
+            // One row goes in place as its post put it; many in one step.
+            table.append();
+            for (size_t field = 0; field < values.size(); ++field)
+                table.setValue(int(field), values[field]);
+            table.post();
+        } else {
+            table.insertRows(std::move(values));
+        }
         return true;
     }
     case Op::Edit: {

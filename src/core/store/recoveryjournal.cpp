@@ -161,6 +161,7 @@ struct RecoveryJournal::Writer
             std::lock_guard lock(mutex);
             pending.append(bytes);
             pendingEntries += entries;
+            handed += entries;
             createPending = createPending || create;
         }
         wake.notify_all();
@@ -186,8 +187,16 @@ struct RecoveryJournal::Writer
             const bool create = std::exchange(createPending, false);
             busy = true;
             lock.unlock();
-            const QString error = append(bytes, create);
+            QString error = write(bytes, create);
             lock.lock();
+            if (error.isEmpty())
+                written += entries;
+            idle.notify_all();
+            if (error.isEmpty()) {
+                lock.unlock();
+                error = sync(create);
+                lock.lock();
+            }
             busy = false;
             if (error.isEmpty())
                 synced += entries;
@@ -197,7 +206,7 @@ struct RecoveryJournal::Writer
         }
     }
 
-    QString append(const QByteArray &bytes, bool create)
+    QString write(const QByteArray &bytes, bool create)
     {
         const QByteArray name = QFile::encodeName(path);
         if (fd < 0) {
@@ -210,16 +219,21 @@ struct RecoveryJournal::Writer
                 (void)!::fchown(fd, folder.st_uid, folder.st_gid);
         }
         for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (written < 0 && errno == EINTR)
+            const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (count < 0 && errno == EINTR)
                 continue;
-            if (written < 0)
+            if (count < 0)
                 return systemError(errno);
-            done += written;
+            done += count;
         }
+        return {};
+    }
+
+    QString sync(bool created)
+    {
         if (::fdatasync(fd) != 0 && errno != EINVAL)
             return systemError(errno);
-        if (create)
+        if (created)
             syncFolderOf(path);
         return {};
     }
@@ -240,7 +254,9 @@ struct RecoveryJournal::Writer
     bool createPending = false;
     bool busy = false;
     bool stopping = false;
-    int synced = 0;
+    int handed = 0;  // entries given to the thread
+    int written = 0; // of those, in the file (a kill no longer loses them)
+    int synced = 0;  // of those, on the disk (a power cut no longer loses them)
     QString failure;
     int fd = -1; // the thread's, and the user-interface thread's only while the thread is idle
     std::thread thread;
@@ -378,7 +394,7 @@ RecoveryJournal::Replay RecoveryJournal::replay()
     m_disabled = !m_fileStarted;
     if (m_fileStarted) {
         m_writer = std::make_unique<Writer>(filePath());
-        m_writer->synced = rewrittenEntries;
+        m_writer->handed = m_writer->written = m_writer->synced = rewrittenEntries;
         m_committedEntries = rewrittenEntries;
     }
     return result;
@@ -487,7 +503,7 @@ void RecoveryJournal::discard()
         m_writer->pendingEntries = 0;
         m_writer->waitIdle(lock);
         m_writer->closeFile();
-        m_writer->synced = 0;
+        m_writer->handed = m_writer->written = m_writer->synced = 0;
         m_writer->failure.clear();
     }
     if (m_fileStarted && QFile::remove(filePath()))
@@ -499,6 +515,15 @@ void RecoveryJournal::discard()
 }
 
 void RecoveryJournal::waitUntilWritten()
+{
+    commitEntry();
+    if (!m_writer)
+        return;
+    std::unique_lock lock(m_writer->mutex);
+    m_writer->idle.wait(lock, [this] { return m_writer->written == m_writer->handed || !m_writer->failure.isEmpty(); });
+}
+
+void RecoveryJournal::waitUntilSynced()
 {
     commitEntry();
     if (!m_writer)

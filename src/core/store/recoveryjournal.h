@@ -72,8 +72,11 @@ public:
     // The store files now hold every change: the file is removed, and the next change starts anew.
     void discard();
 
-    // Waits until every committed entry is written and synced (or writing failed).
+    // Waits until every committed entry is in the file, where a kill of the program no longer
+    // loses it, or until writing failed.
     void waitUntilWritten();
+    // The same until it is also synced to the disk, where a power cut no longer loses it.
+    void waitUntilSynced();
     // Entries committed, and of those the ones written and synced, since the file was started; for
     // tests and benchmarks.
     int committedEntries() const { return m_committedEntries; }
