@@ -22,7 +22,8 @@ int main(int argc, char **argv)
         return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelu-emulator"));
-    pelu::installProgramTranslation();
+    // Without the file Qt's own texts stay English; the program works the same.
+    static_cast<void>(pelu::installProgramTranslation());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Emulirani uredjaj PELU-20USB na emuliranoj USB magistrali."));

@@ -39,7 +39,8 @@ int main(int argc, char **argv)
     // Every window's icon in the title bar and the task bar, drawn for the screen's scale.
     Q_INIT_RESOURCE(icons);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pelu-admin.svg")));
-    pelu::installProgramTranslation();
+    // Without the file Qt's own texts stay English; the program works the same.
+    static_cast<void>(pelu::installProgramTranslation());
     pelu::QtDialogs qtDialogs;
     pelu::installDialogs(&qtDialogs);
     pelu::LongWorkIndicator longWorkIndicator;

@@ -144,7 +144,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PELU-20USB"));
-    pelu::installProgramTranslation();
+    // Pictures of English Qt texts would show what no user sees.
+    if (!pelu::installProgramTranslation()) {
+        std::fprintf(stderr, "pelu-screenshots: the translation of Qt's texts is missing\n");
+        return 1;
+    }
     const bool dark = argc > 2 && QByteArray(argv[2]) == "--dark";
     if (argc < 2 || (argc > 2 && !dark)) {
         std::fprintf(stderr, "usage: pelu-screenshots <output folder> [--dark]\n");

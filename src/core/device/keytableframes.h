@@ -24,8 +24,8 @@ Frame KeyTableOwnerFrame(KeyTableFrameKind kind, std::uint16_t pair, const QStri
 // The ten frames of block b in the order they are sent: kind 0, kind 1, then kinds 2 and 3 for each
 // of its four pairs. A record with an empty KeyID or the empty-slot key is a blank slot (empty-slot key, group 0, no
 // owner). Nothing when a KeyID is neither empty nor of the key identifier form.
-std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableBlockFrames(std::uint16_t block,
-                                                                              const DeviceKeyBlock &records);
+[[nodiscard]] std::optional<std::array<Frame, kKeyTableFramesPerBlock>>
+KeyTableBlockFrames(std::uint16_t block, const DeviceKeyBlock &records);
 
 // Whether a frame of this kind awaits an answer (kinds 1 and 3), and whether an answer accepts it:
 // echo 18, byte 2 not 0 and bytes 3 and 4 the frame's index.

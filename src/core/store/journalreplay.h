@@ -14,6 +14,6 @@ class Table;
 [[nodiscard]] bool applyJournalEntry(QByteArrayView payload, std::span<Table *const> tables);
 // The time an entry's first change was made (milliseconds since the epoch); nothing when the
 // payload is too short to hold it.
-std::optional<qint64> journalEntryTime(QByteArrayView payload);
+[[nodiscard]] std::optional<qint64> journalEntryTime(QByteArrayView payload);
 
 } // namespace pelu

@@ -22,7 +22,7 @@ struct StoreLockHolder
     static StoreLockHolder ofThisProcess();
     QByteArray toText() const;
     // Nothing for a text that names no holder (empty, cleared at release, damaged).
-    static std::optional<StoreLockHolder> fromText(const QByteArray &text);
+    [[nodiscard]] static std::optional<StoreLockHolder> fromText(const QByteArray &text);
     // "korisnik <user> na racunaru <host> (proces <id>, <program>), od <date time>"
     QString description() const;
 };

@@ -81,7 +81,7 @@ public:
     int recNo() const; // the current row's position in the view, -1 when the view is empty
     void moveTo(int viewPosition);
     // Makes the row with this id (see TableObserver) current; false when the view does not show it.
-    bool moveToRow(int rowId);
+    [[nodiscard]] bool moveToRow(int rowId);
 
     // Values of the current row (of the edit buffer while inserting or editing). Throws CommandError
     // for an unknown field, for a value that does not convert to the field's type and for setValue

@@ -109,7 +109,7 @@ TransferEnd SafeWrite::confirm()
 void SafeWrite::cancel()
 {
     if (m_operation.running())
-        end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+        static_cast<void>(end(TransferEnd::Cancelled, {WriteResult::Cancelled}));
 }
 
 TransferEnd SafeWrite::end(TransferEnd end, WriteResult result)

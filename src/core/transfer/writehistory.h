@@ -27,7 +27,7 @@ struct WriteResult
 
     // The text of the history line ("provereno", "neuspelo na okviru 37", ...).
     QString text() const;
-    static std::optional<WriteResult> fromText(const QString &text);
+    [[nodiscard]] static std::optional<WriteResult> fromText(const QString &text);
     // Whether the device took the whole of it.
     bool deviceHoldsIt() const { return kind == Verified || kind == Written; }
     bool operator==(const WriteResult &) const = default;
