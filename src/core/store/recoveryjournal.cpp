@@ -394,6 +394,7 @@ RecoveryJournal::Replay RecoveryJournal::replay()
     m_disabled = !m_fileStarted;
     if (m_fileStarted) {
         m_writer = std::make_unique<Writer>(filePath());
+        std::lock_guard lock(m_writer->mutex);
         m_writer->handed = m_writer->written = m_writer->synced = rewrittenEntries;
         m_committedEntries = rewrittenEntries;
     }
