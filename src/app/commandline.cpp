@@ -41,6 +41,10 @@ const Subcommand kSubcommands[] = {
     {{"export-csv"}, 2, "export-csv NAZIV DATOTEKA.csv  lista kljuceva u CSV (KeyID;Group;Owner)"},
     {{"import-csv"}, 2, "import-csv NAZIV DATOTEKA.csv  kljucevi iz CSV u konfiguraciju"},
     {{"report"}, 2, "report NAZIV DATOTEKA.pdf    izvestaj konfiguracije u PDF"},
+    {{"device", "info"}, 0, "device info                  podaci o prikljucenom uredjaju"},
+    {{"device", "write"},
+     1,
+     "device write NAZIV           upisuje konfiguraciju u uredjaj: snimak, pregled, --yes, provera"},
 };
 
 QString usageText()

@@ -30,7 +30,8 @@ int main(int argc, char **argv)
         return 1;
     if (!commandLine.command.isEmpty())
         return pelu::runSubcommand(argc, argv,
-                                   {commandLine.command, commandLine.json, commandLine.yes, commandLine.passwordFile});
+                                   {commandLine.command, commandLine.json, commandLine.yes, commandLine.passwordFile},
+                                   [] { return pelu::createUsbDriver(qEnvironmentVariable("PELU_DEVICE")); });
 
     QApplication app(argc, argv);
     // The name every message box shows as its title. (A display name would be appended to every

@@ -2,6 +2,8 @@
 
 #include "cliresult.h"
 #include "commanderror.h"
+#include "devicecommands.h"
+#include "devicelink.h"
 #include "printingdialogs.h"
 #include "storecommands.h"
 
@@ -11,7 +13,8 @@
 
 namespace pelu {
 
-int runSubcommand(int &argc, char **argv, const SubcommandRequest &request)
+int runSubcommand(int &argc, char **argv, const SubcommandRequest &request,
+                  const std::function<std::unique_ptr<UsbDriver>()> &makeDriver)
 {
     // Drawing the report's PDF needs the fonts of a GUI application, and never a display.
     std::unique_ptr<QCoreApplication> application;
@@ -27,7 +30,12 @@ int runSubcommand(int &argc, char **argv, const SubcommandRequest &request)
     CliResult result(request.json);
     int status = 0;
     try {
-        if (!runStoreCommand(request, printing, result))
+        if (request.command.front() == QLatin1String("device")) {
+            const std::unique_ptr<UsbDriver> driver = makeDriver();
+            DeviceLink link(*driver);
+            if (!runDeviceCommand(request, link, result))
+                throw CommandError(QStringLiteral("nepoznata komanda '%1'").arg(request.command.join(u' ')));
+        } else if (!runStoreCommand(request, printing, result))
             throw CommandError(QStringLiteral("nepoznata komanda '%1'").arg(request.command.join(u' ')));
         result.print();
     } catch (const CommandError &error) {

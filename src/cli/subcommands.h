@@ -2,8 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 namespace pelu {
+
+class UsbDriver;
 
 // A subcommand as the command line gave it.
 struct SubcommandRequest
@@ -17,6 +21,8 @@ struct SubcommandRequest
 // Runs the subcommand in the current folder without a window: results on standard output, errors on
 // standard error. Makes the application object it needs (the report's PDF draws offscreen, so no
 // display is needed). The exit status: 0 done, 1 failed.
-int runSubcommand(int &argc, char **argv, const SubcommandRequest &request);
+// makeDriver gives the USB driver of the device commands.
+int runSubcommand(int &argc, char **argv, const SubcommandRequest &request,
+                  const std::function<std::unique_ptr<UsbDriver>()> &makeDriver);
 
 } // namespace pelu

@@ -234,3 +234,55 @@ TEST(QtOptions, QtsOwnOptionsAreTakenBesideOurs)
 
 } // namespace
 } // namespace pelu::test
+
+namespace pelu::test {
+namespace {
+
+// The emulated device keeps its memory in a file, so that one command after the other meets it.
+class DeviceSubcommands : public Subcommands
+{
+protected:
+    Answer runOnDevice(QStringList arguments, const QByteArray &input = {}) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_folder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.insert(QStringLiteral("PELU_DEVICE"), QStringLiteral("emulator:") + path("device.json"));
+        process.setProcessEnvironment(environment);
+        process.start(kAdmin, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        Answer answer;
+        if (!process.waitForFinished(120000))
+            return answer;
+        answer.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        answer.out = QString::fromUtf8(process.readAllStandardOutput());
+        answer.err = QString::fromUtf8(process.readAllStandardError());
+        return answer;
+    }
+};
+
+TEST_F(DeviceSubcommands, AScriptReadsTheDeviceAndWritesAConfigurationOnlyWhenConfirmed)
+{
+    const Answer info = runOnDevice({"device", "info"});
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.startsWith("model\tPELU-20USB\ncapacity\t")) << info.out.toStdString();
+
+    const Answer unconfirmed = runOnDevice({"device", "write", "Ulaz"});
+    EXPECT_EQ(unconfirmed.exitCode, 1);
+    EXPECT_TRUE(unconfirmed.err.contains("Snimak uredjaja: ")) << unconfirmed.err.toStdString();
+    EXPECT_TRUE(unconfirmed.err.contains("Nista nije upisano: potvrdite upis sa --yes"));
+
+    const Answer written = runOnDevice({"device", "write", "--yes", "Ulaz"});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(written.out.startsWith("provereno\t")) << written.out.toStdString();
+    QFile history(path("Konfiguracije/Uredjaji/Istorija_upisa.txt"));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(history.readAll().contains("Ulaz"));
+
+    EXPECT_EQ(runOnDevice({"device", "write", "--yes", "Nema"}).exitCode, 1);
+}
+
+} // namespace
+} // namespace pelu::test

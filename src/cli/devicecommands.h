@@ -1,0 +1,16 @@
+#pragma once
+
+#include "subcommands.h"
+
+namespace pelu {
+
+class CliResult;
+class DeviceLink;
+
+// The subcommands on the attached device: "device info", and "device write NAME" with the snapshot,
+// the preview printed, the write only with --yes, and the read-back check. Access by the device's
+// password comes from --password-file or standard input, never from the command line. False when the
+// request names none of them. Throws CommandError when the command fails.
+bool runDeviceCommand(const SubcommandRequest &request, DeviceLink &link, CliResult &result);
+
+} // namespace pelu
