@@ -1,5 +1,5 @@
 // The key window and the keys register with the store of 200 configurations of 512 keys each and a
-// register of 100,000 pairs: a refresh of the register from every key row against one second, and
+// register of 100,000 pairs: a refresh of the register from every key row against 250 ms, and
 // one keystroke of the register's search (filter and the grid's repaint) and the accept of an added
 // key (the check over every key row, the new row, the summary and the register note, until the window
 // has closed) against one frame at 60 Hz.
@@ -209,7 +209,7 @@ int main(int argc, char **argv)
     KeysBench keys;
     bench = &keys;
     return pelu::bench::runAndReport(argc, argv,
-                                     {{"keys_register_refresh", "BM_RefreshRegister", "", 1000.0},
+                                     {{"keys_register_refresh", "BM_RefreshRegister", "", 250.0},
                                       {"keys_register_keystroke", "BM_RegisterKeystroke", "", 16.0},
                                       {"keys_add_key", "BM_AddKey", "", 16.0}});
 }

@@ -68,6 +68,30 @@ TEST_F(RegisterTest, APairIsHeldOnceWhateverItsLetterCase)
     EXPECT_FALSE(m_register.holdsPair(key, QStringLiteral("O'Brie")));
 }
 
+// Which pairs count as one: letter case of any script folds, the seam between the two texts stays.
+TEST_F(RegisterTest, PairsAreTheSameByFoldedCaseAndNeverAcrossTheirSeam)
+{
+    struct Case
+    {
+        const char *keyId, *owner, *otherKeyId, *otherOwner;
+        bool same;
+    };
+    const Case cases[] = {
+        {"AB-1", "C", "A", "B-1C", false},
+        {"AB-1", "", "AB-", "1", false},
+        {"ab-1", "\u0160\u0107epan \u0110uri\u0107", "AB-1", "\u0161\u0106EPAN \u0111URI\u0106", true},
+        {"X", "\U00010400", "x", "\U00010428", true},
+        {"X", "\U00010400", "X", "\U00010401", false},
+        {"X", "Stra\u00DFe", "X", "STRASSE", false},
+    };
+    for (const Case &c : cases) {
+        m_table.emptyDataSet();
+        ASSERT_TRUE(m_register.notePair(QString::fromUtf8(c.keyId), QString::fromUtf8(c.owner), kMorning));
+        EXPECT_EQ(m_register.holdsPair(QString::fromUtf8(c.otherKeyId), QString::fromUtf8(c.otherOwner)), c.same)
+            << c.keyId << " " << c.owner << " / " << c.otherKeyId << " " << c.otherOwner;
+    }
+}
+
 TEST_F(RegisterTest, DeletingARowLetsItsPairInAgain)
 {
     const QString key = validKeyId(1);

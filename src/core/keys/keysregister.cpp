@@ -10,23 +10,44 @@ namespace pelu {
 namespace {
 
 // Letter case ignored as the register's filters ignore it: character by character, simple case
-// folding. Texts without surrogate pairs (every text of the device's code page) fold unit by unit.
-QString folded(const QString &text)
+// folding. Gives the folded characters of a text one by one.
+class FoldedCharacters
 {
-    QString result = text;
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        const QChar c = result.at(i);
-        if (c.isSurrogate()) {
-            QString slow;
-            for (char32_t codePoint : text.toUcs4())
-                slow += QChar::fromUcs4(QChar::toCaseFolded(codePoint));
-            return slow;
-        }
-        const QChar foldedChar = c.toCaseFolded();
-        if (foldedChar != c)
-            result[i] = foldedChar;
+public:
+    explicit FoldedCharacters(QStringView text) : m_text(text) {}
+    bool atEnd() const { return m_at >= m_text.size(); }
+    char32_t next()
+    {
+        char32_t c = m_text[m_at++].unicode();
+        // Most texts are ASCII: their letters fold here, without a look-up in the character tables.
+        if (c < 0x80)
+            return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        if (QChar::isHighSurrogate(c) && m_at < m_text.size() && m_text[m_at].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), m_text[m_at++].unicode());
+        return QChar::toCaseFolded(c);
     }
-    return result;
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+bool sameFolded(QStringView a, QStringView b)
+{
+    FoldedCharacters left(a);
+    FoldedCharacters right(b);
+    while (!left.atEnd() && !right.atEnd()) {
+        if (left.next() != right.next())
+            return false;
+    }
+    return left.atEnd() && right.atEnd();
+}
+
+size_t foldedHash(QStringView text, size_t hash)
+{
+    for (FoldedCharacters characters(text); !characters.atEnd();)
+        hash = (hash ^ characters.next()) * 0x100000001B3ull;
+    return hash;
 }
 
 } // namespace
@@ -35,9 +56,19 @@ KeysRegister::KeysRegister(RecordTable<RegisterRecord> &rows) : m_rows(rows) {}
 
 KeysRegister::PairKey KeysRegister::pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner)
 {
-    // The identifier's length first keeps apart pairs whose texts run on into each other.
-    const QString id = keyId.value_or(QString());
-    return QChar(char16_t(qMin(id.size(), qsizetype(0xFFFF)))) + folded(id) + folded(owner.value_or(QString()));
+    return {keyId.value_or(QString()), owner.value_or(QString())};
+}
+
+bool operator==(const KeysRegister::PairKey &a, const KeysRegister::PairKey &b)
+{
+    return sameFolded(a.keyId, b.keyId) && sameFolded(a.owner, b.owner);
+}
+
+size_t qHash(const KeysRegister::PairKey &key, size_t seed) noexcept
+{
+    // A mark between the two texts keeps apart pairs whose texts run on into each other.
+    const size_t hash = foldedHash(key.keyId, 0xCBF29CE484222325ull ^ seed);
+    return foldedHash(key.owner, (hash ^ 0x1F) * 0x100000001B3ull);
 }
 
 void KeysRegister::follow()

@@ -31,9 +31,16 @@ public:
     // row at all.
     [[nodiscard]] std::optional<int> refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when);
 
+    // The identifier and the owner as the register compares them: the texts as they are, their
+    // letter case folded by the hash and the comparison as they go, so that no folded copy is made.
+    struct PairKey
+    {
+        QString keyId;
+        QString owner;
+        friend bool operator==(const PairKey &a, const PairKey &b);
+    };
+
 private:
-    // The identifier and the owner, letter case folded, in one text.
-    using PairKey = QString;
     static PairKey pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner);
     // Rebuilds the index when the table changed since the index last followed it.
     void follow();
@@ -44,6 +51,8 @@ private:
     quint64 m_followedRevision = 0;
     bool m_indexed = false;
 };
+
+size_t qHash(const KeysRegister::PairKey &key, size_t seed = 0) noexcept;
 
 // The register's search filter for what the key window's fields hold: the identifier typed so far
 // and the owner, each as a prefix. Empty when both are empty.
