@@ -14,6 +14,7 @@
 #include "connectionwindow.h"
 #include "descriptionmemo.h"
 #include "dialogs.h"
+#include "gridcellwidth.h"
 #include "helpkey.h"
 #include "ibuttonexplane.h"
 #include "keylistactions.h"
@@ -528,19 +529,10 @@ void TmainForm::dbgrdKeysTitleClick(const QString &fieldName)
     keys.first();
 }
 
-// What a whole key identifier needs in the key list's font: its widest form, the cell's text margins
-// on both sides and the grid line.
+// What a whole key identifier needs in the key list: its widest form.
 int TmainForm::keyIdColumnWidth() const
 {
-    const QFontMetricsF metrics(m_keyList->font());
-    QChar widest = QLatin1Char('0');
-    for (const QChar digit : QStringLiteral("0123456789ABCDEF")) {
-        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
-            widest = digit;
-    }
-    const QString identifier = QStringLiteral("%1-%2-%1").arg(QString(2, widest), QString(12, widest));
-    const int margin = m_keyList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_keyList) + 1;
-    return qCeil(metrics.horizontalAdvance(identifier)) + 2 * margin + 1;
+    return gridCellWidth(m_keyList, widestDigitsText(m_keyList, QStringLiteral("00-000000000000-00")));
 }
 
 void TmainForm::FormResize()

@@ -1,5 +1,6 @@
 #include "manualwindow.h"
 
+#include "escapeclick.h"
 #include "programdata.h"
 
 #include <QFile>
@@ -51,6 +52,7 @@ ManualWindow::ManualWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
     resize(960, 700);
+    closeOnEscape(this);
 
     connect(m_contents, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTextEdit>
 
 namespace pelu::test {
 namespace {
@@ -61,6 +62,9 @@ const WindowCase kWindows[] = {
     {"frmKeyOwner", [](WindowKeyboard &t) { trigger(t, "actKeysAddNew"); }},
     {"frmKeyOwner", [](WindowKeyboard &t) { trigger(t, "actKeysEditOwner"); }},
     {"frmKeyOwner", [](WindowKeyboard &t) { trigger(t, "actKeysdatabase"); }},
+    {"frmFindKey", [](WindowKeyboard &t) { trigger(t, "actKeysFind"); }},
+    {"frmWriteHistory", [](WindowKeyboard &t) { trigger(t, "actDeviceHistory"); }},
+    {"frmManual", [](WindowKeyboard &t) { trigger(t, "actHelpManual"); }},
     {"frmConnect", [](WindowKeyboard &t) { t.openConnection(); }},
     {"frmNewIdentification", [](WindowKeyboard &t) { connectThenClick(t, "bbtnChangeIdentification"); }},
     {"frmChangePassword", [](WindowKeyboard &t) { connectThenClick(t, "bbtnChangePassword"); }},
@@ -116,7 +120,7 @@ void checkWindow(QWidget *window, const std::string &name)
     // Also the controls of a view the window shows later (the read window's result).
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         const bool itemView = (qobject_cast<QAbstractItemView *>(widget) && !qobject_cast<QHeaderView *>(widget)) ||
-                              qobject_cast<QPlainTextEdit *>(widget);
+                              qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget);
         if (itemView) {
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
             ASSERT_NE(accessible, nullptr);
