@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "aboutbox.h"
+#include "changedsincewrite.h"
 #include "changemaster.h"
 #include "childwindow.h"
 #include "cloneconfig.h"
@@ -25,6 +26,7 @@
 #include "restoredevice.h"
 #include "settingseditor.h"
 #include "settingsvalues.h"
+#include "snapshotfile.h"
 #include "tablemodel.h"
 #include "tableviewbinding.h"
 #include "toolbaricon.h"
@@ -32,6 +34,7 @@
 #include "version.h"
 #include "writedevice.h"
 #include "writehistorywindow.h"
+#include "writtenmarks.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -156,8 +159,10 @@ void TmainForm::buildControls()
     m_configList = new QTableView;
     m_configList->setObjectName(QStringLiteral("dbgrdConfSettings"));
     m_configList->setAccessibleName(QStringLiteral("PELU konfiguracije"));
-    m_configList->setModel(new TableModel(
+    m_writtenMarks = new WrittenMarks(m_configList);
+    m_writtenMarks->setSourceModel(new TableModel(
         settings, {{QStringLiteral("DeviceConfigID"), QStringLiteral("PELU konfiguracije")}}, m_configList));
+    m_configList->setModel(m_writtenMarks);
     m_configList->horizontalHeader()->setStretchLastSection(true);
     m_configList->horizontalHeader()->setHighlightSections(false);
     m_configList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -481,6 +486,9 @@ void TmainForm::addTreeNode(int parentIndex, const QString &text)
 void TmainForm::CreateTree()
 {
     const bool hasConfigurations = !m_store.cdsConfigSettings().isEmpty();
+    // Every change of the store may make a configuration differ from its last write, or agree again.
+    m_writtenMarks->setChanged(ConfigurationsChangedSinceWrite(
+        m_store, ReadWriteHistory(WriteHistoryPath(DevicesFolder(m_store.exchangeFolder()))).entries));
     m_tree->clear();
     m_treeNodes.clear();
     if (hasConfigurations) {

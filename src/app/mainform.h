@@ -23,6 +23,7 @@ namespace pelu {
 class DescriptionMemo;
 class ManualWindow;
 class TableModel;
+class WrittenMarks;
 class TAboutBox;
 class TfrmiButtonExplane;
 
@@ -121,6 +122,7 @@ private:
     QLineEdit *m_keyCounter = nullptr;
     QLabel *m_statusHint = nullptr;
     TableModel *m_keyModel = nullptr;
+    WrittenMarks *m_writtenMarks = nullptr;
     TAboutBox *m_aboutBox = nullptr;
     QPointer<ManualWindow> m_manual; // made at its first showing
     TfrmiButtonExplane *m_keyIdExplanation = nullptr;

@@ -1,7 +1,10 @@
+#include "configurationsource.h"
 #include "findkey.h"
 #include "keytestutil.h"
 #include "mainformfixture.h"
 #include "modelcheck.h"
+#include "snapshotfile.h"
+#include "writehistory.h"
 
 #include <QAction>
 #include <QLabel>
@@ -184,6 +187,52 @@ TEST_F(FindWindow, AKeyHeldAtTheReaderIsLookedFor)
     EXPECT_EQ(window(), nullptr) << "Escape closes the window";
     EXPECT_EQ(m_device.driver().openPipeCount(), 0);
     EXPECT_TRUE(form().isEnabled());
+}
+
+TEST_F(FindWindow, ARevokedDoorIsMarkedAsChangedSinceItsLastWriteToADevice)
+{
+    // Ulaz was written into a device as it is now; Garaza never was.
+    ConfigStore &store = form().store();
+    std::vector<KeyRecord> ulazKeys;
+    store.cdsConfigKeys().forEachIndexedRow([&](RowView row) {
+        if (row[0].toString() == "Ulaz")
+            ulazKeys.push_back(store.keyRows().of(row));
+    });
+    const ConfigurationRecord ulaz = store.settingsRows().at(2);
+    ASSERT_EQ(ulaz.DeviceConfigID, "Ulaz");
+    const WriteDigests digests = DigestsOfWrite(ConfigurationToWriteFrom(ulaz, ulazKeys), {true, true});
+    WriteHistoryEntry entry;
+    entry.at = QDateTime::currentDateTime();
+    entry.source = "Ulaz";
+    entry.written = "podesavanja i kljucevi";
+    entry.result = {WriteResult::Verified};
+    entry.settingsDigest = digests.settings;
+    entry.keysDigest = digests.keys;
+    ASSERT_TRUE(AppendWriteHistory(WriteHistoryPath(DevicesFolder(store.exchangeFolder())), entry).isEmpty());
+
+    const QAbstractItemModel *list = child<QTableView>("dbgrdConfSettings")->model();
+    const auto marks = [&] {
+        form().CreateTree();
+        QStringList marked;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (!list->index(row, 0).data(Qt::ToolTipRole).toString().isEmpty())
+                marked << list->index(row, 0).data().toString();
+        }
+        return marked;
+    };
+    EXPECT_TRUE(marks().isEmpty());
+    typeKey(kLost);
+    m_dialogs->answerConfirm(true);
+    field<QPushButton>("btnRevoke")->click();
+    (void)m_dialogs->takeDefaultNoQuestions();
+    (void)m_dialogs->takeQuestions();
+    (void)m_dialogs->takeBeeps();
+    EXPECT_EQ(marks(), QStringList{"Ulaz"});
+    EXPECT_EQ(list->index(2, 0).data(Qt::ToolTipRole).toString(), "Promenjena posle poslednjeg upisa u uredjaj");
+    EXPECT_FALSE(list->index(2, 0).data(Qt::DecorationRole).isNull());
+    field<QPushButton>("btnClose")->click();
+    form().action("actKeysUndo")->trigger();
+    EXPECT_TRUE(marks().isEmpty()) << "the undo makes it agree with the device again";
 }
 
 } // namespace
