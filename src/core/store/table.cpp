@@ -168,17 +168,21 @@ struct Table::Impl
         return size_t(std::lower_bound(ids.begin(), ids.end(), rowId, lessById()) - ids.begin());
     }
 
-    // Puts the ids, sorted as the list is, into the sorted list in one pass from its end.
+    // Puts the ids, sorted as the list is, into the sorted list from its end: each finds its place by
+    // a binary search and the ids after it move up in one block, so a few rows added among many cost
+    // a few searches and one pass of moves, never a comparison per listed row.
     void mergeSorted(std::vector<int> &ids, const std::vector<int> &added) const
     {
         size_t kept = ids.size();
         size_t taken = added.size();
         ids.resize(kept + taken);
-        for (size_t out = ids.size(); taken > 0;) {
-            if (kept > 0 && less(added[taken - 1], ids[kept - 1]))
-                ids[--out] = ids[--kept];
-            else
-                ids[--out] = added[--taken];
+        while (taken > 0) {
+            const int rowId = added[--taken];
+            const auto end = ids.begin() + qsizetype(kept);
+            const auto place = std::upper_bound(ids.begin(), end, rowId, lessById());
+            std::move_backward(place, end, end + qsizetype(taken) + 1);
+            kept = size_t(place - ids.begin());
+            ids[kept + taken] = rowId;
         }
     }
 
