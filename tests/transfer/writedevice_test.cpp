@@ -6,6 +6,7 @@
 #include "writedevice.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -279,6 +280,38 @@ TEST_F(WriteWindowTest, AnAlteredOwnerIsShownInTheWindow)
                     .startsWith("Uredjaj ne sadrzi upisanu konfiguraciju! Snimak za vracanje: Uredjaj_"));
     click(window, "btnClose");
     expectAttemptEnded(window);
+}
+
+// The window is placed once, when it opens: the preview and the result take room it kept for them,
+// so its bottom and "Zatvori" stay where a small screen can show them. The longest result, a device
+// that does not hold the write, names a snapshot of a device with the longest identification.
+TEST_F(WriteWindowTest, TheWindowKeepsTheSizeItOpenedAt)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}, {"Ulaz", validKey(2), 2, "Bora"}});
+    state.identification = QByteArray(31, 'W');
+    for (const bool altered : {false, true}) {
+        SCOPED_TRACE(altered);
+        if (altered)
+            m_device.device().alterOwnerWrite(0);
+        QPointer<QWidget> window = openWriteWindow({.settings = true, .keys = true});
+        const auto settledSize = [&window] {
+            window->layout()->activate();
+            return window->size();
+        };
+        const QSize opened = settledSize();
+        click(window, "btnWriteData");
+        ASSERT_TRUE(window->findChild<QPlainTextEdit *>("memoPreview")->isVisible());
+        EXPECT_EQ(settledSize(), opened) << "at the preview";
+        const QString saved = window->findChild<QLabel *>("lblSnapshot")->toolTip();
+        EXPECT_TRUE(saved.startsWith("Sacuvan u: Uredjaj_" + QString(31, u'W')) && saved.endsWith(".puc")) << "whole";
+        click(window, "btnConfirmWrite");
+        m_dialogs->takeBeeps();
+        m_dialogs->takeMessages();
+        ASSERT_TRUE(window->findChild<QLabel *>("lblResult")->isVisible());
+        EXPECT_EQ(settledSize(), opened) << "with the result";
+        click(window, "btnClose");
+        expectAttemptEnded(window);
+    }
 }
 
 } // namespace pelu::test

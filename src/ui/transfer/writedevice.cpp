@@ -10,12 +10,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 namespace pelu {
 
@@ -26,6 +28,14 @@ void keepPlaceWhenHidden(QWidget *widget)
     QSizePolicy policy = widget->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
+}
+
+// A label that takes the width the gauges give and never widens the window for a long file name.
+void takeGivenWidth(QLabel *label)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
 }
 
 } // namespace
@@ -58,6 +68,7 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_snapshot = new QLabel;
     m_snapshot->setObjectName(QStringLiteral("lblSnapshot"));
     m_snapshot->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    takeGivenWidth(m_snapshot);
     layout->addWidget(m_snapshot);
     m_ggeConfig = addTransferGauge(layout, QStringLiteral("Podesavanja:"), QStringLiteral("ggeConfig"));
     m_ggeKljucevi = addTransferGauge(layout, QStringLiteral("Lista kljuceva:"), QStringLiteral("ggeKljucevi"));
@@ -87,6 +98,9 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     QFont bold = m_result->font();
     bold.setBold(true);
     m_result->setFont(bold);
+    // Room for two lines: the longest result names the snapshot file.
+    m_result->setMinimumHeight(QFontMetrics(bold).lineSpacing() * 2);
+    takeGivenWidth(m_result);
     m_result->hide();
     layout->addWidget(m_result);
 
@@ -98,9 +112,12 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     connect(m_confirm, &QPushButton::clicked, this, &TfrmWriteDevice::btnConfirmWriteClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmWriteDevice::bbtnCancelClick);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    // The buttons keep their place when they hide during a write, so the window does not change.
-    for (QPushButton *button : {m_writeButton, m_confirm, m_cancel, m_close})
-        keepPlaceWhenHidden(button);
+    // The preview, the result and the buttons keep their place while hidden, so the window opens at
+    // the size it keeps to the end: a window that grew after it was placed would reach past the
+    // bottom of a small screen, its "Zatvori" out of reach.
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_previewTitle, m_preview, m_result, m_writeButton,
+                                                            m_confirm, m_cancel, m_close})
+        keepPlaceWhenHidden(widget);
     m_confirm->hide();
     m_close->hide();
     auto *buttons = new QHBoxLayout;
@@ -150,7 +167,9 @@ void TfrmWriteDevice::btnWriteDataClick()
 
 void TfrmWriteDevice::showPreview()
 {
-    m_snapshot->setText(QStringLiteral("Sacuvan u: ") + m_write->snapshotFileName());
+    const QString saved = QStringLiteral("Sacuvan u: ") + m_write->snapshotFileName();
+    m_snapshot->setText(m_snapshot->fontMetrics().elidedText(saved, Qt::ElideMiddle, m_snapshot->width()));
+    m_snapshot->setToolTip(saved);
     m_preview->setPlainText(PreviewLines(m_write->preview()).join(u'\n'));
     m_previewTitle->show();
     m_preview->show();
@@ -173,6 +192,7 @@ void TfrmWriteDevice::btnConfirmWriteClick()
     else if (readBack)
         m_result->setText(QStringLiteral("Uredjaj ne sadrzi upisanu konfiguraciju! Snimak za vracanje: ") +
                           m_write->snapshotFileName());
+    m_result->setToolTip(m_result->text());
     attemptEnded(readBack);
 }
 
