@@ -680,7 +680,7 @@ void TmainForm::actReportExecute()
     const QString name = source.configuration.DeviceConfigID.value_or(QString());
     static_cast<void>(runGuarded([&] {
         RunReport(ConfigurationReport(source), name, m_store.WorkingFolder() + u'/' + DefaultReportFileName(name),
-                  this);
+                  m_store.outsideWrites(), this);
     }));
 }
 

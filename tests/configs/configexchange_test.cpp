@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "configexport.h"
 #include "configimport.h"
 #include "datapacket.h"
@@ -12,8 +13,10 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -221,6 +224,34 @@ TEST_F(ConfigExchange, ExportFailuresLeaveNoFileAndTheScratchTableClosed)
     EXPECT_EQ(m_dialogs->takeBeeps(), 0);
     EXPECT_FALSE(QFileInfo::exists(unwritable));
     expectScratchTableClosed();
+}
+
+TEST_F(ConfigExchange, AnExportKilledDuringItsWriteLeavesItsTemporaryOnlyUntilTheNextStart)
+{
+    startWith({{"Ulaz"}}, {{"Ulaz", "F6-000012345678-01", 2, "Ana"}});
+    const QString path = exchangeFolder() + "/Ulaz.puc";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        m_dialogs->answerFileName(path);
+        setWriteStepHook([](WriteStep step) {
+            if (step == WriteStep::Write)
+                ::raise(SIGKILL);
+            return 0;
+        });
+        ExportCurrentConfiguration(form().store(), QDate(2024, 1, 31));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList left = QDir(exchangeFolder()).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith("Ulaz.puc.saving-")) << left.first().toStdString();
+    writeFile(exchangeFolder() + "/Izlaz.puc.saving-Tudji1", "not this program's");
+
+    startMainForm();
+    EXPECT_EQ(QDir(exchangeFolder()).entryList(QDir::Files), QStringList{"Izlaz.puc.saving-Tudji1"});
 }
 
 TEST_F(ConfigExchange, AnExportedFileImportsIntoAnotherStoreOnceOnly)

@@ -1,8 +1,10 @@
+#include "atomicfile.h"
 #include "commanderror.h"
 #include "configurationreport.h"
 #include "qstringprinter.h"
 #include "reportrun.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRectF>
@@ -226,6 +228,29 @@ TEST(ReportPdf, AFileThatCannotBeWrittenIsAnErrorAndLeavesNoFile)
             << error.message().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// So that a start after a kill in the middle of the write can remove it, the PDF's temporary is listed
+// while it exists; the list is empty again once the file is written.
+TEST(ReportPdf, ItsTemporaryIsListedWhileItIsWritten)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("izvestaj.pdf");
+    const QString listFile = folder.filePath(".unfinished-writes");
+    TemporaryList list(listFile);
+    QByteArray listedDuringTheWrite;
+    const WriteStepHook previous = setWriteStepHook([&](WriteStep step) {
+        QFile listed(listFile);
+        if (step == WriteStep::Write && listed.open(QIODevice::ReadOnly))
+            listedDuringTheWrite = listed.readAll();
+        return 0;
+    });
+    WriteReportPdf(ConfigurationReport(sampleReport(1)), "Magacin", file, &list);
+    setWriteStepHook(previous);
+    EXPECT_TRUE(listedDuringTheWrite.startsWith(QFile::encodeName(file + ".saving-")))
+        << listedDuringTheWrite.constData();
+    EXPECT_FALSE(QFileInfo::exists(listFile));
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
 }
 
 } // namespace

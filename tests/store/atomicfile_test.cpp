@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pelu;
 using namespace pelu::test;
@@ -282,6 +285,58 @@ TEST(AtomicFile, AWriteCutShortAtAnyStepLeavesTheOldFileOrTheNewOne)
         EXPECT_EQ(writeFileAtomically(path, bytes), QString());
         EXPECT_EQ(readFile(path), bytes);
     }
+}
+
+// A write outside the store (an export, a report) goes to a folder the next start cannot guess: the
+// list names its temporary while it exists, and the next start removes what a kill left, and only that.
+TEST(AtomicFile, AListedTemporaryLastsUntilTheWriteEndsOrTheNextStart)
+{
+    WorkingFolder folder;
+    TemporaryList list(folder.file(".unfinished-writes"));
+    const QString path = folder.file("Ulaz.puc");
+    const auto temporaries = [&] {
+        return QDir(folder.path()).entryList({QStringLiteral("Ulaz.puc.saving-*")}, QDir::Files);
+    };
+    // Ended by a failure, the write leaves neither a temporary nor a line in the list.
+    {
+        InjectedFailure failure(WriteStep::Sync, EIO);
+        EXPECT_EQ(writeFileAtomically(path, "new", &list), qt_error_string(EIO));
+    }
+    EXPECT_EQ(entries(folder.path()), QStringList());
+    ASSERT_EQ(writeFileAtomically(path, "new", &list), QString());
+    EXPECT_EQ(entries(folder.path()), QStringList{"Ulaz.puc"});
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setWriteStepHook([](WriteStep step) {
+            if (step == WriteStep::Write)
+                ::raise(SIGKILL);
+            return 0;
+        });
+        static_cast<void>(writeFileAtomically(path, "newer", &list));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(temporaries().size(), 1);
+    const QString leftByTheKill = temporaries().first();
+
+    // Beside it: a temporary of another program, and what the list may name that is no temporary of
+    // the writer (any more): the file itself, a folder and a link of the temporary's name form.
+    writeFile(folder.file("Ulaz.puc.saving-Tudji1"), "another program's");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Izlaz.puc.saving-Folder"));
+    ASSERT_TRUE(QFile::link(path, folder.file("Izlaz.puc.saving-Linked")));
+    for (const char *listed : {"Ulaz.puc", "Izlaz.puc.saving-Folder", "Izlaz.puc.saving-Linked"})
+        list.add(QFile::encodeName(folder.file(listed)));
+    QStringList kept = entries(folder.path());
+    kept.removeOne(leftByTheKill);
+    kept.removeOne(".unfinished-writes");
+
+    TemporaryList(folder.file(".unfinished-writes")).removeLeftovers();
+    EXPECT_EQ(entries(folder.path()), kept);
+    EXPECT_EQ(readFile(path), "new");
 }
 
 TEST(AtomicFile, OnlyTemporariesOfTheFileAreRemovedAfterAnInterruptedWrite)

@@ -44,7 +44,7 @@ void ExportCurrentConfiguration(ConfigStore &store, const QDate &today)
     if (fileName.isEmpty())
         return;
     // Saved as staged: the rows keep their pending inserts, as files of this kind always have.
-    savePacketFile(staged, fileName);
+    savePacketFile(staged, fileName, store.outsideWrites());
     dialogs().beep();
 }
 

@@ -135,7 +135,7 @@ QByteArray temporaryName(const QString &target)
 class TemporaryFile
 {
 public:
-    TemporaryFile() = default;
+    explicit TemporaryFile(TemporaryList *list) : m_list(list) {}
 
     void create(const QByteArray &target)
     {
@@ -148,10 +148,15 @@ public:
             int error = EEXIST;
             for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
                 const QByteArray path = temporaryName(QFile::decodeName(target));
+                // Listed before it exists, so that a kill at any moment after leaves it listed.
+                if (m_list)
+                    m_list->add(path);
                 m_descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                 error = errorUnless(m_descriptor >= 0);
                 if (error == 0)
                     m_path = path;
+                else if (m_list)
+                    m_list->remove(path);
             }
             if (error != 0)
                 return error;
@@ -174,6 +179,8 @@ public:
             ::close(m_descriptor);
         if (!m_renamed && !m_path.isEmpty() && !endingDead)
             ::unlink(m_path.constData());
+        if (m_list && !m_path.isEmpty() && !endingDead)
+            m_list->remove(m_path);
     }
 
     TemporaryFile(const TemporaryFile &) = delete;
@@ -230,6 +237,7 @@ public:
     }
 
 private:
+    TemporaryList *m_list;
     QByteArray m_path;
     int m_descriptor = -1;
     bool m_renamed = false;
@@ -250,13 +258,13 @@ void syncFolder(const QString &folderPath)
 
 } // namespace
 
-QString writeFileAtomically(const QString &filePath, const QByteArray &bytes)
+QString writeFileAtomically(const QString &filePath, const QByteArray &bytes, TemporaryList *list)
 {
     const QString target = replacedPath(filePath);
     const QByteArray encodedTarget = QFile::encodeName(target);
     try {
         {
-            TemporaryFile temporary;
+            TemporaryFile temporary(list);
             temporary.create(encodedTarget);
             temporary.write(bytes);
             temporary.sync();
@@ -281,6 +289,70 @@ void removeInterruptedWrites(const QString &filePath)
         if (entry.isFile() && !entry.isSymLink() && isTemporaryName(entry.fileName(), prefix))
             QFile::remove(entry.filePath());
     }
+}
+
+TemporaryList::TemporaryList(QString listFile) : m_listFile(QFile::encodeName(listFile)) {}
+
+QList<QByteArray> TemporaryList::listed() const
+{
+    QFile file(QFile::decodeName(m_listFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Only whole lines: a kill while a line was added leaves part of one, which names nothing.
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeLast();
+    QList<QByteArray> paths;
+    for (const QByteArray &line : lines)
+        paths << QByteArray::fromPercentEncoding(line);
+    return paths;
+}
+
+void TemporaryList::write(const QList<QByteArray> &paths) const
+{
+    if (paths.isEmpty()) {
+        ::unlink(m_listFile.constData());
+        return;
+    }
+    QByteArray text;
+    for (const QByteArray &path : paths)
+        text += path.toPercentEncoding("/") + '\n';
+    const bool existed = ::access(m_listFile.constData(), F_OK) == 0;
+    const int file = ::open(m_listFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0)
+        return;
+    if (!existed) {
+        if (const std::optional<FileOwner> owner = ownerOfNewEntriesIn(QFileInfo(QFile::decodeName(m_listFile)).path()))
+            giveTo(file, *owner);
+    }
+    [[maybe_unused]] const ssize_t written = ::write(file, text.constData(), size_t(text.size()));
+    ::fsync(file);
+    ::close(file);
+}
+
+void TemporaryList::add(const QByteArray &temporary)
+{
+    write(listed() << temporary);
+}
+
+void TemporaryList::remove(const QByteArray &temporary)
+{
+    QList<QByteArray> paths = listed();
+    if (paths.removeOne(temporary))
+        write(paths);
+}
+
+void TemporaryList::removeLeftovers()
+{
+    for (const QByteArray &path : listed()) {
+        // Only what is still a temporary of ours: a plain file (no link), named as the writer names them.
+        const QFileInfo entry(QFile::decodeName(path));
+        const qsizetype mark = entry.fileName().lastIndexOf(TemporaryMark);
+        struct stat status;
+        if (mark > 0 && ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+            isTemporaryName(entry.fileName(), entry.fileName().left(mark) + TemporaryMark))
+            ::unlink(path.constData());
+    }
+    write({});
 }
 
 WriteShortening setWriteShortening(WriteShortening shortening)

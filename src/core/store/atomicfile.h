@@ -1,19 +1,45 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace pelu {
 
+class TemporaryList;
+
 // Replaces a file's content in one step: the bytes go to a temporary file beside it (named
 // "<file name>.saving-" and six letters or digits), which is written whole, synced and closed, then
 // renamed over the file; the folder is synced so that the rename lasts. A file that is a link is
 // replaced where the link points. The replacement keeps the file's owner, group and mode (also when
-// root saves); a new file follows ownerOfNewEntriesIn of its folder. After a failure before the rename the old file is
-// unchanged and the temporary is gone. Returns the reason of a failure (the system's error text), empty on success.
-[[nodiscard]] QString writeFileAtomically(const QString &filePath, const QByteArray &bytes);
+// root saves); a new file follows ownerOfNewEntriesIn of its folder. After a failure before the
+// rename the old file is unchanged and the temporary is gone. Returns the reason of a failure (the
+// system's error text), empty on success. With a list, the temporary is listed in it while it exists.
+[[nodiscard]] QString writeFileAtomically(const QString &filePath, const QByteArray &bytes,
+                                          TemporaryList *list = nullptr);
+
+// The temporaries of writes under way outside the store's own files (exports, reports), listed in a
+// file of the store's folder: a kill in the middle of such a write leaves its temporary in a folder
+// that the next start cannot guess, and the list names it, and only it. Writing the list is best
+// effort: it matters only after a kill, and a write must not fail for it.
+class TemporaryList
+{
+public:
+    explicit TemporaryList(QString listFile);
+    void add(const QByteArray &temporary);
+    void remove(const QByteArray &temporary);
+    // At start: removes each listed path that is still a temporary of the writer (a plain file with
+    // its name form), then the list.
+    void removeLeftovers();
+
+private:
+    QList<QByteArray> listed() const;
+    void write(const QList<QByteArray> &paths) const;
+
+    QByteArray m_listFile;
+};
 
 // Removes the temporaries that writes of this file cut short by a kill left beside it; other files
 // are left alone.

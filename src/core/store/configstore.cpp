@@ -192,6 +192,8 @@ void ConfigStore::LoadStore(Access access)
         m_lock.emplace(dataFolder);
         if (const StoreLock::Result lock = m_lock->acquire(); !lock.mayWrite())
             throw CommandError(lock.message());
+        m_outsideWrites.emplace(dataFolder + QStringLiteral("/.unfinished-writes"));
+        m_outsideWrites->removeLeftovers();
     }
 
     for (const QString &filePath : {storeFilePath(), registerFilePath()}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atomicfile.h"
 #include "recordtable.h"
 #include "storelock.h"
 #include "table.h"
@@ -34,7 +35,7 @@ public:
 
     // Takes the current folder as the working folder, creates "data" when missing, locks it for this
     // process until the store's end (one writer per store: another program's hold is refused), removes
-    // what saves cut short by a kill left there, loads both files (creating empty ones on a first
+    // what saves, exports and reports cut short by a kill left behind, loads both files (creating empty ones on a first
     // start; anything but a readable regular file is refused) and splits the store into the working
     // tables. Throws CommandError with the text to show; a store that failed to load is never saved.
     // ReadOnly (a look from the command line while the window may hold the store) takes no lock,
@@ -47,6 +48,9 @@ public:
     // atomically. Does nothing when the store was not loaded.
     void SaveStore();
     bool isLoaded() const { return m_loaded; }
+    // Where writes outside the store's files (exports, reports) list their temporaries; nothing
+    // before a load.
+    TemporaryList *outsideWrites() { return m_outsideWrites ? &*m_outsideWrites : nullptr; }
 
     const QString &WorkingFolder() const { return m_workingFolder; }
     QString storeFilePath() const;    // <working folder>/data/Database.xml
@@ -79,6 +83,7 @@ private:
     RecordTable<KeyRecord> m_stagedKeyRows;
     QString m_workingFolder;
     std::optional<StoreLock> m_lock;
+    std::optional<TemporaryList> m_outsideWrites;
     bool m_loaded = false;
     bool m_readOnly = false;
 };

@@ -25,8 +25,10 @@ using PacketRowVisitor = std::function<void(std::span<QVariant> row)>;
 void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit);
 
 QByteArray packetBytes(const Table &table);
-// Replaces the file atomically; throws CommandError with the reason when it cannot be written.
-void savePacketFile(const Table &table, const QString &filePath);
+class TemporaryList;
+// Replaces the file atomically (its temporary listed in the list, when given); throws CommandError
+// with the reason when it cannot be written.
+void savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries = nullptr);
 
 // Rows of these fields to write without a table: each row gives every field's value (a null value or
 // nullptr writes none) and its pending change. The source is walked twice, and must give the same rows.

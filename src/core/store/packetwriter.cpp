@@ -222,18 +222,18 @@ QByteArray packetBytes(const Table &table)
 
 namespace {
 
-void saveBytes(const QByteArray &bytes, const QString &filePath)
+void saveBytes(const QByteArray &bytes, const QString &filePath, TemporaryList *temporaries = nullptr)
 {
-    const QString error = writeFileAtomically(filePath, bytes);
+    const QString error = writeFileAtomically(filePath, bytes, temporaries);
     if (!error.isEmpty())
         throw CommandError(QStringLiteral("Cannot write %1: %2").arg(filePath, error));
 }
 
 } // namespace
 
-void savePacketFile(const Table &table, const QString &filePath)
+void savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries)
 {
-    saveBytes(packetBytes(table), filePath);
+    saveBytes(packetBytes(table), filePath, temporaries);
 }
 
 void savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath)

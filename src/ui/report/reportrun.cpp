@@ -100,19 +100,21 @@ void printOnPrinter(const ReportDocument &report, const QString &title, QWidget 
 
 } // namespace
 
-void WriteReportPdf(const ReportDocument &report, const QString &title, const QString &fileName, QWidget *statusParent)
+void WriteReportPdf(const ReportDocument &report, const QString &title, const QString &fileName,
+                    TemporaryList *temporaries, QWidget *statusParent)
 {
     ReportStatus status(QStringLiteral("Generating page %p"), int(report.pages.size()), statusParent);
     const QString failed = QStringLiteral("Neuspelo snimanje izvestaja: ") + QDir::toNativeSeparators(fileName);
     const std::optional<QByteArray> pdf = reportPdf(report, title, status.pageStarted());
     if (!pdf)
         throw CommandError(failed);
-    const QString error = writeFileAtomically(fileName, *pdf);
+    const QString error = writeFileAtomically(fileName, *pdf, temporaries);
     if (!error.isEmpty())
         throw CommandError(failed + QLatin1Char('\r') + error);
 }
 
-void RunReport(const ReportDocument &report, const QString &title, const QString &pdfFileName, QWidget *parent)
+void RunReport(const ReportDocument &report, const QString &title, const QString &pdfFileName,
+               TemporaryList *temporaries, QWidget *parent)
 {
     ReportOutputDialog options(pdfFileName, parent);
     if (options.exec() != QDialog::Accepted)
@@ -125,7 +127,7 @@ void RunReport(const ReportDocument &report, const QString &title, const QString
         printOnPrinter(report, title, parent);
         break;
     case ReportOutputDialog::Destination::File:
-        WriteReportPdf(report, title, options.fileName(), parent);
+        WriteReportPdf(report, title, options.fileName(), temporaries, parent);
         break;
     }
 }
