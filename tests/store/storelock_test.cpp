@@ -103,8 +103,8 @@ TEST(StoreLock, AnotherProgramsHoldIsRefusedWithWhoAndSinceUntilItsProcessIsGone
     EXPECT_EQ(
         refused.message(),
         QStringLiteral("Podaci u direktorijumu %1 su vec otvoreni u drugom programu: korisnik %2 na racunaru %3 "
-                       "(proces %4, %5), od %6.\rDva programa ne mogu istovremeno menjati iste podatke; ovaj "
-                       "program se zatvara.")
+                       "(proces %4, %5), od %6.\rDva programa ne mogu istovremeno menjati iste podatke: zatvorite ovaj "
+                       "program.")
             .arg(folder.path(), refused.holder->user, QSysInfo::machineHostName())
             .arg(other.processId())
             .arg(QCoreApplication::applicationFilePath(), systemDateTimeText(refused.holder->since.toLocalTime())));

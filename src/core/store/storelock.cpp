@@ -169,7 +169,7 @@ QString StoreLock::Result::message() const
     if (outcome != Outcome::HeldElsewhere)
         return {};
     QString text = QStringLiteral("Podaci u direktorijumu %1 su vec otvoreni u drugom programu: %2.\r"
-                                  "Dva programa ne mogu istovremeno menjati iste podatke; ovaj program se zatvara.")
+                                  "Dva programa ne mogu istovremeno menjati iste podatke: zatvorite ovaj program.")
                        .arg(folder, holder ? holder->description() : QStringLiteral("nepoznat program"));
     if (holderMayBeGone)
         text += QStringLiteral("\rAko taj program vise ne radi, obrisite datoteku %1 i pokrenite program ponovo.")
