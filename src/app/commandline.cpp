@@ -42,6 +42,7 @@ const Subcommand kSubcommands[] = {
     {{"import-csv"}, 2, "import-csv NAZIV DATOTEKA.csv  kljucevi iz CSV u konfiguraciju"},
     {{"report"}, 2, "report NAZIV DATOTEKA.pdf    izvestaj konfiguracije u PDF"},
     {{"device", "info"}, 0, "device info                  podaci o prikljucenom uredjaju"},
+    {{"device", "read"}, 1, "device read DATOTEKA.puc     cita uredjaj u datoteku konfiguracije"},
     {{"device", "write"},
      1,
      "device write NAZIV           upisuje konfiguraciju u uredjaj: snimak, pregled, --yes, provera"},

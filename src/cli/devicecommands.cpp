@@ -6,11 +6,14 @@
 #include "configstore.h"
 #include "configurationsource.h"
 #include "devicelink.h"
+#include "deviceread.h"
 #include "devicesummary.h"
 #include "safewrite.h"
 #include "snapshotfile.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -61,6 +64,28 @@ void info(DeviceLink &link, CliResult &result)
         {{"field", "access"}, {"value", summary.accessOpen ? QStringLiteral("open") : QStringLiteral("closed")}});
 }
 
+void read(const SubcommandRequest &request, DeviceLink &link, CliResult &result)
+{
+    const QString path = request.command[2];
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
+    openAccess(request, link);
+    DeviceOperation operation;
+    if (!operation.begin())
+        throw CommandError(QStringLiteral("Uredjaj je zauzet"));
+    Table keys(QStringLiteral("cdsKeysInDevice"), KeysInDeviceFields());
+    keys.createDataSet();
+    DeviceReading reading;
+    ReadGauges gauges;
+    const TransferEnd end = ReadDeviceConfiguration(link, reading, keys, gauges, operation);
+    operation.finish(end);
+    if (end != TransferEnd::Completed)
+        throw CommandError(QStringLiteral("Uredjaj nije procitan"));
+    SaveReading(path, reading, QDateTime::currentDateTime(), QStringLiteral("procitano"));
+    result.add({{"file", target.absoluteFilePath()}, {"keys", keys.recordCount()}});
+}
+
 void write(const SubcommandRequest &request, DeviceLink &link, CliResult &result)
 {
     const QString name = request.command[2];
@@ -109,6 +134,8 @@ bool runDeviceCommand(const SubcommandRequest &request, DeviceLink &link, CliRes
     const QString &what = request.command[1];
     if (what == QLatin1String("info"))
         info(link, result);
+    else if (what == QLatin1String("read"))
+        read(request, link, result);
     else if (what == QLatin1String("write"))
         write(request, link, result);
     else

@@ -282,6 +282,13 @@ TEST_F(DeviceSubcommands, AScriptReadsTheDeviceAndWritesAConfigurationOnlyWhenCo
     EXPECT_TRUE(history.readAll().contains("Ulaz"));
 
     EXPECT_EQ(runOnDevice({"device", "write", "--yes", "Nema"}).exitCode, 1);
+
+    const Answer read = runOnDevice({"device", "read", path("procitano.puc")});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(read.out, path("procitano.puc") + "\t2\n") << "the two keys written";
+    const Answer imported = run({"import", path("procitano.puc")});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(run({"list"}).out.count('\n'), 3) << "the device's configuration joined the store";
 }
 
 } // namespace

@@ -55,13 +55,20 @@ QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const 
 {
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         throw CommandError(QStringLiteral("Neuspelo pravljenje direktorijuma: ") + QDir::toNativeSeparators(folder));
+    const QString path = freePath(folder, SnapshotFileName(reading.identification, at));
+    SaveReading(path, reading, at, QStringLiteral("pre upisa"));
+    return path;
+}
+
+void SaveReading(const QString &filePath, const DeviceReading &reading, const QDateTime &at, const QString &when)
+{
     Table rows(QStringLiteral("cdsSnapshot"), ConfigStore::storeRowFields());
     rows.createDataSet();
     const QString name = configurationName(reading.identification, at);
-    const QString memo =
-        (QStringLiteral("Stanje uredjaja [") + reading.identification + QStringLiteral("] pre upisa, ") +
-         at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(", verzija ") + reading.version)
-            .left(kMemoLength);
+    const QString memo = (QStringLiteral("Stanje uredjaja [") + reading.identification + QStringLiteral("] ") + when +
+                          QStringLiteral(", ") + at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                          QStringLiteral(", verzija ") + reading.version)
+                             .left(kMemoLength);
     RecordTable<ConfigurationRecord>(rows, {{kDataType, QStringLiteral("Settings")}})
         .append(ConfigurationRecord{name, memo, reading.model, reading.maxKeys, reading.mode, reading.onTime,
                                     reading.minOffTime});
@@ -71,9 +78,7 @@ QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const 
             keys.push_back({name, slot.KeyID, int(slot.Group), slot.Owner});
     }
     RecordTable<KeyRecord>(rows, {{kDataType, QStringLiteral("Keys")}}).append(keys);
-    const QString path = freePath(folder, SnapshotFileName(reading.identification, at));
-    savePacketFile(rows, path);
-    return path;
+    savePacketFile(rows, filePath);
 }
 
 FileConfiguration ReadConfigurationFile(const QString &filePath)

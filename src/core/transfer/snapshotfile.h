@@ -21,6 +21,8 @@ QString SnapshotFileName(const QString &identification, const QDateTime &at);
 // Returns the file's path; throws CommandError with the reason when the folder cannot be made or the
 // file cannot be written.
 QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const QDateTime &at);
+// The same file at the path, its description saying when it was read ("pre upisa" for a snapshot).
+void SaveReading(const QString &filePath, const DeviceReading &reading, const QDateTime &at, const QString &when);
 
 // The first configuration of a configuration file (a snapshot or any export) as a write takes it: its
 // settings row and its keys in file order. Throws CommandError with the import's reading message when
