@@ -282,6 +282,24 @@ TEST_F(WriteWindowTest, AnAlteredOwnerIsShownInTheWindow)
     expectAttemptEnded(window);
 }
 
+// A write of what the device already holds: before it the preview says nothing will change, after
+// it, under "Upis je u uredjaju promenio:", that nothing was changed.
+TEST_F(WriteWindowTest, AWriteThatChangesNothingSaysSoAfterwardsInThePastTense)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    QPointer<QWidget> window = openWriteWindow({.keys = true});
+    putSlot(state, 0, validKey(1), 1, "Ana");
+    click(window, "btnWriteData");
+    auto *preview = window->findChild<QPlainTextEdit *>("memoPreview");
+    EXPECT_EQ(preview->toPlainText(), "Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");
+    click(window, "btnConfirmWrite");
+    m_dialogs->takeBeeps();
+    m_dialogs->expectNoMessages();
+    EXPECT_EQ(preview->toPlainText(), "Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio.");
+    click(window, "btnClose");
+    expectAttemptEnded(window);
+}
+
 // The window is placed once, when it opens: the preview and the result take room it kept for them,
 // so its bottom and "Zatvori" stay where a small screen can show them. The longest result, a device
 // that does not hold the write, names a snapshot of a device with the longest identification.

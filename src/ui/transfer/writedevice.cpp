@@ -185,8 +185,13 @@ void TfrmWriteDevice::btnConfirmWriteClick()
     const TransferEnd end = m_write->confirm();
     const WriteResult::Kind kind = m_write->result().kind;
     const bool readBack = kind == WriteResult::Verified || kind == WriteResult::Differs;
-    if (m_operation.committed())
+    if (m_operation.committed()) {
         m_previewTitle->setText(QStringLiteral("Upis je u uredjaju promenio:"));
+        // Under that title the preview's "nothing will change" is said as done.
+        if (m_write->preview().nothingDiffers())
+            m_preview->setPlainText(
+                QStringLiteral("Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio."));
+    }
     if (end == TransferEnd::Completed)
         m_result->setText(WriteVerifiedText());
     else if (readBack)
