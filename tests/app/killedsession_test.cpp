@@ -169,7 +169,9 @@ TEST_P(KilledSession, RestartedItBringsBackWhatTheJournalHeldOrStartsFromTheStor
                 killed = true;
             }
         }
-        ASSERT_TRUE(killed) << "the session ended before it was killed";
+        ASSERT_TRUE(killed) << "the session ended before it was killed: "
+                            << (session->exitStatus() == QProcess::CrashExit ? "crashed" : "exited") << " with "
+                            << session->exitCode() << " after step " << told << " of " << killAfter;
         session->waitForFinished();
         for (const QByteArray &line : session->readAllStandardOutput().split('\n'))
             take(progress, line);
