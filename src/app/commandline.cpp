@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "configurationfileargument.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -140,6 +141,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (positional.isEmpty()) {
         if (result.json || result.yes || parser.isSet(passwordFile))
             return wrong(QStringLiteral("--json, --yes i --password-file idu samo uz komandu"));
+        return result;
+    }
+    if (const std::optional<QString> file = configurationFileArgument(positional);
+        file && !result.json && !result.yes && result.passwordFile.isEmpty()) {
+        result.configurationFile = *file;
         return result;
     }
     for (const Subcommand &command : kSubcommands) {

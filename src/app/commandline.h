@@ -18,6 +18,8 @@ struct CommandLine
     bool json = false;    // --json: results as JSON instead of tab-separated lines
     bool yes = false;     // --yes: go ahead where the window would ask
     QString passwordFile; // --password-file FILE: the device password, instead of standard input
+    // A configuration file (*.puc) to offer for import once the main window shows; empty for none.
+    QString configurationFile;
 };
 
 // Parses the arguments (the program's name first) beside Qt's own options, which are left to Qt;

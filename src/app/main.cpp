@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -85,6 +86,9 @@ int main(int argc, char **argv)
     if (pelu::TerminationSignals::endRequested())
         return 0;
     mainForm.show();
+    // A configuration file opened with the program (from a file manager) is offered for import.
+    if (!commandLine.configurationFile.isEmpty())
+        QTimer::singleShot(0, &mainForm, [&] { mainForm.importConfigurationFile(commandLine.configurationFile); });
     int exitCode = QApplication::exec();
     // Asked to end, the program ends also when the save fails: nobody may be there to answer a box,
     // and a shutdown would kill it a moment later; the journal keeps the changes for the next start.

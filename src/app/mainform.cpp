@@ -670,6 +670,12 @@ void TmainForm::actFileImportExecute()
     static_cast<void>(runGuarded([this] { ImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); }));
 }
 
+void TmainForm::importConfigurationFile(const QString &fileName)
+{
+    static_cast<void>(
+        runGuarded([&] { ImportConfigurationFile(m_store, fileName, [this] { ShowCurrentConfiguration(); }); }));
+}
+
 void TmainForm::actReportExecute()
 {
     if (m_store.cdsConfigSettings().isEmpty()) {

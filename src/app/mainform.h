@@ -76,6 +76,8 @@ public:
     [[nodiscard]] bool FormKeyDown(int key, const QObject *focused);
 
     // Brings this window to the front; a refused second start asks for it.
+    // The import of a file chosen outside the program, as the import command does after its dialog.
+    void importConfigurationFile(const QString &fileName);
     void bringToFront();
     // Saves the store as closing the window does, also while a command's window is open (its
     // unaccepted edit is dropped): the end of the desktop session or a request to end the program.

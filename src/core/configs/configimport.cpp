@@ -85,9 +85,13 @@ void ImportConfigurations(ConfigStore &store, const std::function<void()> &showC
                                                      .fileName = {},
                                                      .filter = kConfigFileFilter,
                                                      .defaultSuffix = kConfigFileSuffix});
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        ImportConfigurationFile(store, fileName, showCurrentConfiguration);
+}
 
+void ImportConfigurationFile(ConfigStore &store, const QString &fileName,
+                             const std::function<void()> &showCurrentConfiguration)
+{
     Table &file = store.cdsConfigs();
     file.close();
     TableClosing fileClosing(file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace pelu {
@@ -15,5 +16,9 @@ class ConfigStore;
 // the exchange folder cannot be made or the file is no data packet of store rows; nothing is
 // imported then.
 void ImportConfigurations(ConfigStore &store, const std::function<void()> &showCurrentConfiguration);
+
+// The same import of a file already chosen (a file opened from the desktop): from the question on.
+void ImportConfigurationFile(ConfigStore &store, const QString &fileName,
+                             const std::function<void()> &showCurrentConfiguration);
 
 } // namespace pelu
