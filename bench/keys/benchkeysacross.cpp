@@ -45,18 +45,20 @@ void fillStore(pelu::ConfigStore &target)
     std::vector<pelu::ConfigurationRecord> configurations;
     std::vector<pelu::KeyRecord> keys;
     for (int number = 0; number < Configurations; ++number) {
-        configurations.push_back({.DeviceConfigID = configurationName(number),
+        // One text for the name, shared by its rows, as a loaded store holds it.
+        const QString name = configurationName(number);
+        configurations.push_back({.DeviceConfigID = name,
                                   .DeviceModel = "PELU-20USB",
                                   .MaxKeys = 512,
                                   .Mode = 1,
                                   .OnTime = 3,
                                   .MinOffTime = 10});
         for (int key = 1; key < KeysPerConfiguration; ++key)
-            keys.push_back({.DeviceConfigID = configurationName(number),
+            keys.push_back({.DeviceConfigID = name,
                             .KeyID = validKeyId(quint64(number * KeysPerConfiguration + key)),
                             .Group = key % 100,
                             .Owner = QStringLiteral("Stanar %1").arg(key)});
-        keys.push_back({.DeviceConfigID = configurationName(number), .KeyID = kLost, .Group = 99, .Owner = "Zoran"});
+        keys.push_back({.DeviceConfigID = name, .KeyID = kLost, .Group = 99, .Owner = "Zoran"});
     }
     target.settingsRows().append(configurations);
     target.keyRows().append(keys);
