@@ -1,5 +1,6 @@
 #include "configstore.h"
 #include "runningadmin.h"
+#include "statefile.h"
 #include "storelock.h"
 
 #include <QDir>
@@ -289,6 +290,42 @@ TEST_F(DeviceSubcommands, AScriptReadsTheDeviceAndWritesAConfigurationOnlyWhenCo
     const Answer imported = run({"import", path("procitano.puc")});
     EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     EXPECT_EQ(run({"list"}).out.count('\n'), 3) << "the device's configuration joined the store";
+}
+
+// A device with a password opens to the one given in a file or on standard input, never to another.
+TEST_F(DeviceSubcommands, TheDevicesPasswordComesFromAFileOrStandardInput)
+{
+    emulator::DeviceState device;
+    device.setPassword("tajna");
+    QString error;
+    ASSERT_TRUE(emulator::SaveDeviceState(path("device.json"), device, error)) << error.toStdString();
+    QFile passwordFile(path("lozinka.txt"));
+    ASSERT_TRUE(passwordFile.open(QIODevice::WriteOnly));
+    passwordFile.write("tajna\n");
+    passwordFile.close();
+
+    struct Case
+    {
+        QStringList options;
+        QByteArray input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--password-file", path("lozinka.txt")}, {}, 0},     {{}, "tajna\n", 0}, {{}, "druga\n", 1}, {{}, {}, 1},
+        {{"--password-file", path("nema.txt")}, "tajna\n", 1},
+    };
+    for (const Case &c : cases) {
+        const Answer written =
+            runOnDevice(QStringList{"device", "write", "--yes"} + c.options + QStringList{"Ulaz"}, c.input);
+        EXPECT_EQ(written.exitCode, c.exitCode)
+            << c.options.join(' ').toStdString() << " / " << c.input.toStdString() << ": " << written.err.toStdString();
+        if (c.exitCode == 0)
+            EXPECT_TRUE(written.out.startsWith("provereno\t")) << written.out.toStdString();
+        else
+            EXPECT_TRUE(written.err.contains("Lozinka se ne moze procitati") ||
+                        written.err.contains("lozinka nije prihvacena"))
+                << written.err.toStdString();
+    }
 }
 
 } // namespace
