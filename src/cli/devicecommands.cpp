@@ -4,6 +4,7 @@
 #include "commanderror.h"
 #include "commands.h"
 #include "configstore.h"
+#include "configurationchoice.h"
 #include "configurationsource.h"
 #include "devicelink.h"
 #include "deviceread.h"
@@ -91,18 +92,7 @@ void write(const SubcommandRequest &request, DeviceLink &link, CliResult &result
     const QString name = request.command[2];
     ConfigStore store;
     store.LoadStore(ConfigStore::Access::ReadOnly);
-    Table &settings = store.cdsConfigSettings();
-    const int nameField = settings.fieldIndex(u"DeviceConfigID");
-    int found = -1;
-    for (int row = 0; row < settings.recordCount() && found < 0; ++row) {
-        if (settings.valueAt(row, nameField).toString() == name)
-            found = row;
-    }
-    if (found < 0)
-        throw CommandError(QStringLiteral("Nema konfiguracije sa imenom '%1'").arg(name));
-    settings.moveTo(found);
-    store.cdsConfigKeys().setFilter(ConfigStore::configurationFilter(name));
-    store.cdsConfigKeys().setFiltered(true);
+    SelectConfiguration(store, name);
 
     openAccess(request, link);
     DeviceOperation operation;

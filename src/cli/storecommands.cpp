@@ -6,6 +6,7 @@
 #include "configexport.h"
 #include "configimport.h"
 #include "configstore.h"
+#include "configurationchoice.h"
 #include "configurationreport.h"
 #include "keylistimport.h"
 #include "keysacross.h"
@@ -38,24 +39,7 @@ public:
 
     ConfigStore &store() { return m_store; }
 
-    // Makes the configuration current and the key list show its keys, as the window does.
-    void select(const QString &name)
-    {
-        Table &settings = m_store.cdsConfigSettings();
-        const int nameField = settings.fieldIndex(u"DeviceConfigID");
-        int found = -1;
-        for (int row = 0; row < settings.recordCount() && found < 0; ++row) {
-            if (settings.valueAt(row, nameField).toString() == name)
-                found = row;
-        }
-        if (found < 0)
-            throw CommandError(QStringLiteral("Nema konfiguracije sa imenom '%1'").arg(name));
-        settings.moveTo(found);
-        Table &keys = m_store.cdsConfigKeys();
-        keys.setFilter(ConfigStore::configurationFilter(name));
-        keys.setFiltered(true);
-        keys.first();
-    }
+    void select(const QString &name) { SelectConfiguration(m_store, name); }
 
     void save() { m_store.SaveStore(); }
 
