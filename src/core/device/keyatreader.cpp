@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "framecodec.h"
 
+#include <QTimer>
 #include <algorithm>
 
 namespace pelu {
@@ -66,6 +67,18 @@ CaptureStep NextCaptureStep(DeviceLink &link, bool &firstKeySeen)
         step.key = look.answer.key;
     firstKeySeen = true;
     return step;
+}
+
+std::optional<KeyIdParts> CaptureTick(QTimer &timer, DeviceLink &link, bool &firstKeySeen)
+{
+    timer.stop();
+    const CaptureStep step = NextCaptureStep(link, firstKeySeen);
+    if (!step.goOn)
+        return std::nullopt;
+    timer.start();
+    if (!step.key)
+        return std::nullopt;
+    return SplitKeyId(KeyIdFromBytes(*step.key));
 }
 
 } // namespace pelu

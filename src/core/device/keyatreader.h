@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QTimer;
+
 namespace pelu {
 
 // The key-at-reader query (command 3), sent by the key capture of the keys register on its own pipes.
@@ -44,5 +46,10 @@ struct CaptureStep
     std::optional<KeyBytes> key;
 };
 CaptureStep NextCaptureStep(DeviceLink &link, bool &firstKeySeen);
+
+// One tick of a window's capture timer: the timer rests while the device is asked, so that no tick
+// starts under a message of this look, and stays off for good once a look fails. The identifier of
+// the key taken, in its three fields, when there is one.
+std::optional<KeyIdParts> CaptureTick(QTimer &timer, DeviceLink &link, bool &firstKeySeen);
 
 } // namespace pelu

@@ -271,18 +271,10 @@ void TfrmFindKey::dbgrdFoundKeysDblClick()
 
 void TfrmFindKey::tmrAutoKeyTimer()
 {
-    m_autoKey->stop();
-    // The timer stays off while the look lasts, so no tick starts under a message of this one.
-    const CaptureStep step = NextCaptureStep(m_main.deviceLink(), m_firstDetectionSeen);
-    if (!step.goOn)
-        return; // off for the rest of the window's life
-    m_autoKey->start();
-    if (!step.key)
+    const std::optional<KeyIdParts> parts = CaptureTick(*m_autoKey, m_main.deviceLink(), m_firstDetectionSeen);
+    if (!parts || *parts == identifierParts())
         return;
-    const KeyIdParts parts = SplitKeyId(KeyIdFromBytes(*step.key));
-    if (parts == identifierParts())
-        return;
-    for (auto [field, text] : {std::pair{m_crc, parts.crc}, {m_serial, parts.serial}, {m_family, parts.family}}) {
+    for (auto [field, text] : {std::pair{m_crc, parts->crc}, {m_serial, parts->serial}, {m_family, parts->family}}) {
         const QSignalBlocker quiet(field);
         field->setText(text);
     }

@@ -131,20 +131,14 @@ void TfrmKeyOwner::dbgrdKeysDatabaseTitleClick(int column)
 
 void TfrmKeyOwner::tmrAutoKeyTimer()
 {
-    m_autoKey->stop();
-    if (isEditMode())
+    if (isEditMode()) {
+        m_autoKey->stop();
         return; // editing never asks the device
-    // The timer stays off while the look lasts, so no tick starts under a message of this one.
-    const CaptureStep step = NextCaptureStep(m_main.deviceLink(), m_firstDetectionSeen);
-    if (!step.goOn)
-        return; // off for the rest of the window's life
-    m_autoKey->start();
-    if (!step.key)
+    }
+    const std::optional<KeyIdParts> parts = CaptureTick(*m_autoKey, m_main.deviceLink(), m_firstDetectionSeen);
+    if (!parts || *parts == identifierParts())
         return;
-    const KeyIdParts parts = SplitKeyId(KeyIdFromBytes(*step.key));
-    if (parts == identifierParts())
-        return;
-    showIdentifier(parts);
+    showIdentifier(*parts);
     focusGroup();
     dialogs().beep();
 }
