@@ -239,8 +239,10 @@ QList<QVariantList> tableRows(ConfigStore &store)
 {
     QList<QVariantList> rows;
     for (Table *table : {&store.cdsConfigSettings(), &store.cdsConfigKeys(), &store.cdsKeysDatabase()}) {
-        table->forEachStoredRow(
-            [&rows](RowView values, Table::RowChange) { rows.append(QVariantList(values.begin(), values.end())); });
+        table->forEachStoredRow([&rows](RowView values, Table::RowChange) {
+            const RowValues row = values.values();
+            rows.append(QVariantList(row.begin(), row.end()));
+        });
         rows.append({table->indexFieldNames(), table->changeCount()});
     }
     return rows;

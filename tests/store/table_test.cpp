@@ -200,7 +200,7 @@ TEST(TableIndex, ALargeTableSortsLikeAStableSortOfItsValues)
                                  QStringLiteral("KeyID; Group; DeviceConfigID")}) {
         table->setIndexFieldNames(index);
         std::vector<RowValues> expected;
-        table->forEachStoredRow([&](RowView row, Table::RowChange) { expected.emplace_back(row.begin(), row.end()); });
+        table->forEachStoredRow([&](RowView row, Table::RowChange) { expected.push_back(row.values()); });
         std::vector<int> fields;
         for (const QString &name : index.split(u';'))
             fields.push_back(table->fieldIndex(name.trimmed()));
@@ -806,7 +806,7 @@ TEST(TableConsistency, IncrementalViewEqualsAFreshSortAndFilter)
         }
 
         std::vector<RowValues> expected;
-        table->forEachStoredRow([&](RowView row, Table::RowChange) { expected.emplace_back(row.begin(), row.end()); });
+        table->forEachStoredRow([&](RowView row, Table::RowChange) { expected.push_back(row.values()); });
         const QStringList indexFields = table->indexFieldNames().split(u';', Qt::SkipEmptyParts);
         std::stable_sort(expected.begin(), expected.end(), [&](const RowValues &a, const RowValues &b) {
             for (const QString &name : indexFields) {

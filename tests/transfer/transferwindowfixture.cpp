@@ -34,7 +34,7 @@ QStringList TransferWindowTest::storedKeyRows()
     QStringList rows;
     keys().forEachStoredRow([&](RowView row, Table::RowChange) {
         QStringList fields;
-        for (const QVariant &value : row)
+        for (const QVariant &value : row.values())
             fields << value.toString();
         rows << fields.join(u'/');
     });

@@ -1,7 +1,6 @@
 #include "keysacross.h"
 
 #include "configstore.h"
-#include "fieldvalue.h"
 #include "filterexpression.h"
 
 #include <QHash>
@@ -31,32 +30,29 @@ std::vector<KeyHolding> findAcross(ConfigStore &store, const QString &expression
     const size_t groupField = size_t(keys.fieldIndex(u"Group"));
     const size_t ownerField = size_t(keys.fieldIndex(u"Owner"));
 
-    // The rows that match are few: the slot count is kept only for their configurations.
-    QHash<QString, int> rowsSeen;
-    QSet<const QVariant *> matching; // the rows stay where they are between the two visits
+    // The rows that match are few: the slot count is kept only for their configurations, each known
+    // by its name's id among the names of the column.
+    QHash<TextPool::Id, int> rowsSeen;
+    QSet<size_t> matching;
     keys.forEachStoredRow([&](RowView row, Table::RowChange) {
-        if (!filter.matches(row.data(), Qt::CaseInsensitive))
+        if (row.isNull(configField) || !filter.matches(row, Qt::CaseInsensitive))
             return;
-        const QString configuration = row[configField].toString();
-        if (!shown.contains(configuration))
+        if (!shown.contains(row.text(configField).toString()))
             return;
-        rowsSeen.insert(configuration, 0);
-        matching.insert(row.data());
+        rowsSeen.insert(row.textId(configField), 0);
+        matching.insert(row.rowId());
     });
     std::vector<KeyHolding> found;
     if (rowsSeen.isEmpty())
         return found;
     keys.forEachIndexedRow([&](RowView row) {
-        const QString *configuration = heldString(row[configField]);
-        if (!configuration)
-            return;
-        const auto seen = rowsSeen.find(*configuration);
+        const auto seen = rowsSeen.find(row.textId(configField));
         if (seen == rowsSeen.end())
             return;
         ++*seen;
-        if (matching.contains(row.data()))
-            found.push_back(
-                {seen.key(), row[idField].toString(), row[groupField].toInt(), row[ownerField].toString(), *seen});
+        if (matching.contains(row.rowId()))
+            found.push_back({row.text(configField).toString(), row[idField].toString(), row[groupField].toInt(),
+                             row[ownerField].toString(), *seen});
     });
     std::stable_sort(found.begin(), found.end(), [](const KeyHolding &a, const KeyHolding &b) {
         return a.configuration != b.configuration ? a.configuration < b.configuration : a.slot < b.slot;

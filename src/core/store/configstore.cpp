@@ -36,18 +36,17 @@ FieldDef numberField(const char *name, FieldType type)
 void writeStoreRows(Table &source, const QString &rowKind, const PacketRowWriter &write)
 {
     const QList<FieldDef> storeFields = ConfigStore::storeRowFields();
-    const QVariant kind(rowKind);
     std::vector<int> copied; // per store field: the source field, or -1
-    std::vector<const QVariant *> row;
+    std::vector<CellView> row;
     for (const FieldDef &field : storeFields) {
         copied.push_back(source.fieldIndex(field.name));
-        row.push_back(field.name == DataTypeField ? &kind : nullptr);
+        row.push_back(field.name == DataTypeField ? CellView{false, rowKind, 0} : CellView());
     }
     source.first();
     source.forEachViewRow([&](RowView values) {
         for (size_t field = 0; field < copied.size(); ++field) {
             if (copied[field] >= 0)
-                row[field] = &values[size_t(copied[field])];
+                row[field] = values.cell(size_t(copied[field]));
         }
         write(row, Table::RowChange::None);
     });

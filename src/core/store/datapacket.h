@@ -30,9 +30,9 @@ class TemporaryList;
 // with the reason when it cannot be written.
 void savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries = nullptr);
 
-// Rows of these fields to write without a table: each row gives every field's value (a null value or
-// nullptr writes none) and its pending change. The source is walked twice, and must give the same rows.
-using PacketRow = std::span<const QVariant *const>;
+// Rows of these fields to write without a table: each row gives every field's value (a null value
+// writes none) and its pending change. The source is walked twice, and must give the same rows.
+using PacketRow = std::span<const CellView>;
 using PacketRowWriter = std::function<void(PacketRow row, Table::RowChange change)>;
 using PacketRows = std::function<void(const PacketRowWriter &write)>;
 QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows);

@@ -194,67 +194,6 @@ QVariant toFieldValue(const FieldDef &field, const QVariant &value)
     return {};
 }
 
-namespace {
-
-int compareCodeUnits(const char16_t *a, qsizetype aSize, const char16_t *b, qsizetype bSize)
-{
-    // Rows often share one string (a configuration's name); then there is nothing to compare.
-    if (a == b && aSize == bSize)
-        return 0;
-    const qsizetype common = std::min(aSize, bSize);
-    for (qsizetype i = 0; i < common; ++i) {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
-    }
-    return aSize < bSize ? -1 : (aSize > bSize ? 1 : 0);
-}
-
-quint64 orderedNumber(qint64 number)
-{
-    return quint64(number) ^ (quint64(1) << 63);
-}
-
-} // namespace
-
-SortKey sortKey(FieldType type, const QVariant &value)
-{
-    SortKey key;
-    if (!value.isValid())
-        return key;
-    key.null = false;
-    switch (type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        if (const QString *text = heldString(value)) {
-            key.text = reinterpret_cast<const char16_t *>(text->constData());
-            key.size = text->size();
-            for (qsizetype i = 0; i < 4; ++i)
-                key.number = (key.number << 16) | (i < key.size ? key.text[i] : 0);
-        }
-        break;
-    case FieldType::Word:
-    case FieldType::Integer:
-        key.number = orderedNumber(heldInt(value) ? *heldInt(value) : value.toInt());
-        break;
-    case FieldType::DateTime:
-        key.number = orderedNumber(value.toDateTime().toMSecsSinceEpoch());
-        break;
-    }
-    return key;
-}
-
-int compareSortKeys(const SortKey &left, const SortKey &right)
-{
-    if (left.null || right.null)
-        return int(right.null) - int(left.null);
-    if (left.number != right.number)
-        return left.number < right.number ? -1 : 1;
-    // Texts with the same first four code units (a shorter text is padded with zeros).
-    if (left.text && right.text)
-        return compareCodeUnits(left.text, left.size, right.text, right.size);
-    return 0;
-}
-
 QString filterText(const QVariant &value)
 {
     if (value.isNull())

@@ -29,26 +29,6 @@ QString storeText(const QString &text);
 // date is none or outside the years 1 to 9999 that the files can hold.
 QDateTime wallClock(const QDateTime &moment);
 
-// A value taken apart once for ordering many comparisons (sorting a whole table): null, a number
-// (date-times in milliseconds), or a text with its first four code units packed into the number so
-// that most comparisons never reach the text. It points into the value, which must outlive it.
-struct SortKey
-{
-    bool null = true;
-    quint64 number = 0; // offset so that unsigned order is numeric order
-    const char16_t *text = nullptr;
-    qsizetype size = 0;
-};
-SortKey sortKey(FieldType type, const QVariant &value);
-int compareSortKeys(const SortKey &left, const SortKey &right);
-
-// Orders two values of one field: nulls first, numbers and date-times by value, texts by their
-// UTF-16 code units. Negative, zero or positive.
-inline int compareFieldValues(FieldType type, const QVariant &left, const QVariant &right)
-{
-    return compareSortKeys(sortKey(type, left), sortKey(type, right));
-}
-
 // The text of a value as filters compare it: empty for null, numbers in decimal, a date-time in ISO
 // form without a zone.
 QString filterText(const QVariant &value);

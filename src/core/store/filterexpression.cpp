@@ -3,6 +3,8 @@
 #include "commanderror.h"
 #include "fieldvalue.h"
 
+#include <algorithm>
+
 namespace pelu {
 
 namespace {
@@ -128,15 +130,19 @@ private:
     qsizetype m_pos = 0;
 };
 
-bool termMatches(const FilterExpression::Term &term, const QVariant &value, Qt::CaseSensitivity sensitivity)
+bool textMatches(const FilterExpression::Term &term, QStringView text, Qt::CaseSensitivity sensitivity)
 {
-    // Texts are compared in place; other values by their decimal or ISO text.
-    const QString *held = heldString(value);
-    const QString converted = held ? QString() : filterText(value);
-    const QString &text = held ? *held : converted;
     if (term.prefix)
         return term.text.isEmpty() || text.startsWith(term.text, sensitivity);
     return text.size() == term.text.size() && text.compare(term.text, sensitivity) == 0;
+}
+
+bool termMatches(const FilterExpression::Term &term, const QVariant &value, Qt::CaseSensitivity sensitivity)
+{
+    // Texts are compared in place; other values by their decimal or ISO text.
+    if (const QString *held = heldString(value))
+        return textMatches(term, *held, sensitivity);
+    return textMatches(term, filterText(value), sensitivity);
 }
 
 } // namespace
@@ -155,11 +161,21 @@ FilterExpression FilterExpression::parse(const QString &expression, const QList<
 
 bool FilterExpression::matches(const QVariant *row, Qt::CaseSensitivity sensitivity) const
 {
-    for (const Term &term : m_terms) {
-        if (!termMatches(term, row[term.field], sensitivity))
-            return false;
-    }
-    return true;
+    return std::all_of(m_terms.begin(), m_terms.end(),
+                       [&](const Term &term) { return termMatches(term, row[term.field], sensitivity); });
+}
+
+bool FilterExpression::matches(const RowView &row, Qt::CaseSensitivity sensitivity) const
+{
+    return std::all_of(m_terms.begin(), m_terms.end(), [&](const Term &term) {
+        const size_t field = size_t(term.field);
+        const CellView cell = row.cell(field);
+        // Texts are compared in place and a null value as the empty text; only an empty text and a
+        // number or a date-time (whose view holds no text) need the value's filter text.
+        if (!cell.text.isEmpty() || cell.null)
+            return textMatches(term, cell.text, sensitivity);
+        return textMatches(term, filterText(row[field]), sensitivity);
+    });
 }
 
 } // namespace pelu

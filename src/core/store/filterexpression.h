@@ -33,6 +33,7 @@ public:
     const std::vector<Term> &terms() const { return m_terms; }
     // row: the values of one row in field order.
     bool matches(const QVariant *row, Qt::CaseSensitivity sensitivity) const;
+    bool matches(const RowView &row, Qt::CaseSensitivity sensitivity) const;
 
 private:
     std::vector<Term> m_terms;

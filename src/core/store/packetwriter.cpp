@@ -2,7 +2,6 @@
 #include "codepage.h"
 #include "commanderror.h"
 #include "datapacket.h"
-#include "fieldvalue.h"
 #include "longwork.h"
 
 #include <QDateTime>
@@ -104,26 +103,22 @@ void appendDateTime(QByteArray &out, const QDateTime &moment)
     out.append(text, length);
 }
 
-void appendValue(QByteArray &out, FieldType type, const QVariant &value)
+void appendValue(QByteArray &out, FieldType type, const CellView &value)
 {
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        if (const QString *text = heldString(value))
-            appendAttributeText(out, *text);
-        else
-            appendAttributeText(out, value.toString());
+        appendAttributeText(out, value.text);
         break;
     case FieldType::Word:
     case FieldType::Integer: {
-        char digits[16];
-        const auto end =
-            std::to_chars(digits, digits + sizeof digits, heldInt(value) ? *heldInt(value) : value.toInt()).ptr;
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value.number).ptr;
         out.append(digits, end - digits);
         break;
     }
     case FieldType::DateTime:
-        appendDateTime(out, value.toDateTime());
+        appendDateTime(out, QDateTime::fromMSecsSinceEpoch(value.number, Qt::UTC));
         break;
     }
 }
@@ -195,11 +190,11 @@ QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows)
         if (change != Table::RowChange::None)
             out.append(" RowState=\"").append(QByteArray::number(rowState(change))).append('"');
         for (qsizetype field = 0; field < fields.size(); ++field) {
-            const QVariant *value = row[size_t(field)];
-            if (!value || value->isNull())
+            const CellView &value = row[size_t(field)];
+            if (value.null)
                 continue;
             out.append(attributeNames.at(field));
-            appendValue(out, fields.at(field).type, *value);
+            appendValue(out, fields.at(field).type, value);
             out.append('"');
         }
         out.append("/>");
@@ -210,11 +205,11 @@ QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows)
 
 QByteArray packetBytes(const Table &table)
 {
-    std::vector<const QVariant *> values(size_t(table.fields().size()));
+    std::vector<CellView> values(size_t(table.fields().size()));
     return packetBytes(table.fields(), [&](const PacketRowWriter &write) {
         table.forEachStoredRow([&](RowView row, Table::RowChange change) {
             for (size_t field = 0; field < values.size(); ++field)
-                values[field] = &row[field];
+                values[field] = row.cell(field);
             write(values, change);
         });
     });

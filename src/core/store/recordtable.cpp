@@ -123,6 +123,11 @@ template <typename Record> Record RecordTable<Record>::of(RowView row) const
     return recordFrom<Record>([this, row](int field) { return row[size_t(m_positions[size_t(field)])]; });
 }
 
+template <typename Record> Record RecordTable<Record>::of(const RowValues &row) const
+{
+    return recordFrom<Record>([this, &row](int field) { return row[size_t(m_positions[size_t(field)])]; });
+}
+
 template <typename Record> void RecordTable<Record>::append(const Record &record)
 {
     append(std::vector<Record>{record});

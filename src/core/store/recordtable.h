@@ -31,8 +31,10 @@ public:
     Record at(int viewPosition) const;
     // Every row of the view, in view order.
     std::vector<Record> rows() const;
-    // A stored row's values in the table's field order (Table::forEachStoredRow, Table::Change) as a record.
+    // A stored row (Table::forEachStoredRow) or a row's values in the table's field order
+    // (Table::Change) as a record.
     Record of(RowView row) const;
+    Record of(const RowValues &row) const;
 
     // Appends the records as append, setting every field and post would, one after the other: the
     // last becomes current when the view shows it. A pending edit is posted first; nothing happens

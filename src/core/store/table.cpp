@@ -1,7 +1,6 @@
 #include "table.h"
 
 #include "commanderror.h"
-#include "distinctvalues.h"
 #include "fieldvalue.h"
 #include "filterexpression.h"
 #include "longwork.h"
@@ -30,11 +29,10 @@ template <typename T> void reserveGrowing(std::vector<T> &elements, size_t neede
 
 } // namespace
 
-// Rows are stored once and never move: a row's id is its place in the cells, one field after the
-// other and one row after the other. A deleted row keeps its id and its values until the change log
-// is merged, so the log names it by id alone and undo brings it back where it was. The index order
-// is a permutation of the live ids, sorted by the index fields and then by id; the view is the part
-// of it that passes the filter, in the same order.
+// Rows are stored once and never move: a row's id is its place in the columns. A deleted row keeps its id and its
+// values until the change log is merged, so the log names it by id alone and undo brings it back where it was. The
+// index order is a permutation of the live ids, sorted by the index fields and then by id; the view is the part of it
+// that passes the filter, in the same order.
 struct Table::Impl
 {
     // One change. The values an edit replaced are kept apart, by the entry's id, so that the many
@@ -50,8 +48,8 @@ struct Table::Impl
     QList<FieldDef> fields;
     State state = State::Inactive;
 
-    std::vector<QVariant> cells; // every row id's values in field order, row after row
-    std::vector<char> live;      // per row id: the row exists, it was not deleted
+    TableColumns columns;   // every row id's values
+    std::vector<char> live; // per row id: the row exists, it was not deleted
     std::vector<int> order;
     std::vector<int> view;
 
@@ -96,18 +94,17 @@ struct Table::Impl
     size_t width() const { return size_t(fields.size()); }
     size_t rowCount() const { return live.size(); }
     bool isLive(int rowId) const { return rowId >= 0 && size_t(rowId) < live.size() && live[size_t(rowId)]; }
-    const QVariant *cellsOf(int rowId) const { return cells.data() + size_t(rowId) * width(); }
-    QVariant *cellsOf(int rowId) { return cells.data() + size_t(rowId) * width(); }
-    RowValues valuesOf(int rowId) const { return RowValues(cellsOf(rowId), cellsOf(rowId) + width()); }
+    RowView rowOf(int rowId) const { return RowView(columns, size_t(rowId)); }
+    RowValues valuesOf(int rowId) const { return columns.values(size_t(rowId)); }
 
     // Stores the values at the row id: a new row at the end or the row that undo brings back.
-    void store(int rowId, RowValues values)
+    void store(int rowId, const RowValues &values)
     {
         if (size_t(rowId) == rowCount()) {
-            cells.resize(cells.size() + width());
+            columns.addRows(1);
             live.push_back(0);
         }
-        std::move(values.begin(), values.end(), cellsOf(rowId));
+        columns.setValues(size_t(rowId), values);
         live[size_t(rowId)] = 1;
         ++revision;
     }
@@ -115,14 +112,14 @@ struct Table::Impl
     // Takes the values out of a row, which then counts as deleted.
     RowValues takeValues(int rowId)
     {
-        RowValues values(std::make_move_iterator(cellsOf(rowId)), std::make_move_iterator(cellsOf(rowId) + width()));
+        RowValues values = valuesOf(rowId);
         dropValues(rowId);
         return values;
     }
 
     void dropValues(int rowId)
     {
-        std::fill(cellsOf(rowId), cellsOf(rowId) + width(), QVariant());
+        columns.clearRow(size_t(rowId));
         live[size_t(rowId)] = 0;
         ++revision;
     }
@@ -140,15 +137,13 @@ struct Table::Impl
         ++revision;
     }
 
-    bool passes(int rowId) const { return !filterActive() || filter.matches(cellsOf(rowId), sensitivity); }
+    bool passes(int rowId) const { return !filterActive() || filter.matches(rowOf(rowId), sensitivity); }
     int currentRowId() const { return position >= 0 && size_t(position) < view.size() ? view[size_t(position)] : -1; }
 
     bool less(int a, int b) const
     {
-        const QVariant *left = cellsOf(a);
-        const QVariant *right = cellsOf(b);
         for (int field : indexFields) {
-            const int result = compareFieldValues(fields.at(field).type, left[size_t(field)], right[size_t(field)]);
+            const int result = columns.compare(size_t(a), size_t(b), size_t(field));
             if (result != 0)
                 return result < 0;
         }
@@ -241,9 +236,8 @@ struct Table::Impl
         return eraseSorted(view, rowId);
     }
 
-    // The live ids sorted by the index fields, ties by id. The fields before the last sort by the
-    // rank of their values, with one stable counting sort each from the last of them to the first;
-    // the runs of rows that those leave equal then sort by the last field's values.
+    // The live ids sorted by the index fields, ties by id: one stable counting sort by the places of
+    // the values of each index field, from the last of them to the first.
     void sortOrder()
     {
         order.clear();
@@ -252,94 +246,18 @@ struct Table::Impl
             if (live[id])
                 order.push_back(int(id));
         }
-        if (indexFields.empty())
-            return;
-        const size_t leading = indexFields.size() - 1;
-        std::vector<std::vector<quint32>> ranks(leading, std::vector<quint32>(rowCount()));
+        std::vector<quint32> places;
         std::vector<int> sorted(order.size());
         std::vector<size_t> start;
-        for (size_t k = leading; k-- > 0;) {
-            const std::vector<quint32> &rank = ranks[k];
-            const size_t rankCount = rankValues(indexFields[k], ranks[k]);
-            start.assign(rankCount + 1, 0);
+        for (auto field = indexFields.rbegin(); field != indexFields.rend(); ++field) {
+            start.assign(columns.rank(size_t(*field), live, places) + 1, 0);
             for (int id : order)
-                ++start[rank[size_t(id)] + 1];
+                ++start[places[size_t(id)] + 1];
             std::partial_sum(start.begin(), start.end(), start.begin());
             for (int id : order)
-                sorted[start[rank[size_t(id)]]++] = id;
+                sorted[start[places[size_t(id)]]++] = id;
             order.swap(sorted);
         }
-        const auto sameLeadingRanks = [&ranks](int a, int b) {
-            return std::all_of(ranks.begin(), ranks.end(),
-                               [a, b](const std::vector<quint32> &rank) { return rank[size_t(a)] == rank[size_t(b)]; });
-        };
-        // The last field's keys packed in a number, one per row id in a small array, so that sorting
-        // a run seldom reaches the values themselves: only when two numbers tie.
-        const int lastField = indexFields.back();
-        std::vector<quint64> heads(rowCount());
-        std::vector<char> nulls(rowCount(), 1);
-        for (size_t id = 0; id < rowCount(); ++id) {
-            if (!live[id])
-                continue;
-            const SortKey key = sortKeyOf(int(id), lastField);
-            heads[id] = key.number;
-            nulls[id] = key.null;
-        }
-        struct Packed
-        {
-            quint64 head;
-            int id;
-            bool null;
-        };
-        const auto byLastField = [&](const Packed &a, const Packed &b) {
-            int result = int(b.null) - int(a.null);
-            if (result == 0 && !a.null && a.head != b.head)
-                result = a.head < b.head ? -1 : 1;
-            if (result == 0 && !a.null)
-                result = compareSortKeys(sortKeyOf(a.id, lastField), sortKeyOf(b.id, lastField));
-            return result != 0 ? result < 0 : a.id < b.id;
-        };
-        std::vector<Packed> run;
-        for (size_t runStart = 0; runStart < order.size();) {
-            size_t runEnd = runStart + 1;
-            while (runEnd < order.size() && sameLeadingRanks(order[runStart], order[runEnd]))
-                ++runEnd;
-            if (runEnd - runStart > 1) {
-                run.clear();
-                for (size_t at = runStart; at < runEnd; ++at) {
-                    const int id = order[at];
-                    run.push_back({heads[size_t(id)], id, bool(nulls[size_t(id)])});
-                }
-                std::sort(run.begin(), run.end(), byLastField);
-                for (size_t at = runStart; at < runEnd; ++at)
-                    order[at] = run[at - runStart].id;
-            }
-            runStart = runEnd;
-        }
-    }
-
-    // A row's sort key of the field (a text field's value that holds no text counts as null).
-    SortKey sortKeyOf(int rowId, int field) const
-    {
-        const FieldType type = fields.at(field).type;
-        const SortKey key = sortKey(type, cellsOf(rowId)[field]);
-        return (type == FieldType::String || type == FieldType::Memo) && !key.text ? SortKey() : key;
-    }
-
-    // Gives every live row the rank of its value of the field: 0 for null, then from 1 in index
-    // order, equal values alike. Returns the number of ranks. Rows are visited in the order of
-    // their ids, which is the order of their memory.
-    size_t rankValues(int field, std::vector<quint32> &rank) const
-    {
-        DistinctValues distinct(fields.at(field).type, order.size());
-        for (size_t id = 0; id < rowCount(); ++id) {
-            if (live[id])
-                rank[id] = distinct.numberOf(cellsOf(int(id))[field]);
-        }
-        const std::vector<quint32> rankOfNumber = distinct.ranks();
-        for (int id : order)
-            rank[size_t(id)] = rankOfNumber[rank[size_t(id)]];
-        return distinct.count() + 1;
     }
 
     // Sorts and filters everything again; the given row stays current when the view shows it.
@@ -364,7 +282,7 @@ struct Table::Impl
         // index order through the values would miss the cache on almost every row.
         std::vector<char> passes(rowCount(), 0);
         for (size_t id = 0; id < rowCount(); ++id)
-            passes[id] = live[id] && filter.matches(cellsOf(int(id)), sensitivity);
+            passes[id] = live[id] && filter.matches(rowOf(int(id)), sensitivity);
         view.clear();
         for (int id : order) {
             if (passes[size_t(id)])
@@ -394,7 +312,7 @@ struct Table::Impl
 
     void clearRows()
     {
-        cells.clear();
+        columns = TableColumns(fields);
         live.clear();
         order.clear();
         view.clear();
@@ -413,17 +331,18 @@ struct Table::Impl
             throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(name).arg(width()));
     }
 
-    // New rows after the existing ones; the values are whole rows.
-    void appendCells(std::vector<QVariant> values)
+    // New rows after the existing ones; the values are whole rows, each of its field's type.
+    void appendCells(const std::vector<QVariant> &values)
     {
         ++revision;
-        live.resize(live.size() + values.size() / width(), 1);
-        if (cells.empty()) {
-            cells = std::move(values);
-            return;
+        const size_t first = rowCount();
+        const size_t added = values.size() / width();
+        live.resize(first + added, 1);
+        columns.addRows(added);
+        for (size_t row = 0; row < added; ++row) {
+            for (size_t field = 0; field < width(); ++field)
+                columns.setValue(first + row, field, values[row * width() + field]);
         }
-        reserveGrowing(cells, cells.size() + values.size());
-        std::move(values.begin(), values.end(), std::back_inserter(cells));
     }
 
     int fieldIndex(QStringView fieldName) const
@@ -561,7 +480,7 @@ void Table::appendRows(std::vector<QVariant> cells)
     const int previous = d->currentRowId();
     if (d->observer)
         d->observer->rowsAdded(int(d->rowCount()), cells, false);
-    d->appendCells(std::move(cells));
+    d->appendCells(cells);
     d->resort(previous);
     notify(true, previous);
 }
@@ -607,7 +526,7 @@ void Table::insertRows(std::vector<QVariant> cells)
     const int firstId = int(d->rowCount());
     if (d->observer)
         d->observer->rowsAdded(firstId, cells, true);
-    d->appendCells(std::move(cells));
+    d->appendCells(cells);
     const int endId = int(d->rowCount());
     reserveGrowing(d->log, d->log.size() + size_t(endId - firstId));
     for (int id = firstId; id < endId; ++id)
@@ -734,7 +653,7 @@ QVariant Table::value(int field) const
     if (d->editing())
         return d->buffer[size_t(field)];
     const int rowId = d->currentRowId();
-    return rowId < 0 ? QVariant() : d->cellsOf(rowId)[field];
+    return rowId < 0 ? QVariant() : d->columns.value(size_t(rowId), size_t(field));
 }
 
 void Table::setValue(QStringView fieldName, const QVariant &value)
@@ -754,7 +673,7 @@ QVariant Table::valueAt(int viewPosition, int field) const
 {
     if (viewPosition < 0 || size_t(viewPosition) >= d->view.size() || field < 0 || field >= d->fields.size())
         return {};
-    return d->cellsOf(d->view[size_t(viewPosition)])[field];
+    return d->columns.value(size_t(d->view[size_t(viewPosition)]), size_t(field));
 }
 
 void Table::appendViewValues(const std::vector<int> &fields, const RowValues &fill, std::vector<QVariant> &values) const
@@ -767,16 +686,15 @@ void Table::appendViewValues(const std::vector<int> &fields, const RowValues &fi
     }
     values.reserve(values.size() + d->view.size() * fields.size());
     for (int id : d->view) {
-        const QVariant *row = d->cellsOf(id);
         for (size_t column = 0; column < fields.size(); ++column)
-            values.push_back(fields[column] < 0 ? fill[column] : row[fields[column]]);
+            values.push_back(fields[column] < 0 ? fill[column] : d->columns.value(size_t(id), size_t(fields[column])));
     }
 }
 
 void Table::forEachViewRow(const std::function<void(RowView)> &visit) const
 {
     for (int id : d->view)
-        visit(RowView(d->cellsOf(id), d->width()));
+        visit(d->rowOf(id));
 }
 
 void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const
@@ -791,7 +709,7 @@ void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visi
     }
     for (size_t id = 0; id < d->rowCount(); ++id) {
         if (d->live[id])
-            visit(RowView(d->cellsOf(int(id)), d->width()), changes.empty() ? RowChange::None : changes[id]);
+            visit(d->rowOf(int(id)), changes.empty() ? RowChange::None : changes[id]);
     }
 }
 
@@ -799,7 +717,7 @@ bool Table::anyStoredRowMatches(const QString &expression) const
 {
     const FilterExpression parsed = FilterExpression::parse(expression, d->fields);
     for (size_t id = 0; id < d->rowCount(); ++id) {
-        if (d->live[id] && parsed.matches(d->cellsOf(int(id)), d->sensitivity))
+        if (d->live[id] && parsed.matches(d->rowOf(int(id)), d->sensitivity))
             return true;
     }
     return false;
@@ -808,7 +726,7 @@ bool Table::anyStoredRowMatches(const QString &expression) const
 void Table::forEachIndexedRow(const std::function<void(RowView)> &visit) const
 {
     for (int id : d->order)
-        visit(RowView(d->cellsOf(id), d->width()));
+        visit(d->rowOf(id));
 }
 
 void Table::append()
@@ -841,14 +759,14 @@ void Table::post()
         rowId = int(d->rowCount());
         if (d->observer)
             d->observer->rowsAdded(rowId, d->buffer, true);
-        d->store(rowId, std::move(d->buffer));
+        d->store(rowId, d->buffer);
         d->logChange(ChangeKind::Insert, rowId);
     } else {
         if (d->observer)
             d->observer->rowEdited(rowId, d->buffer);
         d->unlink(rowId);
         d->logEdit(rowId, d->takeValues(rowId));
-        d->store(rowId, std::move(d->buffer));
+        d->store(rowId, d->buffer);
     }
     const int shown = d->link(rowId);
     d->leaveEditing();
@@ -907,7 +825,7 @@ std::vector<Table::ChangeId> Table::removeStoredRows(const std::function<bool(Ro
     std::vector<ChangeId> changes;
     std::vector<char> removed(d->rowCount(), 0);
     for (size_t id = 0; id < d->rowCount(); ++id) {
-        if (!d->live[id] || !which(RowView(d->cellsOf(int(id)), d->width())))
+        if (!d->live[id] || !which(d->rowOf(int(id))))
             continue;
         removed[id] = 1;
         d->markDeleted(int(id));
@@ -1062,7 +980,7 @@ bool Table::undoChange(ChangeId id, bool followChange)
     case ChangeKind::Edit:
         if (d->isLive(rowId)) {
             d->unlink(rowId);
-            d->store(rowId, std::move(values));
+            d->store(rowId, values);
             shown = d->link(rowId);
         }
         break;
@@ -1079,7 +997,7 @@ void Table::mergeChangeLog()
     // The values deleted rows kept for undo are not needed any more.
     for (const Impl::LogEntry &entry : d->log) {
         if (entry.kind == ChangeKind::Delete && !d->isLive(entry.rowId))
-            std::fill(d->cellsOf(entry.rowId), d->cellsOf(entry.rowId) + d->width(), QVariant());
+            d->columns.clearRow(size_t(entry.rowId));
     }
     d->log.clear();
     d->log.shrink_to_fit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tablecolumns.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -7,28 +9,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace pelu {
 
 class TableObserver;
-
-enum class FieldType { String, Word, Integer, Memo, DateTime };
-
-struct FieldDef
-{
-    QString name;
-    FieldType type = FieldType::String;
-    int size = 0; // the width of a String field; the declared size of a Memo field
-};
-
-// One row's values in field order. A null QVariant is an empty field, distinct from an empty text
-// or a zero. Strings and memos hold QString, Word and Integer hold int, DateTime holds QDateTime
-// (as fieldvalue.h's storeText and wallClock give them).
-using RowValues = std::vector<QVariant>;
-// One stored row's values in field order, valid until the table changes.
-using RowView = std::span<const QVariant>;
 
 // The in-memory table the store is built on: named typed fields, a current row, a filtered and
 // ordered view, editing through a one-row buffer, a change log with undo, and suspension of view

@@ -1,0 +1,270 @@
+#include "tablecolumns.h"
+
+#include "fieldvalue.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <limits>
+
+namespace pelu {
+
+TableColumns::TableColumns(const QList<FieldDef> &fields)
+{
+    m_columns.resize(size_t(fields.size()));
+    for (size_t field = 0; field < m_columns.size(); ++field)
+        m_columns[field].type = fields.at(qsizetype(field)).type;
+}
+
+void TableColumns::clear()
+{
+    for (Column &column : m_columns) {
+        column.words = {};
+        column.moments = {};
+        column.nulls = {};
+        column.texts.clear();
+    }
+    m_rowCount = 0;
+}
+
+void TableColumns::reserve(size_t rows)
+{
+    for (Column &column : m_columns) {
+        if (column.type == FieldType::DateTime)
+            column.moments.reserve(rows);
+        else
+            column.words.reserve(rows);
+        if (!isText(column))
+            column.nulls.reserve(rows);
+    }
+}
+
+void TableColumns::addRows(size_t count)
+{
+    m_rowCount += count;
+    for (Column &column : m_columns) {
+        if (column.type == FieldType::DateTime)
+            column.moments.resize(m_rowCount, 0);
+        else
+            column.words.resize(m_rowCount, 0);
+        if (!isText(column))
+            column.nulls.resize(m_rowCount, true);
+    }
+}
+
+void TableColumns::append(TableColumns &&other)
+{
+    if (m_rowCount == 0) {
+        *this = std::move(other);
+        other.clear();
+        return;
+    }
+    const size_t first = m_rowCount;
+    addRows(other.m_rowCount);
+    for (size_t field = 0; field < m_columns.size(); ++field) {
+        Column &column = m_columns[field];
+        const Column &added = other.m_columns[field];
+        if (column.type == FieldType::DateTime)
+            std::copy(added.moments.begin(), added.moments.end(), column.moments.begin() + qsizetype(first));
+        else if (!isText(column))
+            std::copy(added.words.begin(), added.words.end(), column.words.begin() + qsizetype(first));
+        if (!isText(column)) {
+            std::copy(added.nulls.begin(), added.nulls.end(), column.nulls.begin() + qsizetype(first));
+            continue;
+        }
+        // Each of the other pool's texts is looked up here once, when a row first uses it.
+        std::vector<TextPool::Id> idHere(added.texts.size() + 1, TextPool::NoText);
+        for (size_t row = 0; row < other.m_rowCount; ++row) {
+            const TextPool::Id id = added.words[row];
+            if (id != TextPool::NoText && idHere[id] == TextPool::NoText)
+                idHere[id] = column.texts.intern(added.texts.text(id));
+            column.words[first + row] = idHere[id];
+        }
+    }
+    other.clear();
+}
+
+CellView TableColumns::cell(size_t row, size_t field) const
+{
+    const Column &column = m_columns[field];
+    CellView cell;
+    switch (column.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        cell.null = column.words[row] == TextPool::NoText;
+        cell.text = column.texts.text(column.words[row]);
+        break;
+    case FieldType::Word:
+    case FieldType::Integer:
+        cell.null = column.nulls[row];
+        cell.number = qint32(column.words[row]);
+        break;
+    case FieldType::DateTime:
+        cell.null = column.nulls[row];
+        cell.number = column.moments[row];
+        break;
+    }
+    return cell;
+}
+
+QVariant TableColumns::value(size_t row, size_t field) const
+{
+    const CellView held = cell(row, field);
+    if (held.null)
+        return {};
+    switch (m_columns[field].type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return held.text.toString();
+    case FieldType::Word:
+    case FieldType::Integer:
+        return int(held.number);
+    case FieldType::DateTime:
+        return QDateTime::fromMSecsSinceEpoch(held.number, Qt::UTC);
+    }
+    return {};
+}
+
+RowValues TableColumns::values(size_t row) const
+{
+    RowValues values;
+    values.reserve(width());
+    for (size_t field = 0; field < width(); ++field)
+        values.push_back(value(row, field));
+    return values;
+}
+
+void TableColumns::setValue(size_t row, size_t field, const QVariant &value)
+{
+    Column &column = m_columns[field];
+    if (value.isNull()) {
+        if (isText(column))
+            column.words[row] = TextPool::NoText;
+        else
+            column.nulls[row] = true;
+        return;
+    }
+    switch (column.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (const QString *text = heldString(value))
+            setText(row, field, *text);
+        else
+            setText(row, field, value.toString());
+        break;
+    case FieldType::Word:
+    case FieldType::Integer:
+        setNumber(row, field, heldInt(value) ? *heldInt(value) : value.toInt());
+        break;
+    case FieldType::DateTime:
+        setNumber(row, field, value.toDateTime().toMSecsSinceEpoch());
+        break;
+    }
+}
+
+void TableColumns::setValues(size_t row, const RowValues &values)
+{
+    for (size_t field = 0; field < width(); ++field)
+        setValue(row, field, values[field]);
+}
+
+void TableColumns::clearRow(size_t row)
+{
+    for (Column &column : m_columns) {
+        if (isText(column))
+            column.words[row] = TextPool::NoText;
+        else
+            column.nulls[row] = true;
+    }
+}
+
+void TableColumns::setText(size_t row, size_t field, QStringView text)
+{
+    Column &column = m_columns[field];
+    column.words[row] = column.texts.intern(text);
+}
+
+void TableColumns::setNumber(size_t row, size_t field, qint64 number)
+{
+    Column &column = m_columns[field];
+    if (column.type == FieldType::DateTime)
+        column.moments[row] = number;
+    else
+        column.words[row] = quint32(qint32(number));
+    column.nulls[row] = false;
+}
+
+int TableColumns::compare(size_t left, size_t right, size_t field) const
+{
+    const Column &column = m_columns[field];
+    if (isText(column)) {
+        const TextPool::Id a = column.words[left];
+        const TextPool::Id b = column.words[right];
+        if (a == b)
+            return 0;
+        if (a == TextPool::NoText || b == TextPool::NoText)
+            return a == TextPool::NoText ? -1 : 1;
+        return compareCodeUnits(column.texts.text(a), column.texts.text(b));
+    }
+    const CellView a = cell(left, field);
+    const CellView b = cell(right, field);
+    if (a.null || b.null)
+        return int(b.null) - int(a.null);
+    return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+}
+
+size_t TableColumns::rank(size_t field, const std::vector<char> &alive, std::vector<quint32> &places) const
+{
+    const Column &column = m_columns[field];
+    places.resize(m_rowCount);
+    if (isText(column)) {
+        const std::vector<quint32> placeOfId = column.texts.ranks();
+        for (size_t row = 0; row < m_rowCount; ++row)
+            places[row] = placeOfId[column.words[row]];
+        return placeOfId.size();
+    }
+    qint64 lowest = std::numeric_limits<qint64>::max();
+    qint64 highest = std::numeric_limits<qint64>::min();
+    for (size_t row = 0; row < m_rowCount; ++row) {
+        if (alive[row] && !column.nulls[row]) {
+            lowest = std::min(lowest, cell(row, field).number);
+            highest = std::max(highest, cell(row, field).number);
+        }
+    }
+    if (lowest > highest) {
+        std::fill(places.begin(), places.end(), 0);
+        return 1;
+    }
+    const auto placeOf = [&](const auto &placeOfNumber) {
+        for (size_t row = 0; row < m_rowCount; ++row)
+            places[row] = alive[row] && !column.nulls[row] ? placeOfNumber(cell(row, field).number) : 0;
+    };
+    // Numbers of a narrow range (groups, modes) take their places from a table of the range;
+    // others from the sorted distinct numbers.
+    const quint64 range = quint64(highest) - quint64(lowest) + 1;
+    if (range <= std::max<quint64>(quint64(m_rowCount) * 4, 1 << 16)) {
+        std::vector<quint32> placeInRange(size_t(range), 0);
+        for (size_t row = 0; row < m_rowCount; ++row) {
+            if (alive[row] && !column.nulls[row])
+                placeInRange[size_t(cell(row, field).number - lowest)] = 1;
+        }
+        quint32 distinct = 0;
+        for (quint32 &place : placeInRange)
+            place = place ? ++distinct : 0;
+        placeOf([&](qint64 number) { return placeInRange[size_t(number - lowest)]; });
+        return distinct + 1;
+    }
+    std::vector<qint64> distinct;
+    distinct.reserve(m_rowCount);
+    for (size_t row = 0; row < m_rowCount; ++row) {
+        if (alive[row] && !column.nulls[row])
+            distinct.push_back(cell(row, field).number);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    placeOf([&](qint64 number) {
+        return quint32(std::lower_bound(distinct.begin(), distinct.end(), number) - distinct.begin() + 1);
+    });
+    return distinct.size() + 1;
+}
+
+} // namespace pelu

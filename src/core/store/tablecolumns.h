@@ -1,0 +1,120 @@
+#pragma once
+
+#include "textpool.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <vector>
+
+namespace pelu {
+
+enum class FieldType { String, Word, Integer, Memo, DateTime };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0; // the width of a String field; the declared size of a Memo field
+};
+
+// One row's values in field order. A null QVariant is an empty field, distinct from an empty text
+// or a zero. Strings and memos hold QString, Word and Integer hold int, DateTime holds QDateTime
+// (as fieldvalue.h's storeText and wallClock give them).
+using RowValues = std::vector<QVariant>;
+
+// One stored value read in place, without a copy: valid until its columns change.
+struct CellView
+{
+    bool null = true;
+    QStringView text;  // of a String or Memo field
+    qint64 number = 0; // of a Word or Integer field; of a DateTime field its milliseconds since 1970 UTC
+};
+
+// Rows of a field list stored by column, each column by its field's type: numbers as they are,
+// date-times as milliseconds, texts as ids into the column's pool of distinct texts, and a null
+// mark per value. Rows are numbered from 0 in the order they were added.
+class TableColumns
+{
+public:
+    TableColumns() = default;
+    explicit TableColumns(const QList<FieldDef> &fields);
+
+    size_t width() const { return m_columns.size(); }
+    size_t rowCount() const { return m_rowCount; }
+    // Drops every row and every text; the fields stay.
+    void clear();
+    void reserve(size_t rows);
+    // Adds rows with every value null at the end.
+    void addRows(size_t count);
+    // Adds every row of other, whose fields are of the same types, at the end; other is left empty.
+    void append(TableColumns &&other);
+
+    // A value as a QVariant of its field's type (null where the field is empty).
+    QVariant value(size_t row, size_t field) const;
+    RowValues values(size_t row) const;
+    // value: of the field's type, or null.
+    void setValue(size_t row, size_t field, const QVariant &value);
+    void setValues(size_t row, const RowValues &values);
+    // Makes every value of the row null.
+    void clearRow(size_t row);
+
+    CellView cell(size_t row, size_t field) const;
+    // The id of a String or Memo value in its column's pool: equal ids are equal texts.
+    TextPool::Id textId(size_t row, size_t field) const { return m_columns[field].words[row]; }
+    // Typed stores, for readers that made the value of its field's type already.
+    void setText(size_t row, size_t field, QStringView text);
+    void setNumber(size_t row, size_t field, qint64 number);
+
+    // Orders two rows by one field: nulls first, numbers and date-times by value, texts by their
+    // UTF-16 code units. Negative, zero or positive.
+    int compare(size_t left, size_t right, size_t field) const;
+    // Every row's place among the distinct values of the field, in the order compare gives: 0 for
+    // null, equal values alike, from 1 on. Returns the number of places, 0 included. Rows that
+    // alive does not mark are left out of the order and get any place.
+    size_t rank(size_t field, const std::vector<char> &alive, std::vector<quint32> &places) const;
+
+private:
+    struct Column
+    {
+        FieldType type = FieldType::String;
+        std::vector<quint32> words;  // String and Memo: the text's id; Word and Integer: the number
+        std::vector<qint64> moments; // DateTime
+        std::vector<bool> nulls;     // Word, Integer and DateTime: the value is null
+        TextPool texts;
+    };
+
+    static bool isText(const Column &column)
+    {
+        return column.type == FieldType::String || column.type == FieldType::Memo;
+    }
+
+    std::vector<Column> m_columns;
+    size_t m_rowCount = 0;
+};
+
+// One stored row, read in place: valid until the table changes.
+class RowView
+{
+public:
+    RowView(const TableColumns &columns, size_t row) : m_columns(&columns), m_row(row) {}
+
+    size_t size() const { return m_columns->width(); }
+    // The row's id in its table (see TableObserver).
+    size_t rowId() const { return m_row; }
+    // The value as a QVariant of its field's type, null where the field is empty.
+    QVariant operator[](size_t field) const { return m_columns->value(m_row, field); }
+    CellView cell(size_t field) const { return m_columns->cell(m_row, field); }
+    bool isNull(size_t field) const { return cell(field).null; }
+    // A String or Memo value without a copy; empty for null.
+    QStringView text(size_t field) const { return cell(field).text; }
+    TextPool::Id textId(size_t field) const { return m_columns->textId(m_row, field); }
+    RowValues values() const { return m_columns->values(m_row); }
+
+private:
+    const TableColumns *m_columns;
+    size_t m_row;
+};
+
+} // namespace pelu

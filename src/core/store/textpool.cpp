@@ -1,0 +1,84 @@
+#include "textpool.h"
+
+#include "hashbytes.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace pelu {
+
+namespace {
+
+size_t hashOf(QStringView text)
+{
+    return hashBytes(text.utf16(), size_t(text.size()) * sizeof(char16_t));
+}
+
+} // namespace
+
+TextPool::Id TextPool::intern(QStringView text)
+{
+    if ((size() + 1) * 2 > m_slots.size())
+        grow();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hashOf(text) & mask;; slot = (slot + 1) & mask) {
+        const Id id = m_slots[slot];
+        if (id == NoText) {
+            m_units.insert(m_units.end(), text.utf16(), text.utf16() + text.size());
+            m_ends.push_back(m_units.size());
+            m_slots[slot] = Id(size());
+            return Id(size());
+        }
+        if (this->text(id) == text)
+            return id;
+    }
+}
+
+void TextPool::grow()
+{
+    std::vector<Id> table(std::max<size_t>(64, m_slots.size() * 2), NoText);
+    const size_t mask = table.size() - 1;
+    for (Id id = 1; id <= Id(size()); ++id) {
+        size_t slot = hashOf(text(id)) & mask;
+        while (table[slot] != NoText)
+            slot = (slot + 1) & mask;
+        table[slot] = id;
+    }
+    m_slots = std::move(table);
+}
+
+void TextPool::clear()
+{
+    m_units.clear();
+    m_units.shrink_to_fit();
+    m_ends.assign(1, 0);
+    m_ends.shrink_to_fit();
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+}
+
+std::vector<quint32> TextPool::ranks() const
+{
+    std::vector<Id> ids(size());
+    std::iota(ids.begin(), ids.end(), Id(1));
+    // The first four code units packed in a number settle most comparisons without reading the texts.
+    std::vector<quint64> heads(size() + 1, 0);
+    for (Id id : ids) {
+        const QStringView units = text(id);
+        quint64 head = 0;
+        for (qsizetype i = 0; i < 4; ++i)
+            head = (head << 16) | (i < units.size() ? units[i].unicode() : 0);
+        heads[id] = head;
+    }
+    std::sort(ids.begin(), ids.end(), [&](Id a, Id b) {
+        if (heads[a] != heads[b])
+            return heads[a] < heads[b];
+        return compareCodeUnits(text(a), text(b)) < 0;
+    });
+    std::vector<quint32> rank(size() + 1, 0);
+    for (size_t place = 0; place < ids.size(); ++place)
+        rank[ids[place]] = quint32(place + 1);
+    return rank;
+}
+
+} // namespace pelu
