@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -521,14 +522,15 @@ TEST_F(RecoveryJournalTest, AnEntryThatDoesNotApplyStopsTheReplayThereAndKeepsTh
 {
     // A delete of a row that the store does not hold, framed as a genuine entry.
     QByteArray bytes = killedAfter(Sessions[1].session);
-    QByteArray payload;
-    journal::Writer writer(payload);
+    QByteArray entry(journal::kFrameHeadSize, '\0');
+    journal::Writer writer(entry);
     writer.i64(0);
     writer.u32(1);
     writer.u8(quint8(journal::Op::Remove));
     writer.u8(1);
     writer.i32(100000);
-    bytes += journal::frame(payload) + readFile(JournalPath).mid(journal::kHeaderSize);
+    journal::sealFrame(entry);
+    bytes += entry + readFile(JournalPath).mid(journal::kHeaderSize);
     writeFile(JournalPath, bytes);
 
     ScriptedDialogs dialogs;
@@ -547,6 +549,95 @@ TEST_F(RecoveryJournalTest, AnEntryThatDoesNotApplyStopsTheReplayThereAndKeepsTh
     EXPECT_EQ(readFile(kept), bytes);
     EXPECT_EQ(recovered.store.cdsConfigKeys().recordCount(), 7 + 4 - 1);
     EXPECT_EQ(storeFiles(), m_seedFiles);
+}
+
+// The entries a session leaves in the file, byte for byte as earlier versions wrote them, so that a
+// journal left by a kill is still read after an update: each entry's length, CRC-32 and payload, the
+// payload's first 8 bytes (the entry's time) aside.
+TEST_F(RecoveryJournalTest, EveryKindOfChangeKeepsTheBytesItWasAlwaysWrittenAs)
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray bytes = killedAfter([](ConfigStore &store, RecoveryJournal &journal) {
+        Table &keys = store.cdsConfigKeys();
+        Table &register_ = store.cdsKeysDatabase();
+        addSettings(store.cdsConfigSettings(), QStringLiteral("Nova"),
+                    QStringLiteral("Red 1\r\nĐorđe 😀") + QChar(0) + QChar(0xD800));
+        addSettings(store.cdsConfigSettings(), QStringLiteral("Bez opisa"), QVariant());
+        journal.commitEntry();
+        moveToValue(keys, u"Owner", QStringLiteral("Vlasnik 3"));
+        keys.edit();
+        keys.setValue(u"Owner", QStringLiteral("O'Brien"));
+        keys.setValue(u"Group", 65535);
+        keys.post();
+        moveToValue(keys, u"Owner", QStringLiteral("Vlasnik 4"));
+        keys.remove();
+        journal.commitEntry();
+        ASSERT_TRUE(keys.undoLastChange());
+        addPair(register_, QStringLiteral("03-000000000003-01"), QStringLiteral("Treci"),
+                QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
+        addPair(register_, QStringLiteral("04-000000000004-01"), QString(), QVariant());
+        register_.mergeChangeLog();
+        journal.commitEntry();
+        keys.setIndexFieldNames(QStringLiteral("Owner; KeyID"));
+        register_.emptyDataSet();
+    });
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QByteArrayView entries = QByteArrayView(bytes).sliced(journal::kHeaderSize);
+    QByteArray payloads;
+    while (!entries.isEmpty()) {
+        ASSERT_GE(entries.size(), 8);
+        const quint32 length = qFromLittleEndian<quint32>(entries.data());
+        ASSERT_LE(qsizetype(length), entries.size() - 8);
+        const QByteArrayView payload = entries.sliced(8, length);
+        EXPECT_EQ(qFromLittleEndian<quint32>(entries.data() + 4), journal::crc32(payload));
+        const qint64 time = qFromLittleEndian<qint64>(payload.data());
+        EXPECT_LE(before, time);
+        EXPECT_LE(time, after);
+        payloads += payload.sliced(8).toByteArray().toHex() + '\n';
+        entries = entries.sliced(8 + length);
+    }
+    // Entries: the settings rows added; a key edited and another removed; the remove taken back,
+    // register pairs added (one time at the range's start, one null) and merged; an index, the
+    // register emptied.
+    const char *const expected =
+        "02000000010001020000000100000001040000004e006f00760061000110000000520065006400200031000d000a0010"
+        "016f0072001101650020003dd800defdff010a000000500045004c0055002d0032003000550053004200010002000001"
+        "010000000103000000010a00000001000103000000010000000109000000420065007a0020006f007000690073006100"
+        "00010a000000500045004c0055002d0032003000550053004200010002000001010000000103000000010a000000\n"
+        "02000000020100000000010400000055006c0061007a000112000000300033002d003000300030003000300030003000"
+        "300030003000300033002d003000310001ffff000001070000004f00270042007200690065006e00030104000000\n"
+        "040000000401090000000000000001020102000000010000000112000000300033002d00300030003000300030003000"
+        "3000300030003000300033002d0030003100010500000054007200650063006900010028d3ed7cc7ffff010201030000"
+        "00010000000112000000300034002d003000300030003000300030003000300030003000300034002d00300031000100"
+        "000000000502\n"
+        "0200000007010c0000004f0077006e00650072003b0020004b0065007900490044000602\n";
+    EXPECT_EQ(payloads.toStdString(), expected);
+}
+
+TEST(JournalCrc, GivesTheCheckValuesOfCrc32FromAnyByteOn)
+{
+    QByteArray counting(4096, Qt::Uninitialized);
+    for (qsizetype at = 0; at < counting.size(); ++at)
+        counting[at] = char(at);
+    const struct
+    {
+        QByteArray bytes;
+        quint32 crc;
+    } cases[] = {
+        {"", 0},
+        {"a", 0xE8B7BE43},
+        {"123456789", 0xCBF43926},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339},
+        {QByteArray(32, '\0'), 0x190A55AD},
+        {counting, 0xA2912082},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype offset = 0; offset < 8; ++offset) {
+            SCOPED_TRACE(offset);
+            const QByteArray shifted = QByteArray(offset, 'x') + c.bytes;
+            EXPECT_EQ(journal::crc32(QByteArrayView(shifted).sliced(offset)), c.crc) << c.bytes.left(20).constData();
+        }
+    }
 }
 
 TEST_F(RecoveryJournalTest, AJournalThatCannotBeReadIsNamedAndLeftAside)

@@ -11,34 +11,66 @@ namespace {
 constexpr char kMagic[8] = {'P', 'E', 'L', 'U', 'J', 'R', 'N', 'L'};
 constexpr quint32 kFormatVersion = 1;
 
-constexpr std::array<quint32, 256> crcTable()
+// CRC-32 (the polynomial of zip and PNG) eight bytes at a time: table k gives the CRC of a byte
+// followed by k zero bytes, so the eight bytes' contributions are looked up independently.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+
+constexpr CrcTables crcTables()
 {
-    std::array<quint32, 256> table{};
+    CrcTables tables{};
     for (quint32 byte = 0; byte < 256; ++byte) {
         quint32 crc = byte;
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-        table[byte] = crc;
+        tables[0][byte] = crc;
     }
-    return table;
+    for (size_t slice = 1; slice < tables.size(); ++slice) {
+        for (size_t byte = 0; byte < 256; ++byte)
+            tables[slice][byte] = (tables[slice - 1][byte] >> 8) ^ tables[0][tables[slice - 1][byte] & 0xFF];
+    }
+    return tables;
 }
 
-constexpr std::array<quint32, 256> kCrcTable = crcTable();
+constexpr CrcTables kCrcTables = crcTables();
 
 template <typename T> T readLittle(const char *at)
 {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return qFromLittleEndian(value);
+    return qFromLittleEndian<T>(at);
+}
+
+// What a value holds as T: the held object itself when it is one, otherwise its conversion, kept in
+// spare.
+template <typename T> const T &heldAs(const QVariant &value, T &spare)
+{
+    if (value.metaType() == QMetaType::fromType<T>())
+        return *static_cast<const T *>(value.constData());
+    spare = value.value<T>();
+    return spare;
+}
+
+// Length and UTF-16 units, 4 + 2 * length bytes from at on.
+void putText(char *at, QStringView text)
+{
+    qToLittleEndian(quint32(text.size()), at);
+    if (!text.isEmpty())
+        qToLittleEndian<quint16>(text.utf16(), text.size(), at + 4);
 }
 
 } // namespace
 
 quint32 crc32(QByteArrayView bytes)
 {
+    const auto &t = kCrcTables;
     quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes)
-        crc = kCrcTable[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    for (; end - at >= 8; at += 8) {
+        const quint64 word = readLittle<quint64>(at) ^ crc;
+        crc = t[7][word & 0xFF] ^ t[6][(word >> 8) & 0xFF] ^ t[5][(word >> 16) & 0xFF] ^ t[4][(word >> 24) & 0xFF] ^
+              t[3][(word >> 32) & 0xFF] ^ t[2][(word >> 40) & 0xFF] ^ t[1][(word >> 48) & 0xFF] ^ t[0][word >> 56];
+    }
+    for (; at != end; ++at)
+        crc = t[0][(crc ^ quint8(*at)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -85,15 +117,12 @@ HeaderCheck checkHeader(QByteArrayView bytes, Header &header)
     return HeaderCheck::Valid;
 }
 
-QByteArray frame(QByteArrayView payload)
+void sealFrame(QByteArray &frame)
 {
-    QByteArray bytes;
-    bytes.reserve(kFrameHeadSize + payload.size());
-    Writer writer(bytes);
-    writer.u32(quint32(payload.size()));
-    writer.u32(crc32(payload));
-    bytes.append(payload);
-    return bytes;
+    const QByteArrayView payload = QByteArrayView(frame).sliced(kFrameHeadSize);
+    char *head = frame.data();
+    qToLittleEndian(quint32(payload.size()), head);
+    qToLittleEndian(crc32(payload), head + 4);
 }
 
 Frames completeFrames(QByteArrayView bytes)
@@ -114,15 +143,21 @@ Frames completeFrames(QByteArrayView bytes)
     return frames;
 }
 
+char *Writer::extend(qsizetype size)
+{
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + size); // the capacity grows geometrically
+    return m_bytes.data() + at;
+}
+
 void Writer::u8(quint8 value)
 {
-    m_bytes.append(char(value));
+    *extend(1) = char(value);
 }
 
 void Writer::u32(quint32 value)
 {
-    const quint32 little = qToLittleEndian(value);
-    m_bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+    qToLittleEndian(value, extend(4));
 }
 
 void Writer::i32(qint32 value)
@@ -132,39 +167,48 @@ void Writer::i32(qint32 value)
 
 void Writer::i64(qint64 value)
 {
-    const quint64 little = qToLittleEndian(quint64(value));
-    m_bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+    qToLittleEndian(quint64(value), extend(8));
 }
 
-void Writer::text(const QString &text)
+void Writer::text(QStringView text)
 {
-    u32(quint32(text.size()));
-    for (const QChar unit : text) {
-        const quint16 little = qToLittleEndian(unit.unicode());
-        m_bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
-    }
+    putText(extend(4 + 2 * text.size()), text);
 }
 
 void Writer::value(FieldType type, const QVariant &value)
 {
-    if (value.isNull() || (type == FieldType::DateTime && !value.toDateTime().isValid())) {
-        u8(0);
-        return;
+    // The mark 1 before a value, 0 for null.
+    if (!value.isNull()) {
+        switch (type) {
+        case FieldType::String:
+        case FieldType::Memo: {
+            QString spare;
+            const QString &text = heldAs(value, spare);
+            char *at = extend(1 + 4 + 2 * text.size());
+            *at = 1;
+            putText(at + 1, text);
+            return;
+        }
+        case FieldType::Word:
+        case FieldType::Integer: {
+            char *at = extend(1 + 4);
+            *at = 1;
+            qToLittleEndian(quint32(value.value<int>()), at + 1);
+            return;
+        }
+        case FieldType::DateTime: {
+            QDateTime spare;
+            const QDateTime &time = heldAs(value, spare);
+            if (!time.isValid())
+                break;
+            char *at = extend(1 + 8);
+            *at = 1;
+            qToLittleEndian(quint64(time.toMSecsSinceEpoch()), at + 1);
+            return;
+        }
+        }
     }
-    u8(1);
-    switch (type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        text(value.toString());
-        break;
-    case FieldType::Word:
-    case FieldType::Integer:
-        i32(value.toInt());
-        break;
-    case FieldType::DateTime:
-        i64(value.toDateTime().toMSecsSinceEpoch());
-        break;
-    }
+    u8(0);
 }
 
 const char *Reader::take(qsizetype size)
@@ -212,8 +256,7 @@ QString Reader::text()
     if (!at)
         return {};
     QString text(qsizetype(length), Qt::Uninitialized);
-    for (quint32 unit = 0; unit < length; ++unit)
-        text[qsizetype(unit)] = QChar(readLittle<quint16>(at + 2 * unit));
+    qFromLittleEndian<quint16>(at, qsizetype(length), text.data());
     return text;
 }
 

@@ -47,7 +47,9 @@ QByteArray encodeHeader(const Header &header);
 enum class HeaderCheck { Valid, NotAJournal, OtherFormat };
 HeaderCheck checkHeader(QByteArrayView bytes, Header &header);
 
-QByteArray frame(QByteArrayView payload);
+// A frame is built in place: kFrameHeadSize bytes left for its head, then its payload; sealFrame
+// fills the head in.
+void sealFrame(QByteArray &frame);
 // The payloads of the complete, undamaged frames from the start of bytes, up to the first that is
 // cut short or fails its check; completeSize is the length they take.
 struct Frames
@@ -71,11 +73,14 @@ public:
     void u32(quint32 value);
     void i32(qint32 value);
     void i64(qint64 value);
-    void text(const QString &text);
+    void text(QStringView text);
     // One value of a field of this type; null is kept apart from every value.
     void value(FieldType type, const QVariant &value);
 
 private:
+    // The bytes made longer by size; where the new ones start.
+    char *extend(qsizetype size);
+
     QByteArray &m_bytes;
 };
 

@@ -18,12 +18,16 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace pelu {
 
 namespace {
 
 using journal::Op;
+
+// In an entry's frame: the frame head, the time of the entry, then the count of its operations.
+constexpr qsizetype kOpCountAt = journal::kFrameHeadSize + 8;
 
 QString systemError(int error)
 {
@@ -128,8 +132,11 @@ private:
     void writeValues(journal::Writer &writer, std::span<const QVariant> values)
     {
         const QList<FieldDef> &fields = m_table.fields();
-        for (size_t at = 0; at < values.size(); ++at)
-            writer.value(fields.at(qsizetype(at % size_t(fields.size()))).type, values[at]);
+        qsizetype field = 0;
+        for (const QVariant &value : values) {
+            writer.value(fields[field].type, value);
+            field = field + 1 == fields.size() ? 0 : field + 1;
+        }
     }
 
     RecoveryJournal &m_journal;
@@ -153,44 +160,47 @@ struct RecoveryJournal::Writer
         closeFile();
     }
 
-    // Hands bytes of whole entries to the thread; create says the file is new (the bytes begin with
-    // its header) and must not exist yet.
-    void hand(QByteArray bytes, int entries, bool create)
+    // Hands a committed entry to the thread, its frame still to be sealed there (its check costs the
+    // user-interface thread nothing); a header, when given, starts a new file, one that must not
+    // exist yet.
+    void hand(QByteArray entry, QByteArray header)
     {
         {
             std::lock_guard lock(mutex);
-            pending.append(bytes);
-            pendingEntries += entries;
-            handed += entries;
-            createPending = createPending || create;
+            pending.push_back(std::move(entry));
+            ++handed;
+            if (!header.isEmpty())
+                pendingHeader = std::move(header);
         }
         wake.notify_all();
     }
 
     void waitIdle(std::unique_lock<std::mutex> &lock)
     {
-        idle.wait(lock, [this] { return !busy && (pending.isEmpty() || !failure.isEmpty()); });
+        idle.wait(lock, [this] { return !busy && (pending.empty() || !failure.isEmpty()); });
     }
 
     void run()
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stopping || (!pending.isEmpty() && failure.isEmpty()); });
-            if (pending.isEmpty() || !failure.isEmpty()) {
+            wake.wait(lock, [this] { return stopping || (!pending.empty() && failure.isEmpty()); });
+            if (pending.empty() || !failure.isEmpty()) {
                 if (stopping)
                     return;
                 continue;
             }
-            const QByteArray bytes = std::exchange(pending, {});
-            const int entries = std::exchange(pendingEntries, 0);
-            const bool create = std::exchange(createPending, false);
+            std::vector<QByteArray> entries = std::exchange(pending, {});
+            const QByteArray header = std::exchange(pendingHeader, {});
+            const bool create = !header.isEmpty();
             busy = true;
             lock.unlock();
-            QString error = write(bytes, create);
+            for (QByteArray &entry : entries)
+                journal::sealFrame(entry);
+            QString error = write(header, entries);
             lock.lock();
             if (error.isEmpty())
-                written += entries;
+                written += int(entries.size());
             idle.notify_all();
             if (error.isEmpty()) {
                 lock.unlock();
@@ -199,18 +209,20 @@ struct RecoveryJournal::Writer
             }
             busy = false;
             if (error.isEmpty())
-                synced += entries;
+                synced += int(entries.size());
             else
                 failure = error;
             idle.notify_all();
         }
     }
 
-    QString write(const QByteArray &bytes, bool create)
+    // The header first when there is one (the file is created then), then the entries.
+    QString write(const QByteArray &header, const std::vector<QByteArray> &entries)
     {
         const QByteArray name = QFile::encodeName(path);
         if (fd < 0) {
-            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0600);
+            const int create = header.isEmpty() ? 0 : O_CREAT | O_EXCL;
+            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | create, 0600);
             if (fd < 0)
                 return systemError(errno);
             // Root working in a user's folder leaves the file to the folder's owner.
@@ -218,6 +230,14 @@ struct RecoveryJournal::Writer
             if (::geteuid() == 0 && ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0)
                 (void)!::fchown(fd, folder.st_uid, folder.st_gid);
         }
+        QString error = writeAll(header);
+        for (auto entry = entries.begin(); error.isEmpty() && entry != entries.end(); ++entry)
+            error = writeAll(*entry);
+        return error;
+    }
+
+    QString writeAll(const QByteArray &bytes)
+    {
         for (qsizetype done = 0; done < bytes.size();) {
             const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
             if (count < 0 && errno == EINTR)
@@ -249,9 +269,8 @@ struct RecoveryJournal::Writer
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    QByteArray pending;
-    int pendingEntries = 0;
-    bool createPending = false;
+    std::vector<QByteArray> pending; // entries, in their order
+    QByteArray pendingHeader;        // a new file's, written before them
     bool busy = false;
     bool stopping = false;
     int handed = 0;  // entries given to the thread
@@ -424,11 +443,12 @@ void RecoveryJournal::startRecording()
 
 void RecoveryJournal::beginOp(quint8 table, quint8 op)
 {
+    if (m_entryOps == 0)
+        m_entry = QByteArray(journal::kFrameHeadSize, '\0');
     journal::Writer writer(m_entry);
     if (m_entryOps == 0) {
-        m_entry.clear();
         writer.i64(m_replayedEntryTime.value_or(QDateTime::currentMSecsSinceEpoch()));
-        writer.u32(0);
+        writer.u32(0); // the count of operations, set at the commit
         if (!m_rewrite && !m_commitTimer.isActive())
             m_commitTimer.start();
     }
@@ -446,26 +466,25 @@ void RecoveryJournal::commitEntry()
     m_commitTimer.stop();
     if (m_entryOps == 0)
         return;
-    const quint32 ops = qToLittleEndian(m_entryOps);
-    std::memcpy(m_entry.data() + 8, &ops, sizeof ops);
-    QByteArray framed = journal::frame(m_entry);
-    m_entry.clear();
+    qToLittleEndian(m_entryOps, m_entry.data() + kOpCountAt);
+    QByteArray framed = std::exchange(m_entry, {});
     m_entryOps = 0;
     if (m_disabled)
         return;
     if (m_rewrite) {
+        journal::sealFrame(framed);
         m_rewrite->append(framed);
         return;
     }
     ++m_committedEntries;
-    const bool create = !m_fileStarted;
-    if (create) {
-        framed.prepend(journal::encodeHeader(freshHeader()));
+    QByteArray header;
+    if (!m_fileStarted) {
+        header = journal::encodeHeader(freshHeader());
         m_fileStarted = true;
     }
     if (!m_writer)
         m_writer = std::make_unique<Writer>(filePath());
-    m_writer->hand(std::move(framed), 1, create);
+    m_writer->hand(std::move(framed), std::move(header));
     reportWriteFailure();
 }
 
@@ -501,7 +520,7 @@ void RecoveryJournal::discard()
     if (m_writer) {
         std::unique_lock lock(m_writer->mutex);
         m_writer->pending.clear();
-        m_writer->pendingEntries = 0;
+        m_writer->pendingHeader.clear();
         m_writer->waitIdle(lock);
         m_writer->closeFile();
         m_writer->handed = m_writer->written = m_writer->synced = 0;

@@ -94,7 +94,7 @@ private:
     ConfigStore &m_store;
     std::array<Table *, 3> m_tables;
     std::array<std::unique_ptr<TableRecorder>, 3> m_recorders;
-    QByteArray m_entry; // the open entry's payload
+    QByteArray m_entry; // the open entry's frame: its head, left to seal, then its payload
     quint32 m_entryOps = 0;
     std::optional<qint64> m_replayedEntryTime;
     QByteArray *m_rewrite = nullptr; // while replaying: where committed entries go
