@@ -69,10 +69,10 @@ QList<FieldDef> storeFieldsNamed(std::span<const QStringView> names)
     return fields;
 }
 
-// The rows of one working table: the store row fields it takes and their values, row after row.
+// The rows of one working table: the store row fields it takes and their values.
 struct SplitTarget
 {
-    explicit SplitTarget(const QList<FieldDef> &fields)
+    explicit SplitTarget(const QList<FieldDef> &fields) : rows(fields)
     {
         const QList<FieldDef> storeFields = ConfigStore::storeRowFields();
         for (const FieldDef &field : fields) {
@@ -85,25 +85,28 @@ struct SplitTarget
         }
     }
 
-    void take(std::span<QVariant> row)
+    void take(std::span<const CellView> row)
     {
+        taken.clear();
         for (int from : storeFieldOf)
-            cells.push_back(std::move(row[size_t(from)]));
+            taken.push_back(row[size_t(from)]);
+        rows.appendRow(taken);
     }
 
     std::vector<int> storeFieldOf;
-    std::vector<QVariant> cells;
+    std::vector<CellView> taken;
+    TableColumns rows;
 };
 
 // Store rows by their kind: settings rows and key rows; rows of another kind are left out.
 struct StoreSplit
 {
-    void take(std::span<QVariant> row)
+    void take(std::span<const CellView> row)
     {
-        // A row is of one kind at most, so its values can move to the one table it belongs to.
-        if (settingsRows.matches(row.data(), Qt::CaseSensitive))
+        // A row is of one kind at most.
+        if (settingsRows.matches(row, Qt::CaseSensitive))
             settings.take(row);
-        else if (keyRows.matches(row.data(), Qt::CaseSensitive))
+        else if (keyRows.matches(row, Qt::CaseSensitive))
             keys.take(row);
     }
 
@@ -207,7 +210,7 @@ void ConfigStore::LoadStore(Access access)
     // kind and copying its view would put them there; nothing changes when a file is refused.
     StoreSplit split;
     if (QFileInfo::exists(storeFilePath()))
-        readPacketFile(storeRowFields(), storeFilePath(), [&split](std::span<QVariant> row) { split.take(row); });
+        readPacketFile(storeRowFields(), storeFilePath(), [&split](std::span<const CellView> row) { split.take(row); });
     else
         loadOrCreate(m_configs, storeFilePath());
     if (!m_readOnly)
@@ -222,9 +225,9 @@ void ConfigStore::LoadStore(Access access)
         ControlsSuspension keysSuspension(m_configKeys);
         m_configs.setFilter(settingsFilter());
         m_configs.setFiltered(true);
-        m_configSettings.insertRows(std::move(split.settings.cells));
+        m_configSettings.insertRows(std::move(split.settings.rows));
         m_configs.setFilter(keysFilter());
-        m_configKeys.insertRows(std::move(split.keys.cells));
+        m_configKeys.insertRows(std::move(split.keys.rows));
         m_configs.emptyDataSet();
         m_configs.close();
 

@@ -18,8 +18,8 @@ namespace pelu {
 void loadPacketFile(Table &table, const QString &filePath);
 void loadPacket(Table &table, QByteArray bytes);
 
-// Takes each row of a packet in turn: its values in field order, which the visitor may move away.
-using PacketRowVisitor = std::function<void(std::span<QVariant> row)>;
+// Takes each row of a packet in turn: its values in field order, valid until the next row.
+using PacketRowVisitor = std::function<void(std::span<const CellView> row)>;
 // Reads the rows of a packet file of these fields without a table (to split them between tables).
 // Throws as loadPacketFile, which may come after some rows were visited.
 void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit);

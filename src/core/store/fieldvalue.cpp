@@ -194,17 +194,23 @@ QVariant toFieldValue(const FieldDef &field, const QVariant &value)
     return {};
 }
 
-QString filterText(const QVariant &value)
+QString filterText(FieldType type, const CellView &value)
 {
-    if (value.isNull())
+    if (value.null)
         return {};
-    if (const QString *text = heldString(value))
-        return *text;
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime moment = value.toDateTime();
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return value.text.toString();
+    case FieldType::Word:
+    case FieldType::Integer:
+        return QString::number(value.number);
+    case FieldType::DateTime: {
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(value.number, Qt::UTC);
         return moment.date().toString(Qt::ISODate) + u'T' + moment.time().toString(Qt::ISODateWithMs);
     }
-    return value.toString();
+    }
+    return {};
 }
 
 } // namespace pelu

@@ -31,7 +31,7 @@ QDateTime wallClock(const QDateTime &moment);
 
 // The text of a value as filters compare it: empty for null, numbers in decimal, a date-time in ISO
 // form without a zone.
-QString filterText(const QVariant &value);
+QString filterText(FieldType type, const CellView &value);
 
 // A held QString without a copy; nullptr when the value holds no text.
 inline const QString *heldString(const QVariant &value)

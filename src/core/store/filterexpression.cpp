@@ -104,6 +104,7 @@ private:
         for (int i = 0; i < m_fields.size(); ++i) {
             if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
                 result.field = i;
+                result.type = m_fields.at(i).type;
                 break;
             }
         }
@@ -137,12 +138,13 @@ bool textMatches(const FilterExpression::Term &term, QStringView text, Qt::CaseS
     return text.size() == term.text.size() && text.compare(term.text, sensitivity) == 0;
 }
 
-bool termMatches(const FilterExpression::Term &term, const QVariant &value, Qt::CaseSensitivity sensitivity)
+bool termMatches(const FilterExpression::Term &term, const CellView &cell, Qt::CaseSensitivity sensitivity)
 {
-    // Texts are compared in place; other values by their decimal or ISO text.
-    if (const QString *held = heldString(value))
-        return textMatches(term, *held, sensitivity);
-    return textMatches(term, filterText(value), sensitivity);
+    // Texts are compared in place and a null value as the empty text; numbers and date-times by
+    // their decimal or ISO text.
+    if (term.type == FieldType::String || term.type == FieldType::Memo || cell.null)
+        return textMatches(term, cell.text, sensitivity);
+    return textMatches(term, filterText(term.type, cell), sensitivity);
 }
 
 } // namespace
@@ -159,23 +161,21 @@ FilterExpression FilterExpression::parse(const QString &expression, const QList<
     return result;
 }
 
-bool FilterExpression::matches(const QVariant *row, Qt::CaseSensitivity sensitivity) const
+template <typename CellOf>
+bool FilterExpression::matchesCells(const CellOf &cellOf, Qt::CaseSensitivity sensitivity) const
 {
     return std::all_of(m_terms.begin(), m_terms.end(),
-                       [&](const Term &term) { return termMatches(term, row[term.field], sensitivity); });
+                       [&](const Term &term) { return termMatches(term, cellOf(size_t(term.field)), sensitivity); });
+}
+
+bool FilterExpression::matches(std::span<const CellView> row, Qt::CaseSensitivity sensitivity) const
+{
+    return matchesCells([row](size_t field) -> const CellView & { return row[field]; }, sensitivity);
 }
 
 bool FilterExpression::matches(const RowView &row, Qt::CaseSensitivity sensitivity) const
 {
-    return std::all_of(m_terms.begin(), m_terms.end(), [&](const Term &term) {
-        const size_t field = size_t(term.field);
-        const CellView cell = row.cell(field);
-        // Texts are compared in place and a null value as the empty text; only an empty text and a
-        // number or a date-time (whose view holds no text) need the value's filter text.
-        if (!cell.text.isEmpty() || cell.null)
-            return textMatches(term, cell.text, sensitivity);
-        return textMatches(term, filterText(row[field]), sensitivity);
-    });
+    return matchesCells([&row](size_t field) { return row.cell(field); }, sensitivity);
 }
 
 } // namespace pelu

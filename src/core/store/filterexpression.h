@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <span>
 #include <vector>
 
 namespace pelu {
@@ -21,6 +22,7 @@ public:
     struct Term
     {
         int field = -1;
+        FieldType type = FieldType::String;
         QString text;
         bool prefix = false;
     };
@@ -32,10 +34,12 @@ public:
     bool isEmpty() const { return m_terms.empty(); }
     const std::vector<Term> &terms() const { return m_terms; }
     // row: the values of one row in field order.
-    bool matches(const QVariant *row, Qt::CaseSensitivity sensitivity) const;
+    bool matches(std::span<const CellView> row, Qt::CaseSensitivity sensitivity) const;
     bool matches(const RowView &row, Qt::CaseSensitivity sensitivity) const;
 
 private:
+    template <typename CellOf> bool matchesCells(const CellOf &cellOf, Qt::CaseSensitivity sensitivity) const;
+
     std::vector<Term> m_terms;
 };
 

@@ -174,14 +174,14 @@ class TextCache
 public:
     explicit TextCache(qsizetype fieldCount) : m_fields(size_t(fieldCount)) {}
 
-    // The text stays valid until the next call.
+    // The text stays valid until the next call for the same field.
     const QString &text(int field, std::string_view raw, Encoding encoding)
     {
         FieldTexts &texts = m_fields[size_t(field)];
         if (raw.size() > MaxCachedBytes || texts.bypass > 0) {
             texts.bypass -= texts.bypass > 0 ? 1 : 0;
-            m_uncached = decodeText(raw, encoding);
-            return m_uncached;
+            texts.uncached = decodeText(raw, encoding);
+            return texts.uncached;
         }
         if (texts.recent.empty())
             texts.recent.resize(SlotsPerField);
@@ -220,10 +220,10 @@ private:
         int hits = 0;
         int misses = 0;
         int bypass = 0; // texts still to decode without looking
+        QString uncached;
     };
 
     std::vector<FieldTexts> m_fields;
-    QString m_uncached;
 };
 
 // Numbers: decimal digits, an integer may carry a minus sign.
@@ -366,9 +366,11 @@ public:
     }
 
     // The values of the next ROW into values, one per field; a field the row leaves out is null.
-    void readRow(Attributes row, QVariant *values)
+    // Texts stay valid until the next row.
+    void readRow(Attributes row, CellView *values)
     {
         ++m_rowNumber;
+        std::fill(values, values + m_fields.size(), CellView());
         int field = -1;
         for (const XmlScanner::Attribute &attribute : row) {
             if (attribute.name == "RowState")
@@ -381,28 +383,12 @@ public:
             if (m_rowOfValue[size_t(field)] == m_rowNumber)
                 refuse(QStringLiteral("row %1 has two values for %2").arg(m_rowNumber).arg(m_fields.at(field).name));
             m_rowOfValue[size_t(field)] = m_rowNumber;
-            // The cell holds a null value: the field's value is made in its place, without a
-            // temporary to copy from, and a null value is put back when making it fails.
-            QVariant *cell = values + field;
-            std::destroy_at(cell);
             try {
-                makeFieldValue(cell, field, attribute.value);
+                values[field] = fieldValue(field, attribute.value);
             } catch (const CommandError &error) {
-                std::construct_at(cell);
                 refuse(QStringLiteral("row %1, field %2: %3")
                            .arg(m_rowNumber)
                            .arg(m_fields.at(field).name, error.message()));
-            } catch (...) {
-                std::construct_at(cell);
-                throw;
-            }
-        }
-        // The fields the previous row had and this one leaves out become null (the visitor usually
-        // took their values already).
-        for (size_t field = 0; field < m_rowOfValue.size(); ++field) {
-            if (m_rowOfValue[field] + 1 == m_rowNumber) {
-                std::destroy_at(values + field);
-                std::construct_at(values + field);
             }
         }
     }
@@ -438,16 +424,15 @@ private:
         return -1;
     }
 
-    // Makes the field's value in the cell, which holds no value (its old one is destroyed).
-    void makeFieldValue(QVariant *cell, int field, std::string_view raw)
+    // The field's value of the raw attribute text; a text stays valid until the field's next value.
+    CellView fieldValue(int field, std::string_view raw)
     {
         const FieldDef &definition = m_fields.at(field);
         if (definition.type == FieldType::String || definition.type == FieldType::Memo) {
             const QString &text = m_texts.text(field, raw, m_encoding);
             if (definition.type == FieldType::String && text.size() > definition.size)
                 refuse(QStringLiteral("the text is longer than %1 characters").arg(definition.size));
-            std::construct_at(cell, text);
-            return;
+            return {false, text, 0};
         }
         // Numbers and date-times are plain ASCII; references in them are resolved all the same.
         const QByteArray resolved =
@@ -459,18 +444,14 @@ private:
         case FieldType::Word:
             if (!parseNumber(text, 0, std::numeric_limits<quint16>::max(), number))
                 break;
-            std::construct_at(cell, number);
-            return;
+            return {false, {}, number};
         case FieldType::Integer:
             if (!parseNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), number))
                 break;
-            std::construct_at(cell, number);
-            return;
+            return {false, {}, number};
         case FieldType::DateTime:
-            if (const QDateTime moment = parseDateTime(text); moment.isValid()) {
-                std::construct_at(cell, moment);
-                return;
-            }
+            if (const QDateTime moment = parseDateTime(text); moment.isValid())
+                return {false, {}, moment.toMSecsSinceEpoch()};
             break;
         default:
             break;
@@ -501,7 +482,7 @@ void readPacket(const QList<FieldDef> &fields, XmlScanner &file, const PacketRow
     const Encoding encoding = settleEncoding(file, converted);
     XmlScanner &input = converted ? *converted : file;
     RowReader reader(fields, encoding);
-    std::vector<QVariant> values(size_t(fields.size()));
+    std::vector<CellView> values(size_t(fields.size()));
     std::vector<Part> open;
     bool rootSeen = false;
     bool metadataSeen = false;
@@ -597,15 +578,13 @@ void readPacketFileRows(const QList<FieldDef> &fields, const QString &filePath, 
 // The rows of a packet into the table, which keeps what it held when the packet is refused.
 template <typename Read> void loadRows(Table &table, Read &&read)
 {
-    std::vector<QVariant> cells;
-    read(table.fields(), [&](std::span<QVariant> row) {
-        cells.insert(cells.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
-    });
+    TableColumns rows(table.fields());
+    read(table.fields(), [&](std::span<const CellView> row) { rows.appendRow(row); });
     if (table.isActive())
         table.emptyDataSet();
     else
         table.createDataSet();
-    table.appendRows(std::move(cells));
+    table.appendRows(std::move(rows));
 }
 
 } // namespace

@@ -331,18 +331,24 @@ struct Table::Impl
             throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(name).arg(width()));
     }
 
-    // New rows after the existing ones; the values are whole rows, each of its field's type.
-    void appendCells(const std::vector<QVariant> &values)
+    // Whole rows of values, each of its field's type, as columns of this table's fields.
+    TableColumns columnsOf(const std::vector<QVariant> &values) const
+    {
+        TableColumns rows(fields);
+        rows.addRows(values.size() / width());
+        for (size_t row = 0; row < rows.rowCount(); ++row) {
+            for (size_t field = 0; field < width(); ++field)
+                rows.setValue(row, field, values[row * width() + field]);
+        }
+        return rows;
+    }
+
+    // New rows after the existing ones.
+    void appendColumns(TableColumns rows)
     {
         ++revision;
-        const size_t first = rowCount();
-        const size_t added = values.size() / width();
-        live.resize(first + added, 1);
-        columns.addRows(added);
-        for (size_t row = 0; row < added; ++row) {
-            for (size_t field = 0; field < width(); ++field)
-                columns.setValue(first + row, field, values[row * width() + field]);
-        }
+        live.resize(live.size() + rows.rowCount(), 1);
+        columns.append(std::move(rows));
     }
 
     int fieldIndex(QStringView fieldName) const
@@ -476,11 +482,17 @@ void Table::appendRows(std::vector<QVariant> cells)
 {
     d->requireActive();
     d->requireWholeRows(cells);
+    appendRows(d->columnsOf(cells));
+}
+
+void Table::appendRows(TableColumns rows)
+{
+    d->requireActive();
     post();
     const int previous = d->currentRowId();
     if (d->observer)
-        d->observer->rowsAdded(int(d->rowCount()), cells, false);
-    d->appendCells(cells);
+        d->observer->rowsAdded(int(d->rowCount()), rows.cells(), false);
+    d->appendColumns(std::move(rows));
     d->resort(previous);
     notify(true, previous);
 }
@@ -521,12 +533,33 @@ void Table::insertRows(std::vector<QVariant> cells)
                 *good = {text->constData(), text->size()};
         }
     }
+    TableColumns rows = d->columnsOf(cells);
+    insertFieldValues(std::move(rows), cells);
+}
+
+void Table::insertRows(TableColumns rows)
+{
+    if (rows.rowCount() == 0)
+        return;
+    // Rows that hold a value the fields do not take go in as their values would.
+    if (!rows.holdsFieldValues(d->fields)) {
+        insertRows(rows.cells());
+        return;
+    }
+    d->requireActive();
+    post();
+    const std::vector<QVariant> cells = d->observer ? rows.cells() : std::vector<QVariant>();
+    insertFieldValues(std::move(rows), cells);
+}
+
+void Table::insertFieldValues(TableColumns rows, std::span<const QVariant> cells)
+{
     const int previous = d->currentRowId();
     const int former = d->position;
     const int firstId = int(d->rowCount());
     if (d->observer)
         d->observer->rowsAdded(firstId, cells, true);
-    d->appendCells(cells);
+    d->appendColumns(std::move(rows));
     const int endId = int(d->rowCount());
     reserveGrowing(d->log, d->log.size() + size_t(endId - firstId));
     for (int id = firstId; id < endId; ++id)

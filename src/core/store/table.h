@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pelu {
@@ -47,12 +48,16 @@ public:
     // in field order, every value already of its field's type. Appended after the existing rows, no
     // change log entry.
     void appendRows(std::vector<QVariant> cells);
+    // Rows in one step as appendRows, the values given by column, each of its field's type.
+    void appendRows(TableColumns rows);
     // Rows in one step (values laid out as for appendRows) as append, setValue of every field and
     // post would add them one by one: the values are converted to the fields' types, each row is an
     // insert in the change log, and the current row is where the last post would leave it. Throws
     // CommandError before adding any row when a value does not convert. Views are told once.
     // Nothing to do for no rows.
     void insertRows(std::vector<QVariant> cells);
+    // Rows in one step as insertRows, the values given by column with the same fields.
+    void insertRows(TableColumns rows);
 
     // Navigation over the view.
     int recordCount() const;
@@ -175,6 +180,9 @@ signals:
     void currentChanged();
 
 private:
+    // Adds the rows, whose values are of their fields' types, as inserts; cells: the same values
+    // row after row for the observer.
+    void insertFieldValues(TableColumns rows, std::span<const QVariant> cells);
     // Sends viewReset when the view changed and currentChanged when the current row is another one
     // than previousRowId, unless view updates are suspended.
     void notify(bool viewChanged, int previousRowId);

@@ -51,6 +51,71 @@ void TableColumns::addRows(size_t count)
     }
 }
 
+void TableColumns::appendRow(std::span<const CellView> row)
+{
+    for (size_t field = 0; field < m_columns.size(); ++field) {
+        Column &column = m_columns[field];
+        const CellView &value = row[field];
+        if (isText(column)) {
+            column.words.push_back(value.null ? TextPool::NoText : column.texts.intern(value.text));
+            continue;
+        }
+        if (column.type == FieldType::DateTime)
+            column.moments.push_back(value.number);
+        else
+            column.words.push_back(quint32(qint32(value.number)));
+        column.nulls.push_back(value.null);
+    }
+    ++m_rowCount;
+}
+
+std::vector<QVariant> TableColumns::cells() const
+{
+    std::vector<QVariant> cells;
+    cells.reserve(m_rowCount * width());
+    for (size_t row = 0; row < m_rowCount; ++row) {
+        for (size_t field = 0; field < width(); ++field)
+            cells.push_back(value(row, field));
+    }
+    return cells;
+}
+
+bool TableColumns::holdsFieldValues(const QList<FieldDef> &fields) const
+{
+    // The earliest and the latest moment of the years 1 to 9999.
+    const qint64 earliest = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 latest = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch();
+    for (size_t field = 0; field < m_columns.size(); ++field) {
+        const Column &column = m_columns[field];
+        const FieldDef &definition = fields.at(qsizetype(field));
+        bool good = true;
+        switch (column.type) {
+        case FieldType::String:
+        case FieldType::Memo:
+            // Each distinct text once, however many rows hold it.
+            for (TextPool::Id id = 1; good && id <= TextPool::Id(column.texts.size()); ++id) {
+                const QStringView text = column.texts.text(id);
+                good = isStoreText(text) &&
+                       (column.type == FieldType::Memo || definition.size <= 0 || text.size() <= definition.size);
+            }
+            break;
+        case FieldType::Word:
+            for (size_t row = 0; good && row < m_rowCount; ++row)
+                good = column.nulls[row] || column.words[row] <= std::numeric_limits<quint16>::max();
+            break;
+        case FieldType::Integer:
+            break;
+        case FieldType::DateTime:
+            for (size_t row = 0; good && row < m_rowCount; ++row)
+                good = column.nulls[row] || (column.moments[row] >= earliest && column.moments[row] <= latest);
+            break;
+        }
+        if (!good)
+            return false;
+    }
+    return true;
+}
+
 void TableColumns::append(TableColumns &&other)
 {
     if (m_rowCount == 0) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <span>
 #include <vector>
 
 namespace pelu {
@@ -48,8 +49,15 @@ public:
     void reserve(size_t rows);
     // Adds rows with every value null at the end.
     void addRows(size_t count);
+    // Adds a row of these values, each of its field's type, at the end.
+    void appendRow(std::span<const CellView> row);
     // Adds every row of other, whose fields are of the same types, at the end; other is left empty.
     void append(TableColumns &&other);
+    // Every row's values, row after row, each row in field order.
+    std::vector<QVariant> cells() const;
+    // True when every value is one that toFieldValue gives back unchanged for its field: texts
+    // within their width, as the store holds them, numbers and date-times within their range.
+    [[nodiscard]] bool holdsFieldValues(const QList<FieldDef> &fields) const;
 
     // A value as a QVariant of its field's type (null where the field is empty).
     QVariant value(size_t row, size_t field) const;
