@@ -225,15 +225,16 @@ void ConfigStore::LoadStore(Access access)
         ControlsSuspension keysSuspension(m_configKeys);
         m_configs.setFilter(settingsFilter());
         m_configs.setFiltered(true);
+        // The index first, so that the rows are sorted once, as they go in.
+        m_configSettings.setIndexFieldNames(QStringLiteral("DeviceConfigID"));
         m_configSettings.insertRows(std::move(split.settings.rows));
         m_configs.setFilter(keysFilter());
+        m_configKeys.setIndexFieldNames(QStringLiteral("Group; Owner; KeyID"));
         m_configKeys.insertRows(std::move(split.keys.rows));
         m_configs.emptyDataSet();
         m_configs.close();
 
-        m_configSettings.setIndexFieldNames(QStringLiteral("DeviceConfigID"));
         m_configSettings.first();
-        m_configKeys.setIndexFieldNames(QStringLiteral("Group; Owner; KeyID"));
     }
     m_loaded = true;
 }

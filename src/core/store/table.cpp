@@ -236,8 +236,9 @@ struct Table::Impl
         return eraseSorted(view, rowId);
     }
 
-    // The live ids sorted by the index fields, ties by id: one stable counting sort by the places of
-    // the values of each index field, from the last of them to the first.
+    // The live ids sorted by the index fields, ties by id. The fields before the last sort by the
+    // places of their values, with one stable counting sort each from the last of them to the first;
+    // the runs of rows that those leave equal (few rows each, as a rule) then sort by the last field.
     void sortOrder()
     {
         order.clear();
@@ -246,17 +247,62 @@ struct Table::Impl
             if (live[id])
                 order.push_back(int(id));
         }
-        std::vector<quint32> places;
+        if (indexFields.empty())
+            return;
+        std::vector<std::vector<quint32>> places(indexFields.size() - 1);
         std::vector<int> sorted(order.size());
         std::vector<size_t> start;
-        for (auto field = indexFields.rbegin(); field != indexFields.rend(); ++field) {
-            start.assign(columns.rank(size_t(*field), live, places) + 1, 0);
+        for (size_t k = places.size(); k-- > 0;) {
+            const std::vector<quint32> &place = places[k];
+            start.assign(columns.rank(size_t(indexFields[k]), live, places[k]) + 1, 0);
             for (int id : order)
-                ++start[places[size_t(id)] + 1];
+                ++start[place[size_t(id)] + 1];
             std::partial_sum(start.begin(), start.end(), start.begin());
             for (int id : order)
-                sorted[start[places[size_t(id)]]++] = id;
+                sorted[start[place[size_t(id)]]++] = id;
             order.swap(sorted);
+        }
+        const auto sameLeadingPlaces = [&places](int a, int b) {
+            return std::all_of(places.begin(), places.end(), [a, b](const std::vector<quint32> &place) {
+                return place[size_t(a)] == place[size_t(b)];
+            });
+        };
+        // The last field's values as numbers that settle most comparisons, taken in the order of
+        // the rows' memory; a run sorts by them and reaches the values only where two tie.
+        const size_t lastField = size_t(indexFields.back());
+        struct Headed
+        {
+            quint64 head;
+            int id;
+            bool null;
+        };
+        std::vector<Headed> heads(rowCount());
+        for (size_t id = 0; id < rowCount(); ++id) {
+            if (live[id])
+                heads[id] = {columns.sortHead(id, lastField), int(id), columns.cell(id, lastField).null};
+        }
+        const auto byLastField = [this, lastField](const Headed &a, const Headed &b) {
+            if (a.null != b.null)
+                return a.null;
+            if (a.head != b.head)
+                return a.head < b.head;
+            const int result = a.null ? 0 : columns.compare(size_t(a.id), size_t(b.id), lastField);
+            return result != 0 ? result < 0 : a.id < b.id;
+        };
+        std::vector<Headed> run;
+        for (size_t runStart = 0; runStart < order.size();) {
+            size_t runEnd = runStart + 1;
+            while (runEnd < order.size() && sameLeadingPlaces(order[runStart], order[runEnd]))
+                ++runEnd;
+            if (runEnd - runStart > 1) {
+                run.clear();
+                for (size_t at = runStart; at < runEnd; ++at)
+                    run.push_back(heads[size_t(order[at])]);
+                std::sort(run.begin(), run.end(), byLastField);
+                for (size_t at = runStart; at < runEnd; ++at)
+                    order[at] = run[at - runStart].id;
+            }
+            runStart = runEnd;
         }
     }
 

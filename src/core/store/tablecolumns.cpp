@@ -277,6 +277,17 @@ int TableColumns::compare(size_t left, size_t right, size_t field) const
     return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
 }
 
+quint64 TableColumns::sortHead(size_t row, size_t field) const
+{
+    const CellView value = cell(row, field);
+    if (!isText(m_columns[field]))
+        return quint64(value.number) ^ (quint64(1) << 63); // unsigned order is then signed order
+    quint64 head = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        head = (head << 16) | (i < value.text.size() ? value.text[i].unicode() : 0);
+    return head;
+}
+
 size_t TableColumns::rank(size_t field, const std::vector<char> &alive, std::vector<quint32> &places) const
 {
     const Column &column = m_columns[field];

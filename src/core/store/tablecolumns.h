@@ -78,6 +78,9 @@ public:
     // Orders two rows by one field: nulls first, numbers and date-times by value, texts by their
     // UTF-16 code units. Negative, zero or positive.
     int compare(size_t left, size_t right, size_t field) const;
+    // A number that orders the field's values as compare does where two numbers differ: a number's
+    // or a date-time's value, a text's first four code units. Nulls are told apart by the cell.
+    quint64 sortHead(size_t row, size_t field) const;
     // Every row's place among the distinct values of the field, in the order compare gives: 0 for
     // null, equal values alike, from 1 on. Returns the number of places, 0 included. Rows that
     // alive does not mark are left out of the order and get any place.

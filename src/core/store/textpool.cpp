@@ -29,7 +29,8 @@ TextPool::Id TextPool::intern(QStringView text)
             m_slots[slot] = Id(size());
             return Id(size());
         }
-        if (this->text(id) == text)
+        const QStringView held = this->text(id);
+        if (held.size() == text.size() && std::equal(held.utf16(), held.utf16() + held.size(), text.utf16()))
             return id;
     }
 }
