@@ -2,8 +2,8 @@
 // same file, the load also against pugixml with the decoding of every value into typed rows and the
 // sort of the key order, the key list's filter change against its frame budget, and the load's peak
 // memory; a key added with its journal entry written against the frame budget, and synced against the
-// second within which the journal promises it, and ten thousand journalled changes made again at
-// start against one second.
+// second within which the journal promises it, the rows of a large import recorded against the same
+// import unrecorded, and ten thousand journalled changes made again at start against one second.
 #include "benchreport.h"
 #include "codepage.h"
 #include "configstore.h"
@@ -243,6 +243,39 @@ void BM_JournalAppend(benchmark::State &state)
     journal.discard();
 }
 
+// 102,400 key rows added in one step, as an import adds them, recorded and handed to the journal's
+// writer (argument 1), and with no journal (0): the difference is what recording costs the
+// user-interface thread.
+void BM_JournalRowsAdded(benchmark::State &state)
+{
+    const bool recording = state.range(0) == 1;
+    QRandomGenerator random(102400);
+    std::vector<QVariant> cells;
+    for (int key = 0; key < Configurations * KeysPerConfiguration; ++key)
+        cells.insert(cells.end(), {QStringLiteral("Uvezena"), keyId(random), int(random.bounded(100)),
+                                   QStringLiteral("Vlasnik %1").arg(key)});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<pelu::ConfigStore>();
+        store->LoadStore();
+        auto journal = std::make_unique<pelu::RecoveryJournal>(*store);
+        if (recording)
+            journal->startRecording();
+        std::vector<QVariant> added = cells;
+        state.ResumeTiming();
+        store->cdsConfigKeys().insertRows(std::move(added));
+        journal->commitEntry();
+        state.PauseTiming();
+        journal->waitUntilSynced();
+        if (journal->syncedEntries() != (recording ? 1 : 0))
+            state.SkipWithError("the rows were not recorded as one entry");
+        journal->discard();
+        journal.reset();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
 constexpr int JournalledChanges = 10000;
 
 // A journal of changes of every kind of the key rows and the settings, as a long session leaves it.
@@ -356,6 +389,7 @@ BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyFilterChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalRowsAdded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_JournalReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
@@ -374,5 +408,6 @@ int main(int argc, char **argv)
                                       {"key_filter_change", "BM_KeyFilterChange", "", 16.0},
                                       {"journal_append", "BM_JournalAppend/0", "", 16.0},
                                       {"journal_append_synced", "BM_JournalAppend/1", "", 1000.0},
+                                      {"journal_rows_added", "BM_JournalRowsAdded/1", "BM_JournalRowsAdded/0"},
                                       {"journal_replay", "BM_JournalReplay", "", 1000.0}});
 }
