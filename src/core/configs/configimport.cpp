@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace pelu {
 
@@ -65,15 +67,58 @@ private:
     QSet<QString> m_folded;
 };
 
-// The file's key rows by the exact name they carry, each group in file order: one pass over the
-// file, however many configurations it holds.
-QHash<QString, std::vector<KeyRecord>> keysByName(std::vector<KeyRecord> keys)
+// The file's key rows (its view) by the exact name they carry, each group in file order, read in
+// place: one pass over the file, however many configurations it holds, and one look-up per name.
+class FileKeys
 {
-    QHash<QString, std::vector<KeyRecord>> groups;
-    for (KeyRecord &key : keys)
-        groups[nameOf(key.DeviceConfigID)].push_back(std::move(key));
-    return groups;
-}
+public:
+    FileKeys(const Table &file, const QList<FieldDef> &keyFields) : m_file(file)
+    {
+        for (const FieldDef &field : keyFields)
+            m_fileFieldOf.push_back(size_t(file.fieldIndex(field.name)));
+        const size_t nameField = size_t(file.fieldIndex(u"DeviceConfigID"));
+        std::vector<int> groupOfText; // per id of the file's name texts, -1 until met
+        file.forEachViewRow([&](RowView row) {
+            const TextPool::Id text = row.textId(nameField);
+            if (text >= groupOfText.size())
+                groupOfText.resize(text + 1, -1);
+            int &group = groupOfText[text];
+            if (group < 0) {
+                const QString name = row.text(nameField).toString();
+                group = m_groupOfName.value(name, int(m_groups.size()));
+                if (size_t(group) == m_groups.size()) {
+                    m_groupOfName.insert(name, group);
+                    m_groups.emplace_back();
+                }
+            }
+            m_groups[size_t(group)].push_back(row.rowId());
+        });
+    }
+
+    // Adds the key rows of this name, in file order, to keys; a second configuration of the name
+    // gets none.
+    void take(const QString &name, TableColumns &keys)
+    {
+        const auto group = m_groupOfName.find(name);
+        if (group == m_groupOfName.end())
+            return;
+        std::vector<CellView> cells(m_fileFieldOf.size());
+        for (int rowId : m_groups[size_t(*group)]) {
+            const RowView row = m_file.storedRow(rowId);
+            for (size_t field = 0; field < cells.size(); ++field)
+                cells[field] = row.cell(m_fileFieldOf[field]);
+            keys.appendRow(cells);
+        }
+        m_groups[size_t(*group)] = {};
+        m_groupOfName.erase(group);
+    }
+
+private:
+    const Table &m_file;
+    std::vector<size_t> m_fileFieldOf; // per key field, the file's field
+    QHash<QString, int> m_groupOfName;
+    std::vector<std::vector<int>> m_groups; // row ids
+};
 
 } // namespace
 
@@ -105,19 +150,19 @@ void ImportConfigurationFile(ConfigStore &store, const QString &fileName,
     if (!dialogs().confirm(question(qsizetype(configurations.size()))))
         return;
     file.setFilter(ConfigStore::keysFilter());
-    QHash<QString, std::vector<KeyRecord>> keys;
+    Table &storeKeys = store.cdsConfigKeys();
+    std::optional<FileKeys> keys;
     {
         const LongWork work(kImportWork);
-        keys = keysByName(store.stagedKeyRows().rows());
+        keys.emplace(file, storeKeys.fields());
     }
     file.setFiltered(false);
 
     // The keys of the imported configurations go in at once, or before a warning shows the store.
-    std::vector<KeyRecord> importedKeys;
+    TableColumns importedKeys(storeKeys.fields());
     const auto addImportedKeys = [&] {
         const LongWork work(kImportWork);
-        store.keyRows().append(importedKeys);
-        importedKeys.clear();
+        storeKeys.insertRows(std::exchange(importedKeys, TableColumns(storeKeys.fields())));
     };
     NamesInStore names(store);
     {
@@ -136,11 +181,7 @@ void ImportConfigurationFile(ConfigStore &store, const QString &fileName,
             }
             store.settingsRows().append(configuration);
             names.add(name);
-            if (const auto group = keys.find(name); group != keys.end()) {
-                importedKeys.insert(importedKeys.end(), std::make_move_iterator(group->begin()),
-                                    std::make_move_iterator(group->end()));
-                keys.erase(group);
-            }
+            keys->take(name, importedKeys);
         }
         addImportedKeys();
     }

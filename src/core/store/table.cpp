@@ -776,6 +776,13 @@ void Table::forEachViewRow(const std::function<void(RowView)> &visit) const
         visit(d->rowOf(id));
 }
 
+RowView Table::storedRow(int rowId) const
+{
+    if (rowId < 0 || size_t(rowId) >= d->rowCount())
+        throw CommandError(QStringLiteral("Table %1 has no row %2").arg(d->name).arg(rowId));
+    return d->rowOf(rowId);
+}
+
 void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const
 {
     std::vector<RowChange> changes(d->log.empty() ? 0 : d->rowCount(), RowChange::None);

@@ -91,6 +91,8 @@ public:
 
     // Every view row in view order, without a copy (for writing rows of this table elsewhere).
     void forEachViewRow(const std::function<void(RowView)> &visit) const;
+    // The stored row with this id (RowView::rowId), deleted or not, which must be one of this table's rows.
+    RowView storedRow(int rowId) const;
 
     // Every stored row, in the order rows were added, whatever the filter and the index (for the
     // packet writer), with the kind of change the log holds for it.

@@ -26,18 +26,6 @@ void TableColumns::clear()
     m_rowCount = 0;
 }
 
-void TableColumns::reserve(size_t rows)
-{
-    for (Column &column : m_columns) {
-        if (column.type == FieldType::DateTime)
-            column.moments.reserve(rows);
-        else
-            column.words.reserve(rows);
-        if (!isText(column))
-            column.nulls.reserve(rows);
-    }
-}
-
 void TableColumns::addRows(size_t count)
 {
     m_rowCount += count;

@@ -46,7 +46,6 @@ public:
     size_t rowCount() const { return m_rowCount; }
     // Drops every row and every text; the fields stay.
     void clear();
-    void reserve(size_t rows);
     // Adds rows with every value null at the end.
     void addRows(size_t count);
     // Adds a row of these values, each of its field's type, at the end.

@@ -14,23 +14,34 @@ size_t hashOf(QStringView text)
     return hashBytes(text.utf16(), size_t(text.size()) * sizeof(char16_t));
 }
 
+bool sameUnits(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
 } // namespace
 
 TextPool::Id TextPool::intern(QStringView text)
 {
+    // Rows often repeat the text of the row before them (a configuration's name in a file).
+    if (size() > 0 && sameUnits(this->text(Id(size())), text))
+        return Id(size());
     if ((size() + 1) * 2 > m_slots.size())
         grow();
+    const size_t hash = hashOf(text);
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = hashOf(text) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Id id = m_slots[slot];
         if (id == NoText) {
             m_units.insert(m_units.end(), text.utf16(), text.utf16() + text.size());
             m_ends.push_back(m_units.size());
+            m_hashes.push_back(quint32(hash));
             m_slots[slot] = Id(size());
             return Id(size());
         }
-        const QStringView held = this->text(id);
-        if (held.size() == text.size() && std::equal(held.utf16(), held.utf16() + held.size(), text.utf16()))
+        if (m_hashes[id - 1] != quint32(hash))
+            continue;
+        if (sameUnits(this->text(id), text))
             return id;
     }
 }
@@ -40,7 +51,7 @@ void TextPool::grow()
     std::vector<Id> table(std::max<size_t>(64, m_slots.size() * 2), NoText);
     const size_t mask = table.size() - 1;
     for (Id id = 1; id <= Id(size()); ++id) {
-        size_t slot = hashOf(text(id)) & mask;
+        size_t slot = m_hashes[id - 1] & mask;
         while (table[slot] != NoText)
             slot = (slot + 1) & mask;
         table[slot] = id;
@@ -54,6 +65,8 @@ void TextPool::clear()
     m_units.shrink_to_fit();
     m_ends.assign(1, 0);
     m_ends.shrink_to_fit();
+    m_hashes.clear();
+    m_hashes.shrink_to_fit();
     m_slots.clear();
     m_slots.shrink_to_fit();
 }
