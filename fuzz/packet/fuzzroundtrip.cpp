@@ -113,8 +113,10 @@ void fill(FuzzedDataProvider &input, pelu::Table &table)
 std::vector<QVariant> storedCells(const pelu::Table &table)
 {
     std::vector<QVariant> cells;
-    table.forEachStoredRow(
-        [&](pelu::RowView row, pelu::Table::RowChange) { cells.insert(cells.end(), row.begin(), row.end()); });
+    table.forEachStoredRow([&](pelu::RowView row, pelu::Table::RowChange) {
+        const pelu::RowValues values = row.values();
+        cells.insert(cells.end(), values.begin(), values.end());
+    });
     return cells;
 }
 
