@@ -134,6 +134,7 @@ TEST_F(RegisterTest, RefreshNotesEveryConfigurationsPairsOnceAndKeepsTheKeyList)
     // In the key rows' order: group 1 first, then by owner.
     EXPECT_EQ(pairs(), (QStringList{validKeyId(4) + " o'brien", validKeyId(3) + " ", validKeyId(2) + " Ana",
                                     validKeyId(1) + " PETAR"}));
+    EXPECT_TRUE(m_table.valueAt(1, 1).isNull()) << "a key row without an owner gives a pair without one";
     m_table.last();
     EXPECT_EQ(m_table.value(u"Created").toDateTime(), kNoon);
     EXPECT_EQ(m_keys.filter(), keyFilter);
@@ -142,6 +143,26 @@ TEST_F(RegisterTest, RefreshNotesEveryConfigurationsPairsOnceAndKeepsTheKeyList)
 
     EXPECT_EQ(m_register.refreshFrom(m_keyRows, kNoon), std::optional<int>(0));
     EXPECT_EQ(m_keys.recordCount(), 2);
+    const QStringList refreshed = pairs();
+    m_keys.emptyDataSet();
+    EXPECT_EQ(pairs(), refreshed) << "the register keeps texts of its own";
+}
+
+// The index counts the register's rows, not the key rows a refresh went through.
+TEST_F(RegisterTest, APairTakenInByARefreshAndDeletedMayBeNotedAgain)
+{
+    addKeyRow(QStringLiteral("Ulaz"), validKeyId(1), 1, QStringLiteral("Petar"));
+    addKeyRow(QStringLiteral("Garaza"), validKeyId(1), 1, QStringLiteral("petar"));
+    ASSERT_TRUE(m_register.notePair(validKeyId(2), QStringLiteral("Ana"), kMorning));
+    addKeyRow(QStringLiteral("Garaza"), validKeyId(2), 1, QStringLiteral("Ana"));
+    ASSERT_EQ(m_register.refreshFrom(m_keyRows, kNoon), std::optional<int>(1));
+    for (int row = 0; row < 2; ++row) {
+        m_table.first();
+        m_register.deleteCurrentRow();
+    }
+    EXPECT_FALSE(m_register.holdsPair(validKeyId(1), QStringLiteral("Petar")));
+    EXPECT_FALSE(m_register.holdsPair(validKeyId(2), QStringLiteral("Ana")));
+    EXPECT_TRUE(m_register.notePair(validKeyId(1), QStringLiteral("PETAR"), kNoon));
 }
 
 TEST_F(RegisterTest, RefreshWithoutAnyKeyRowReportsNothing)

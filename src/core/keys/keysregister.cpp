@@ -1,5 +1,6 @@
 #include "keysregister.h"
 
+#include "fieldvalue.h"
 #include "keyentry.h"
 #include "longwork.h"
 #include "table.h"
@@ -9,78 +10,40 @@ namespace pelu {
 
 namespace {
 
-// Letter case ignored as the register's filters ignore it: character by character, simple case
-// folding. Gives the folded characters of a text one by one.
-class FoldedCharacters
+// The field's text in place; empty when the field is empty.
+QStringView textIn(const std::optional<QString> &field)
 {
-public:
-    explicit FoldedCharacters(QStringView text) : m_text(text) {}
-    bool atEnd() const { return m_at >= m_text.size(); }
-    char32_t next()
-    {
-        char32_t c = m_text[m_at++].unicode();
-        // Most texts are ASCII: their letters fold here, without a look-up in the character tables.
-        if (c < 0x80)
-            return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-        if (QChar::isHighSurrogate(c) && m_at < m_text.size() && m_text[m_at].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), m_text[m_at++].unicode());
-        return QChar::toCaseFolded(c);
-    }
-
-private:
-    QStringView m_text;
-    qsizetype m_at = 0;
-};
-
-bool sameFolded(QStringView a, QStringView b)
-{
-    FoldedCharacters left(a);
-    FoldedCharacters right(b);
-    while (!left.atEnd() && !right.atEnd()) {
-        if (left.next() != right.next())
-            return false;
-    }
-    return left.atEnd() && right.atEnd();
+    return field ? QStringView(*field) : QStringView();
 }
 
-size_t foldedHash(QStringView text, size_t hash)
+// The field's text over the row's own, without a copy: valid until the row's table changes.
+std::optional<QString> textInPlace(RowView row, size_t field)
 {
-    for (FoldedCharacters characters(text); !characters.atEnd();)
-        hash = (hash ^ characters.next()) * 0x100000001B3ull;
-    return hash;
+    const CellView cell = row.cell(field);
+    return cell.null ? std::nullopt : std::optional(QString::fromRawData(cell.text.data(), cell.text.size()));
+}
+
+size_t fieldOf(const Table &table, QStringView name)
+{
+    return size_t(table.fieldIndex(name));
 }
 
 } // namespace
 
-KeysRegister::KeysRegister(RecordTable<RegisterRecord> &rows) : m_rows(rows) {}
-
-KeysRegister::PairKey KeysRegister::pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner)
+KeysRegister::KeysRegister(RecordTable<RegisterRecord> &rows)
+    : m_rows(rows), m_keyIdField(fieldOf(rows.table(), u"KeyID")), m_ownerField(fieldOf(rows.table(), u"Owner"))
 {
-    return {keyId.value_or(QString()), owner.value_or(QString())};
-}
-
-bool operator==(const KeysRegister::PairKey &a, const KeysRegister::PairKey &b)
-{
-    return sameFolded(a.keyId, b.keyId) && sameFolded(a.owner, b.owner);
-}
-
-size_t qHash(const KeysRegister::PairKey &key, size_t seed) noexcept
-{
-    // A mark between the two texts keeps apart pairs whose texts run on into each other.
-    const size_t hash = foldedHash(key.keyId, 0xCBF29CE484222325ull ^ seed);
-    return foldedHash(key.owner, (hash ^ 0x1F) * 0x100000001B3ull);
 }
 
 void KeysRegister::follow()
 {
-    if (m_indexed && m_followedRevision == m_rows.table().revision())
+    const Table &table = m_rows.table();
+    if (m_indexed && m_followedRevision == table.revision())
         return;
     m_pairs.clear();
-    m_pairs.reserve(m_rows.table().recordCount());
-    m_rows.table().forEachStoredRow([this](RowView row, Table::RowChange) {
-        const RegisterRecord pair = m_rows.of(row);
-        ++m_pairs[pairKey(pair.KeyID, pair.Owner)];
-    });
+    m_pairs.reserveMore(size_t(table.recordCount()));
+    table.forEachStoredRow(
+        [this](RowView row, Table::RowChange) { m_pairs.add(row.text(m_keyIdField), row.text(m_ownerField)); });
     followed();
 }
 
@@ -93,17 +56,16 @@ void KeysRegister::followed()
 bool KeysRegister::holdsPair(const QString &keyId, const QString &owner)
 {
     follow();
-    return m_pairs.contains(pairKey(keyId, owner));
+    return m_pairs.contains(keyId, owner);
 }
 
 bool KeysRegister::notePair(const QString &keyId, const QString &owner, const QDateTime &when)
 {
     follow();
-    const PairKey key = pairKey(keyId, owner);
-    if (m_pairs.contains(key))
+    if (m_pairs.contains(keyId, owner))
         return false;
     m_rows.append(RegisterRecord{.KeyID = keyId, .Owner = owner, .Created = when});
-    ++m_pairs[key];
+    m_pairs.add(keyId, owner);
     followed();
     return true;
 }
@@ -115,40 +77,74 @@ void KeysRegister::deleteCurrentRow()
         return;
     follow();
     const RegisterRecord pair = m_rows.current();
-    const PairKey key = pairKey(pair.KeyID, pair.Owner);
     table.remove();
-    if (--m_pairs[key] <= 0)
-        m_pairs.remove(key);
+    m_pairs.removeOne(textIn(pair.KeyID), textIn(pair.Owner));
     followed();
+}
+
+std::vector<RegisterRecord> KeysRegister::notePairsOf(const Table &keyTable, const QDateTime &when, LongWork &work)
+{
+    const size_t keyIdField = fieldOf(keyTable, u"KeyID");
+    const size_t ownerField = fieldOf(keyTable, u"Owner");
+    const qint64 total = keyTable.recordCount();
+    m_pairs.reserveMore(size_t(total));
+    // Each row's pair is found in the order the rows are stored, so that their texts are read in
+    // the order of their memory; then, in view order, the first row of each pair no row of the
+    // register holds is taken, and the texts of those rows are read in the order they are stored.
+    constexpr quint32 None = 0xFFFFFFFFu;
+    std::vector<quint32> pairOfRow; // by row id
+    pairOfRow.reserve(size_t(total));
+    qint64 done = 0;
+    keyTable.forEachStoredRow([&](RowView key, Table::RowChange) {
+        work.step(++done, total);
+        pairOfRow.resize(key.rowId() + 1, None);
+        pairOfRow[key.rowId()] = m_pairs.numberOf(key.text(keyIdField), key.text(ownerField));
+    });
+    std::vector<quint32> placeOfRow(pairOfRow.size(), None); // among the added pairs, by row id
+    quint32 places = 0;
+    keyTable.forEachViewRow([&](RowView key) {
+        const quint32 pair = pairOfRow[key.rowId()];
+        if (m_pairs.rowsOf(pair) == 0) {
+            m_pairs.addRow(pair);
+            placeOfRow[key.rowId()] = places++;
+        }
+    });
+    const QDateTime created = wallClock(when);
+    std::vector<RegisterRecord> added(places);
+    keyTable.forEachStoredRow([&](RowView key, Table::RowChange) {
+        if (const quint32 place = placeOfRow[key.rowId()]; place != None)
+            added[place] = {
+                .KeyID = textInPlace(key, keyIdField), .Owner = textInPlace(key, ownerField), .Created = created};
+    });
+    return added;
 }
 
 std::optional<int> KeysRegister::refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when)
 {
     LongWork work(QStringLiteral("Osvezavanje baze kljuceva..."));
     follow();
+    // The index counts the new pairs before the table holds them: it is trusted again only once
+    // they are in.
+    m_indexed = false;
     Table &keyTable = keys.table();
     const QString keyFilter = keyTable.filter();
-    std::vector<RegisterRecord> added;
+    size_t addedCount = 0;
     bool anyKeyRow = false;
     {
         ControlsSuspension quiet(keyTable);
         keyTable.setFiltered(false);
         anyKeyRow = !keyTable.isEmpty();
-        const std::vector<KeyRecord> rows = keys.rows();
-        qint64 done = 0;
-        for (const KeyRecord &key : rows) {
-            work.step(++done, qint64(rows.size()));
-            if (m_pairs[pairKey(key.KeyID, key.Owner)]++ == 0)
-                added.push_back({.KeyID = key.KeyID, .Owner = key.Owner, .Created = when});
-        }
+        const std::vector<RegisterRecord> added = notePairsOf(keyTable, when, work);
         keyTable.setFilter(keyFilter);
         keyTable.setFiltered(true);
+        // While the key rows tell no one of a change, nothing changes them under the added texts.
+        m_rows.append(added);
+        addedCount = added.size();
     }
+    followed();
     if (!anyKeyRow)
         return std::nullopt;
-    m_rows.append(added);
-    followed();
-    return int(added.size());
+    return int(addedCount);
 }
 
 QString RegisterSearchFilter(const KeyIdParts &parts, const QString &owner)

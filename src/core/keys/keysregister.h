@@ -1,15 +1,17 @@
 #pragma once
 
+#include "foldedpaircounts.h"
 #include "keyid.h"
 #include "recordtable.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace pelu {
 
+class LongWork;
 class Table;
 
 // The register of keys and owners: a pair is held once, its identifier and owner compared without
@@ -31,28 +33,23 @@ public:
     // row at all.
     [[nodiscard]] std::optional<int> refreshFrom(RecordTable<KeyRecord> &keys, const QDateTime &when);
 
-    // The identifier and the owner as the register compares them: the texts as they are, their
-    // letter case folded by the hash and the comparison as they go, so that no folded copy is made.
-    struct PairKey
-    {
-        QString keyId;
-        QString owner;
-        friend bool operator==(const PairKey &a, const PairKey &b);
-    };
-
 private:
-    static PairKey pairKey(const std::optional<QString> &keyId, const std::optional<QString> &owner);
     // Rebuilds the index when the table changed since the index last followed it.
     void follow();
     void followed();
+    // Finds the pair of every row of the key table in the index and counts as one row of the
+    // register each pair no row of it holds: the records of those pairs, from the first key row of
+    // each in view order, entered at the given time. Their texts are the key rows' own, valid until
+    // the key table changes.
+    std::vector<RegisterRecord> notePairsOf(const Table &keyTable, const QDateTime &when, LongWork &work);
 
     RecordTable<RegisterRecord> &m_rows;
-    QHash<PairKey, int> m_pairs; // rows holding each pair
+    size_t m_keyIdField;
+    size_t m_ownerField;
+    FoldedPairCounts m_pairs; // rows holding each pair
     quint64 m_followedRevision = 0;
     bool m_indexed = false;
 };
-
-size_t qHash(const KeysRegister::PairKey &key, size_t seed = 0) noexcept;
 
 // The register's search filter for what the key window's fields hold: the identifier typed so far
 // and the owner, each as a prefix. Empty when both are empty.

@@ -1,0 +1,165 @@
+#include "foldedpaircounts.h"
+
+#include <QChar>
+#include <algorithm>
+#include <bit>
+
+namespace pelu {
+
+namespace {
+
+// Gives the folded characters of a text one by one.
+class FoldedCharacters
+{
+public:
+    explicit FoldedCharacters(QStringView text) : m_text(text) {}
+    bool atEnd() const { return m_at >= m_text.size(); }
+    char32_t next()
+    {
+        char32_t c = m_text[m_at++].unicode();
+        // Most texts are ASCII: their letters fold here, without a look-up in the character tables.
+        if (c < 0x80)
+            return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        if (QChar::isHighSurrogate(c) && m_at < m_text.size() && m_text[m_at].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), m_text[m_at++].unicode());
+        return QChar::toCaseFolded(c);
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+bool sameFolded(QStringView a, QStringView b)
+{
+    FoldedCharacters left(a);
+    FoldedCharacters right(b);
+    while (!left.atEnd() && !right.atEnd()) {
+        if (left.next() != right.next())
+            return false;
+    }
+    return left.atEnd() && right.atEnd();
+}
+
+constexpr size_t FnvPrime = 0x100000001B3ull;
+
+size_t foldedHash(QStringView text, size_t hash)
+{
+    for (FoldedCharacters characters(text); !characters.atEnd();)
+        hash = (hash ^ characters.next()) * FnvPrime;
+    return hash;
+}
+
+size_t pairHash(QStringView first, QStringView second)
+{
+    // A mark between the two texts keeps apart pairs whose texts run on into each other.
+    const size_t hash = foldedHash(first, 0xCBF29CE484222325ull);
+    return foldedHash(second, (hash ^ 0x1F) * FnvPrime);
+}
+
+// The low bits of a multiplying hash depend on the low bits of the characters only: mixed, every
+// bit of the hash counts in the slot.
+size_t slotHash(size_t hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+} // namespace
+
+void FoldedPairCounts::clear()
+{
+    m_units.clear();
+    m_entries.clear();
+    m_slots.clear();
+}
+
+void FoldedPairCounts::reserveMore(size_t pairs)
+{
+    pairs += m_entries.size();
+    m_entries.reserve(pairs);
+    // At most half the slots are taken.
+    const size_t slotCount = std::bit_ceil(std::max<size_t>(pairs * 2, 16));
+    if (slotCount > m_slots.size())
+        growSlots(slotCount);
+}
+
+QStringView FoldedPairCounts::firstOf(const Entry &entry) const
+{
+    return QStringView(m_units.data() + entry.start, qsizetype(entry.split - entry.start));
+}
+
+QStringView FoldedPairCounts::secondOf(size_t entry) const
+{
+    const size_t end = entry + 1 < m_entries.size() ? m_entries[entry + 1].start : m_units.size();
+    return QStringView(m_units.data() + m_entries[entry].split, qsizetype(end - m_entries[entry].split));
+}
+
+size_t FoldedPairCounts::slotOf(size_t hash, QStringView first, QStringView second) const
+{
+    const size_t mixed = slotHash(hash);
+    const auto tag = quint32(mixed >> 32);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = mixed & mask;; slot = (slot + 1) & mask) {
+        const Slot &held = m_slots[slot];
+        if (held.entry == NoEntry)
+            return slot;
+        if (held.tag != tag)
+            continue;
+        const Entry &entry = m_entries[held.entry];
+        if (entry.hash == hash && sameFolded(firstOf(entry), first) && sameFolded(secondOf(held.entry), second))
+            return slot;
+    }
+}
+
+bool FoldedPairCounts::contains(QStringView first, QStringView second) const
+{
+    if (m_slots.empty())
+        return false;
+    const quint32 entry = m_slots[slotOf(pairHash(first, second), first, second)].entry;
+    return entry != NoEntry && m_entries[entry].count > 0;
+}
+
+quint32 FoldedPairCounts::numberOf(QStringView first, QStringView second)
+{
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
+        growSlots(std::max<size_t>(m_slots.size() * 2, 16));
+    const size_t hash = pairHash(first, second);
+    const size_t slot = slotOf(hash, first, second);
+    if (const quint32 entry = m_slots[slot].entry; entry != NoEntry)
+        return entry;
+    const auto entry = quint32(m_entries.size());
+    m_slots[slot] = {entry, quint32(slotHash(hash) >> 32)};
+    const size_t start = m_units.size();
+    m_units.insert(m_units.end(), first.utf16(), first.utf16() + first.size());
+    const size_t split = m_units.size();
+    m_units.insert(m_units.end(), second.utf16(), second.utf16() + second.size());
+    m_entries.push_back({.hash = hash, .start = start, .split = split, .count = 0});
+    return entry;
+}
+
+void FoldedPairCounts::removeOne(QStringView first, QStringView second)
+{
+    if (m_slots.empty())
+        return;
+    const quint32 entry = m_slots[slotOf(pairHash(first, second), first, second)].entry;
+    if (entry != NoEntry && m_entries[entry].count > 0)
+        --m_entries[entry].count;
+}
+
+void FoldedPairCounts::growSlots(size_t slotCount)
+{
+    m_slots.assign(slotCount, Slot{});
+    const size_t mask = slotCount - 1;
+    for (size_t entry = 0; entry < m_entries.size(); ++entry) {
+        const size_t mixed = slotHash(m_entries[entry].hash);
+        size_t slot = mixed & mask;
+        while (m_slots[slot].entry != NoEntry)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = {quint32(entry), quint32(mixed >> 32)};
+    }
+}
+
+} // namespace pelu
