@@ -611,6 +611,71 @@ TEST_F(KeyTable, AChangeOfARowDeletedSinceLeavesNothingToTakeBack)
     EXPECT_EQ(m_table->changeCount(), 2);
 }
 
+// Edits of one row, each a list of field values; the edit at `undone` is taken back on its own.
+struct LaterEditsCase
+{
+    const char *name;
+    std::vector<std::vector<std::pair<const char *, QVariant>>> edits;
+    size_t undone;
+    QVariant ownerAfter;
+    QVariant groupAfter;
+};
+
+class UndoOfAnOlderEdit : public KeyTable, public ::testing::WithParamInterface<LaterEditsCase>
+{
+};
+
+// Taking back an older edit keeps what later edits of the row changed, and taking those back
+// afterwards ends at the row as it was before every edit.
+TEST_P(UndoOfAnOlderEdit, KeepsTheLaterEditsAndTheirUndo)
+{
+    const LaterEditsCase &edits = GetParam();
+    m_table->mergeChangeLog();
+    ASSERT_TRUE(m_table->moveToRow(2)); // A1..., owner O'Brien, group 10
+    std::vector<Table::ChangeId> ids;
+    for (const auto &values : edits.edits) {
+        m_table->edit();
+        for (const auto &[field, value] : values)
+            m_table->setValue(QString::fromLatin1(field), value);
+        m_table->post();
+        ids.push_back(m_table->lastChangeId());
+    }
+
+    ASSERT_TRUE(m_table->undoChange(ids[edits.undone], false));
+    ASSERT_TRUE(m_table->moveToRow(2));
+    EXPECT_EQ(m_table->value(u"Owner"), edits.ownerAfter);
+    EXPECT_EQ(m_table->value(u"Group"), edits.groupAfter);
+    while (m_table->undoLastChange()) {
+    }
+    ASSERT_TRUE(m_table->moveToRow(2));
+    EXPECT_EQ(m_table->value(u"Owner"), QVariant(QStringLiteral("O'Brien")));
+    EXPECT_EQ(m_table->value(u"Group"), QVariant(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndoOfAnOlderEdit,
+    ::testing::Values(
+        // Another field edited later.
+        LaterEditsCase{"OtherField", {{{"Group", 11}}, {{"Owner", "Zed"}}}, 0, QStringLiteral("Zed"), 10},
+        // The same field edited again later: the later value stays.
+        LaterEditsCase{"SameField", {{{"Group", 11}}, {{"Group", 12}}}, 0, QStringLiteral("O'Brien"), 12},
+        // One edit of two fields, one of them edited again later.
+        LaterEditsCase{"TwoFieldsOneAgain",
+                       {{{"Owner", "Ana"}, {"Group", 11}}, {{"Group", 12}}},
+                       0,
+                       QStringLiteral("O'Brien"),
+                       12},
+        // Three edits, the first and the last of the same field.
+        LaterEditsCase{
+            "FirstOfThree", {{{"Group", 11}}, {{"Owner", "Zed"}}, {{"Group", 12}}}, 0, QStringLiteral("Zed"), 12},
+        // The middle one of three, a field emptied and filled again.
+        LaterEditsCase{"MiddleOfThree",
+                       {{{"Group", 11}}, {{"Owner", QVariant()}}, {{"Owner", "Ana"}}},
+                       1,
+                       QStringLiteral("Ana"),
+                       11}),
+    [](const ::testing::TestParamInfo<LaterEditsCase> &info) { return std::string(info.param.name); });
+
 TEST_F(KeyTable, RevisionChangesWithEveryChangeOfTheRows)
 {
     quint64 revision = m_table->revision();

@@ -90,6 +90,36 @@ struct Table::Impl
         return found != log.end() && found->id == id ? found : log.end();
     }
 
+    // The row as it would be had the edit that gave it before never been made, while the later
+    // edits of the row (from later on in the log) stay: each field the edit changed goes back
+    // unless a later edit changed it again, and the later edits' values before them lose the
+    // edit's change too, so that taking one of them back never brings it back.
+    RowValues valuesWithoutEdit(std::vector<LogEntry>::const_iterator later, int rowId, const RowValues &before)
+    {
+        std::vector<RowValues *> laterBefore;
+        for (; later != log.end(); ++later) {
+            if (later->rowId == rowId && later->kind == ChangeKind::Edit)
+                laterBefore.push_back(&loggedValues.at(later->id));
+        }
+        if (laterBefore.empty())
+            return before;
+        RowValues current = valuesOf(rowId);
+        const RowValues &after = *laterBefore.front();
+        for (size_t field = 0; field < width(); ++field) {
+            if (before[field] == after[field])
+                continue;
+            bool changedAgain = false;
+            for (size_t k = 0; k < laterBefore.size() && !changedAgain; ++k) {
+                const QVariant &afterLater = k + 1 < laterBefore.size() ? (*laterBefore[k + 1])[field] : current[field];
+                changedAgain = (*laterBefore[k])[field] != afterLater;
+                (*laterBefore[k])[field] = before[field];
+            }
+            if (!changedAgain)
+                current[field] = before[field];
+        }
+        return current;
+    }
+
     bool filterActive() const { return filtered && !filter.isEmpty(); }
     size_t width() const { return size_t(fields.size()); }
     size_t rowCount() const { return live.size(); }
@@ -1042,7 +1072,7 @@ bool Table::undoChange(ChangeId id, bool followChange)
     const int previous = d->currentRowId();
     const int former = d->position;
     const Impl::LogEntry entry = *found;
-    d->log.erase(found);
+    const auto later = d->log.erase(found);
     if (d->observer)
         d->observer->changeUndone(id);
     RowValues values;
@@ -1065,8 +1095,9 @@ bool Table::undoChange(ChangeId id, bool followChange)
         break;
     case ChangeKind::Edit:
         if (d->isLive(rowId)) {
+            const RowValues restored = d->valuesWithoutEdit(later, rowId, values);
             d->unlink(rowId);
-            d->store(rowId, values);
+            d->store(rowId, restored);
             shown = d->link(rowId);
         }
         break;

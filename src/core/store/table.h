@@ -154,8 +154,10 @@ public:
     // edit gets its old values back. With followChange the row concerned becomes current when the
     // view shows it. False when the log is empty.
     [[nodiscard]] bool undoLastChange(bool followChange = true);
-    // Takes back one entry whether or not it is the newest, as undoLastChange would. An insert or
-    // an edit of a row that a later entry deleted leaves nothing to take back; the entry is dropped.
+    // Takes back one entry whether or not it is the newest, as undoLastChange would. An edit of a
+    // row that later entries edited again gives back only the fields it changed that those did not
+    // change again, and those entries no longer hold its change. An insert or an edit of a row that
+    // a later entry deleted leaves nothing to take back; the entry is dropped.
     // False when the log does not hold the entry.
     [[nodiscard]] bool undoChange(ChangeId id, bool followChange = true);
     // Accepts every logged change; the log becomes empty.
