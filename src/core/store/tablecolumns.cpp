@@ -136,29 +136,6 @@ void TableColumns::append(TableColumns &&other)
     other.clear();
 }
 
-CellView TableColumns::cell(size_t row, size_t field) const
-{
-    const Column &column = m_columns[field];
-    CellView cell;
-    switch (column.type) {
-    case FieldType::String:
-    case FieldType::Memo:
-        cell.null = column.words[row] == TextPool::NoText;
-        cell.text = column.texts.text(column.words[row]);
-        break;
-    case FieldType::Word:
-    case FieldType::Integer:
-        cell.null = column.nulls[row];
-        cell.number = qint32(column.words[row]);
-        break;
-    case FieldType::DateTime:
-        cell.null = column.nulls[row];
-        cell.number = column.moments[row];
-        break;
-    }
-    return cell;
-}
-
 QVariant TableColumns::value(size_t row, size_t field) const
 {
     const CellView held = cell(row, field);

@@ -104,6 +104,16 @@ private:
     size_t m_rowCount = 0;
 };
 
+inline CellView TableColumns::cell(size_t row, size_t field) const
+{
+    const Column &column = m_columns[field];
+    if (isText(column))
+        return {column.words[row] == TextPool::NoText, column.texts.text(column.words[row]), 0};
+    return {bool(column.nulls[row]),
+            {},
+            column.type == FieldType::DateTime ? column.moments[row] : qint64(qint32(column.words[row]))};
+}
+
 // One stored row, read in place: valid until the table changes.
 class RowView
 {

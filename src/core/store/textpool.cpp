@@ -16,7 +16,9 @@ size_t hashOf(QStringView text)
 
 bool sameUnits(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+    // Texts that differ mostly differ at once: the first unit is compared before the rest.
+    return a.size() == b.size() &&
+           (a.isEmpty() || (a[0] == b[0] && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16())));
 }
 
 } // namespace
@@ -28,33 +30,34 @@ TextPool::Id TextPool::intern(QStringView text)
         return Id(size());
     if ((size() + 1) * 2 > m_slots.size())
         grow();
-    const size_t hash = hashOf(text);
+    const quint32 hash = quint32(hashOf(text));
     const size_t mask = m_slots.size() - 1;
+    // A slot holds its text's hash beside the id, so that a text met for the first time, as most
+    // identifiers are, is told apart without reading any other text.
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const Id id = m_slots[slot];
-        if (id == NoText) {
+        const Slot held = m_slots[slot];
+        if (held.id == NoText) {
             m_units.insert(m_units.end(), text.utf16(), text.utf16() + text.size());
             m_ends.push_back(m_units.size());
-            m_hashes.push_back(quint32(hash));
-            m_slots[slot] = Id(size());
+            m_slots[slot] = {hash, Id(size())};
             return Id(size());
         }
-        if (m_hashes[id - 1] != quint32(hash))
-            continue;
-        if (sameUnits(this->text(id), text))
-            return id;
+        if (held.hash == hash && sameUnits(this->text(held.id), text))
+            return held.id;
     }
 }
 
 void TextPool::grow()
 {
-    std::vector<Id> table(std::max<size_t>(64, m_slots.size() * 2), NoText);
+    std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2));
     const size_t mask = table.size() - 1;
-    for (Id id = 1; id <= Id(size()); ++id) {
-        size_t slot = m_hashes[id - 1] & mask;
-        while (table[slot] != NoText)
+    for (const Slot &held : m_slots) {
+        if (held.id == NoText)
+            continue;
+        size_t slot = held.hash & mask;
+        while (table[slot].id != NoText)
             slot = (slot + 1) & mask;
-        table[slot] = id;
+        table[slot] = held;
     }
     m_slots = std::move(table);
 }
@@ -65,8 +68,6 @@ void TextPool::clear()
     m_units.shrink_to_fit();
     m_ends.assign(1, 0);
     m_ends.shrink_to_fit();
-    m_hashes.clear();
-    m_hashes.shrink_to_fit();
     m_slots.clear();
     m_slots.shrink_to_fit();
 }

@@ -48,8 +48,12 @@ private:
 
     std::vector<char16_t> m_units;  // every text's code units, one text after the other
     std::vector<quint64> m_ends{0}; // where the text of each id ends in m_units; [id - 1] is where it starts
-    std::vector<quint32> m_hashes;  // the hash of each id's text, [id - 1]
-    std::vector<Id> m_slots;        // ids by the hash of their text, NoText in a free slot
+    struct Slot
+    {
+        quint32 hash = 0; // of the text
+        Id id = NoText;
+    };
+    std::vector<Slot> m_slots; // ids by the hash of their text, NoText in a free slot
 };
 
 } // namespace pelu
