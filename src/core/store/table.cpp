@@ -407,16 +407,18 @@ struct Table::Impl
             throw CommandError(QStringLiteral("A row for %1 needs %2 values").arg(name).arg(width()));
     }
 
-    // Whole rows of values, each of its field's type, as columns of this table's fields.
-    TableColumns columnsOf(const std::vector<QVariant> &values) const
+    // New rows after the existing ones, given as whole rows of values, each of its field's type.
+    void appendValues(std::span<const QVariant> values)
     {
-        TableColumns rows(fields);
-        rows.addRows(values.size() / width());
-        for (size_t row = 0; row < rows.rowCount(); ++row) {
+        ++revision;
+        const size_t first = rowCount();
+        const size_t added = values.size() / width();
+        live.resize(first + added, 1);
+        columns.addRows(added);
+        for (size_t row = 0; row < added; ++row) {
             for (size_t field = 0; field < width(); ++field)
-                rows.setValue(row, field, values[row * width() + field]);
+                columns.setValue(first + row, field, values[row * width() + field]);
         }
-        return rows;
     }
 
     // New rows after the existing ones.
@@ -558,17 +560,23 @@ void Table::appendRows(std::vector<QVariant> cells)
 {
     d->requireActive();
     d->requireWholeRows(cells);
-    appendRows(d->columnsOf(cells));
+    addLoadedRows(cells, [&] { d->appendValues(cells); });
 }
 
 void Table::appendRows(TableColumns rows)
 {
     d->requireActive();
+    const std::vector<QVariant> cells = d->observer ? rows.cells() : std::vector<QVariant>();
+    addLoadedRows(cells, [&] { d->appendColumns(std::move(rows)); });
+}
+
+void Table::addLoadedRows(std::span<const QVariant> cells, const std::function<void()> &storeRows)
+{
     post();
     const int previous = d->currentRowId();
     if (d->observer)
-        d->observer->rowsAdded(int(d->rowCount()), rows.cells(), false);
-    d->appendColumns(std::move(rows));
+        d->observer->rowsAdded(int(d->rowCount()), cells, false);
+    storeRows();
     d->resort(previous);
     notify(true, previous);
 }
@@ -609,8 +617,7 @@ void Table::insertRows(std::vector<QVariant> cells)
                 *good = {text->constData(), text->size()};
         }
     }
-    TableColumns rows = d->columnsOf(cells);
-    insertFieldValues(std::move(rows), cells);
+    insertFieldValues(cells, [&] { d->appendValues(cells); });
 }
 
 void Table::insertRows(TableColumns rows)
@@ -625,17 +632,17 @@ void Table::insertRows(TableColumns rows)
     d->requireActive();
     post();
     const std::vector<QVariant> cells = d->observer ? rows.cells() : std::vector<QVariant>();
-    insertFieldValues(std::move(rows), cells);
+    insertFieldValues(cells, [&] { d->appendColumns(std::move(rows)); });
 }
 
-void Table::insertFieldValues(TableColumns rows, std::span<const QVariant> cells)
+void Table::insertFieldValues(std::span<const QVariant> cells, const std::function<void()> &storeRows)
 {
     const int previous = d->currentRowId();
     const int former = d->position;
     const int firstId = int(d->rowCount());
     if (d->observer)
         d->observer->rowsAdded(firstId, cells, true);
-    d->appendColumns(std::move(rows));
+    storeRows();
     const int endId = int(d->rowCount());
     reserveGrowing(d->log, d->log.size() + size_t(endId - firstId));
     for (int id = firstId; id < endId; ++id)

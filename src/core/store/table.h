@@ -184,9 +184,11 @@ signals:
     void currentChanged();
 
 private:
-    // Adds the rows, whose values are of their fields' types, as inserts; cells: the same values
-    // row after row for the observer.
-    void insertFieldValues(TableColumns rows, std::span<const QVariant> cells);
+    // Adds rows whose values are of their fields' types: storeRows puts them after the existing
+    // rows; cells: the same values row after row, for the observer. As a load, no change log entry:
+    void addLoadedRows(std::span<const QVariant> cells, const std::function<void()> &storeRows);
+    // as inserts, one change log entry each.
+    void insertFieldValues(std::span<const QVariant> cells, const std::function<void()> &storeRows);
     // Sends viewReset when the view changed and currentChanged when the current row is another one
     // than previousRowId, unless view updates are suspended.
     void notify(bool viewChanged, int previousRowId);
