@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace pelu;
 
@@ -34,6 +35,29 @@ TEST(FoldedPairCounts, NumbersEveryPairOnceWhateverItsCaseThroughGrowth)
     }
     EXPECT_FALSE(counts.contains(keyText(1), ownerText(10)));
     EXPECT_FALSE(counts.contains(keyText(Pairs), ownerText(Pairs)));
+}
+
+// Many at once: groups of pairs that repeat, also within a group and in other letter case, with
+// the slots growing between the groups.
+TEST(FoldedPairCounts, NumberingManyAtOnceGivesWhatOneAfterTheOtherGives)
+{
+    std::vector<QString> texts;
+    for (int number = 0; number < 500; ++number) {
+        const int pair = number % 3 == 0 ? number / 7 : number;
+        texts.push_back(number % 2 ? keyText(pair) : keyText(pair).toUpper());
+        texts.push_back(ownerText(pair));
+    }
+    std::vector<FoldedPairCounts::Pair> pairs;
+    for (size_t i = 0; i < texts.size(); i += 2)
+        pairs.push_back({texts[i], texts[i + 1]});
+    FoldedPairCounts oneByOne;
+    std::vector<quint32> expected;
+    for (const FoldedPairCounts::Pair &pair : pairs)
+        expected.push_back(oneByOne.numberOf(pair.first, pair.second));
+    FoldedPairCounts atOnce;
+    std::vector<quint32> numbers(pairs.size());
+    atOnce.numbersOf(pairs, numbers);
+    EXPECT_EQ(numbers, expected);
 }
 
 TEST(FoldedPairCounts, APairNoRowHoldsAnyMoreComesBackUnderItsNumber)

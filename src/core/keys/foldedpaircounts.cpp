@@ -2,24 +2,38 @@
 
 #include <QChar>
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace pelu {
 
 namespace {
 
+// The folded characters of the Latin letters, Serbian's among them, looked up once: the character
+// tables are not visited for every letter of every pair.
+constexpr char32_t LatinEnd = 0x180;
+const char32_t *latinFolded()
+{
+    static const std::array<char32_t, LatinEnd> folded = [] {
+        std::array<char32_t, LatinEnd> characters{};
+        for (char32_t c = 0; c < LatinEnd; ++c)
+            characters[c] = QChar::toCaseFolded(c);
+        return characters;
+    }();
+    return folded.data();
+}
+
 // Gives the folded characters of a text one by one.
 class FoldedCharacters
 {
 public:
-    explicit FoldedCharacters(QStringView text) : m_text(text) {}
+    explicit FoldedCharacters(QStringView text) : m_text(text), m_latin(latinFolded()) {}
     bool atEnd() const { return m_at >= m_text.size(); }
     char32_t next()
     {
         char32_t c = m_text[m_at++].unicode();
-        // Most texts are ASCII: their letters fold here, without a look-up in the character tables.
-        if (c < 0x80)
-            return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+        if (c < LatinEnd)
+            return m_latin[c];
         if (QChar::isHighSurrogate(c) && m_at < m_text.size() && m_text[m_at].isLowSurrogate())
             c = QChar::surrogateToUcs4(char16_t(c), m_text[m_at++].unicode());
         return QChar::toCaseFolded(c);
@@ -27,11 +41,15 @@ public:
 
 private:
     QStringView m_text;
+    const char32_t *m_latin;
     qsizetype m_at = 0;
 };
 
 bool sameFolded(QStringView a, QStringView b)
 {
+    // Most pairs found again are written as they were.
+    if (a == b)
+        return true;
     FoldedCharacters left(a);
     FoldedCharacters right(b);
     while (!left.atEnd() && !right.atEnd()) {
@@ -78,12 +96,16 @@ void FoldedPairCounts::clear()
 
 void FoldedPairCounts::reserveMore(size_t pairs)
 {
-    pairs += m_entries.size();
-    m_entries.reserve(pairs);
+    m_entries.reserve(m_entries.size() + pairs);
+    makeRoom(pairs);
+}
+
+void FoldedPairCounts::makeRoom(size_t pairs)
+{
     // At most half the slots are taken.
-    const size_t slotCount = std::bit_ceil(std::max<size_t>(pairs * 2, 16));
-    if (slotCount > m_slots.size())
-        growSlots(slotCount);
+    const size_t wanted = (m_entries.size() + pairs) * 2;
+    if (wanted > m_slots.size())
+        growSlots(std::bit_ceil(std::max<size_t>({wanted, m_slots.size() * 2, 16})));
 }
 
 QStringView FoldedPairCounts::firstOf(const Entry &entry) const
@@ -124,9 +146,29 @@ bool FoldedPairCounts::contains(QStringView first, QStringView second) const
 
 quint32 FoldedPairCounts::numberOf(QStringView first, QStringView second)
 {
-    if ((m_entries.size() + 1) * 2 > m_slots.size())
-        growSlots(std::max<size_t>(m_slots.size() * 2, 16));
-    const size_t hash = pairHash(first, second);
+    makeRoom(1);
+    return numberOf(pairHash(first, second), first, second);
+}
+
+void FoldedPairCounts::numbersOf(std::span<const Pair> pairs, std::span<quint32> numbers)
+{
+    constexpr size_t Ahead = 16;
+    std::array<size_t, Ahead> hashes;
+    for (size_t from = 0; from < pairs.size(); from += Ahead) {
+        const size_t count = std::min(Ahead, pairs.size() - from);
+        makeRoom(count); // the slots stay where they are until the group is numbered
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = 0; i < count; ++i) {
+            hashes[i] = pairHash(pairs[from + i].first, pairs[from + i].second);
+            __builtin_prefetch(&m_slots[slotHash(hashes[i]) & mask]);
+        }
+        for (size_t i = 0; i < count; ++i)
+            numbers[from + i] = numberOf(hashes[i], pairs[from + i].first, pairs[from + i].second);
+    }
+}
+
+quint32 FoldedPairCounts::numberOf(size_t hash, QStringView first, QStringView second)
+{
     const size_t slot = slotOf(hash, first, second);
     if (const quint32 entry = m_slots[slot].entry; entry != NoEntry)
         return entry;

@@ -2,6 +2,7 @@
 
 #include <QStringView>
 #include <QtGlobal>
+#include <span>
 #include <vector>
 
 namespace pelu {
@@ -22,6 +23,15 @@ public:
     // The pair's number, the pair taken in without rows when it is new. Numbers count from 0 in
     // the order the pairs came since the last clear.
     quint32 numberOf(QStringView first, QStringView second);
+    struct Pair
+    {
+        QStringView first;
+        QStringView second;
+    };
+    // The numbers of the pairs (numbers holds one for each), as numberOf one after the other would
+    // give them. Many at a time, so that the slots of the next pairs come from memory while one
+    // is looked up: one pair at a time, each waits for its slot.
+    void numbersOf(std::span<const Pair> pairs, std::span<quint32> numbers);
     int rowsOf(quint32 pair) const { return m_entries[pair].count; }
     // One more row holds the pair.
     void addRow(quint32 pair) { ++m_entries[pair].count; }
@@ -48,6 +58,9 @@ private:
 
     // The slot of the entry holding the pair, or the free slot where it belongs.
     size_t slotOf(size_t hash, QStringView first, QStringView second) const;
+    quint32 numberOf(size_t hash, QStringView first, QStringView second);
+    // Slots enough for this many pairs more.
+    void makeRoom(size_t pairs);
     QStringView firstOf(const Entry &entry) const;
     QStringView secondOf(size_t entry) const;
     void growSlots(size_t slotCount);

@@ -6,6 +6,9 @@
 #include "table.h"
 #include "tableguards.h"
 
+#include <functional>
+#include <span>
+
 namespace pelu {
 
 namespace {
@@ -28,6 +31,33 @@ size_t fieldOf(const Table &table, QStringView name)
     return size_t(table.fieldIndex(name));
 }
 
+// Calls numbered(row id, pair number) for the pair of the two fields of every stored row of the
+// table, in the order the rows are stored, the pairs numbered a group at a time.
+void numberStoredPairs(FoldedPairCounts &pairs, const Table &table, size_t firstField, size_t secondField,
+                       const std::function<void(size_t, quint32)> &numbered)
+{
+    constexpr size_t Group = 256;
+    std::vector<FoldedPairCounts::Pair> group;
+    std::vector<size_t> rows;
+    std::vector<quint32> numbers(Group);
+    group.reserve(Group);
+    rows.reserve(Group);
+    const auto numberGroup = [&] {
+        pairs.numbersOf(group, std::span(numbers).first(group.size()));
+        for (size_t i = 0; i < group.size(); ++i)
+            numbered(rows[i], numbers[i]);
+        group.clear();
+        rows.clear();
+    };
+    table.forEachStoredRow([&](RowView row, Table::RowChange) {
+        group.push_back({row.text(firstField), row.text(secondField)});
+        rows.push_back(row.rowId());
+        if (group.size() == Group)
+            numberGroup();
+    });
+    numberGroup();
+}
+
 } // namespace
 
 KeysRegister::KeysRegister(RecordTable<RegisterRecord> &rows)
@@ -42,8 +72,8 @@ void KeysRegister::follow()
         return;
     m_pairs.clear();
     m_pairs.reserveMore(size_t(table.recordCount()));
-    table.forEachStoredRow(
-        [this](RowView row, Table::RowChange) { m_pairs.add(row.text(m_keyIdField), row.text(m_ownerField)); });
+    numberStoredPairs(m_pairs, table, m_keyIdField, m_ownerField,
+                      [this](size_t, quint32 pair) { m_pairs.addRow(pair); });
     followed();
 }
 
@@ -95,10 +125,10 @@ std::vector<RegisterRecord> KeysRegister::notePairsOf(const Table &keyTable, con
     std::vector<quint32> pairOfRow; // by row id
     pairOfRow.reserve(size_t(total));
     qint64 done = 0;
-    keyTable.forEachStoredRow([&](RowView key, Table::RowChange) {
+    numberStoredPairs(m_pairs, keyTable, keyIdField, ownerField, [&](size_t row, quint32 pair) {
         work.step(++done, total);
-        pairOfRow.resize(key.rowId() + 1, None);
-        pairOfRow[key.rowId()] = m_pairs.numberOf(key.text(keyIdField), key.text(ownerField));
+        pairOfRow.resize(row, None); // the rows gone since they were stored
+        pairOfRow.push_back(pair);
     });
     std::vector<quint32> placeOfRow(pairOfRow.size(), None); // among the added pairs, by row id
     quint32 places = 0;
