@@ -8,10 +8,10 @@
 namespace pelu {
 
 // Pairs of texts, each with the number of rows that hold it (none, for a pair only looked up by its
-// number). A pair is compared without regard to
-// letter case (simple case folding, character by character, as the register's filters ignore it)
-// and never across the seam between its two texts. The texts of the pairs are copied one after the
-// other into one block, so neither a look-up nor adding a pair makes a copy of its own.
+// number). A pair is compared without regard to letter case (simple case folding, character by
+// character, as the register's filters ignore it) and never across the seam between its two texts.
+// The texts of the pairs are copied one after the other into one block, so neither a look-up nor
+// adding a pair allocates anything of its own.
 class FoldedPairCounts
 {
 public:
@@ -30,7 +30,7 @@ public:
     };
     // The numbers of the pairs (numbers holds one for each), as numberOf one after the other would
     // give them. Many at a time, so that the slots of the next pairs come from memory while one
-    // is looked up: one pair at a time, each waits for its slot.
+    // is looked up, instead of each pair waiting for its own.
     void numbersOf(std::span<const Pair> pairs, std::span<quint32> numbers);
     int rowsOf(quint32 pair) const { return m_entries[pair].count; }
     // One more row holds the pair.
