@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 using namespace pelu;
@@ -35,6 +36,7 @@ TEST(CsvText, RecordsFieldsQuotesAndLineNumbers)
         {"\"x;y\";\"say \"\"hi\"\"\";\"\"", u';', {{1, {"x;y", "say \"hi\"", ""}}}, false},
         {"\"two\r\nlines\";b\nnext;c", u';', {{1, {"two\r\nlines", "b"}}, {3, {"next", "c"}}}, false},
         {"\"ab\"cd;e", u';', {{1, {"abcd", "e"}}}, false},
+        {" a ;\t\" b \" ; c\t", u';', {{1, {"a", " b ", "c"}}}, false},
         {"a;\"open\nb;c\n", u';', {{1, {"a", "open\nb;c\n"}}}, true},
         {"", u';', {}, false},
     };
@@ -75,7 +77,9 @@ TEST(CsvText, OwnersThatLookLikeFormulasAreWrittenAsTextAndReadBack)
         {"'=x", "''=x"},
         {"''=x", "'''=x"},
         {"O'Brien", "O'Brien"},
-        {"'Ana", "'Ana"},
+        {"'", "''"},
+        {"'Ana", "''Ana"},
+        {"''Ana", "'''Ana"},
         {"Ana-Marija", "Ana-Marija"},
     };
     for (const auto &c : cases) {
@@ -106,7 +110,7 @@ TEST(CsvKeyList, WrittenFileReadsBackWholeWithMarkHeaderAndCrLf)
     ASSERT_EQ(check.accepted.size(), 3u);
     EXPECT_EQ(check.accepted[0], keys[0]);
     EXPECT_EQ(check.accepted[1], keys[1]);
-    EXPECT_EQ(check.accepted[2].Owner, "Ana") << "blanks around a field are not the owner's";
+    EXPECT_EQ(check.accepted[2], keys[2]) << "blanks inside quotes are the owner's";
 
     EXPECT_EQ(KeyListCsv({}), kMark + "KeyID;Group;Owner\r\n");
     EXPECT_TRUE(CheckKeyList(KeyListCsv({}), target()).accepted.empty());
@@ -124,14 +128,14 @@ TEST(CsvKeyList, EveryLineIsCheckedAndEachRefusalSaysWhy)
                          "00-000000000000-00,1,Ana\n" +                      // 5
                          good + ",100,Ana\n" +                               // 6
                          good + ",x,Ana\n" +                                 // 7
-                         good + ",1,\n" +                                    // 8
+                         good + ",1, \" \"\n" +                              // 8
                          good + ",1," + QString(31, u'a') + "\n" +           // 9
                          good + ",1,Ana \u0416\n" +                          // 10 Cyrillic
                          good + ",1,Ana\n" +                                 // 11 accepted
                          good + ",2,Bora\n" +                                // 12
                          held + ",1,Ana\n" +                                 // 13
                          good + ",1\n" +                                     // 14
-                         ",,\n" +                                            // 15 skipped
+                         ",,,,\n" +                                          // 15 skipped
                          "\n" +                                              // 16 skipped
                          validKeyId(13) + ",1,Zoran\n" +                     // 17 no room
                          validKeyId(14) + ",1,\"open";                       // 18
@@ -158,6 +162,85 @@ TEST(CsvKeyList, EveryLineIsCheckedAndEachRefusalSaysWhy)
     for (const RefusedCsvLine &line : check.refused)
         refused.emplace_back(line.line, line.reason);
     EXPECT_EQ(refused, expected);
+}
+
+// The twenty keys of the spreadsheet fixtures in tests/data/csv: the tool's export of them was opened
+// and saved again by LibreOffice Calc and by gnumeric, in the ways tests/data/csv/README.md lists.
+std::vector<KeyRecord> spreadsheetKeys()
+{
+    const char *const owners[] = {
+        "Ana Petrovic",
+        "'Ana",
+        "''Ana",
+        "=1+2",
+        "=HYPERLINK(\"x\")",
+        "+381 11 123",
+        "-Petar",
+        "@Ana",
+        "'=x",
+        "  Ana  ",
+        " Bora",
+        "Petrovic; Jovan",
+        "Jovic, Mara",
+        "O'Brien",
+        "Đorđe Žunić",
+        "say \"hi\"",
+        "007",
+        "1/2",
+        "3e5",
+        "Ana-Marija",
+    };
+    std::vector<KeyRecord> keys;
+    for (int i = 0; i < 20; ++i)
+        keys.push_back({.DeviceConfigID = "Ulaz",
+                        .KeyID = validKeyId(quint64(1000 + i)),
+                        .Group = i * 5,
+                        .Owner = QString::fromUtf8(owners[i])});
+    return keys;
+}
+
+TEST(CsvKeyList, KeyListsSavedBySpreadsheetsComeBackWhole)
+{
+    // What each program itself changed: numbers and dates it read in an owner's place, blanks it did
+    // not quote, and the apostrophe gnumeric takes as a text mark where the owner had two.
+    const std::map<int, const char *> libreOfficeNumbers{{16, "7"}, {17, "01/02/27"}, {18, "3.00E+05"}};
+    const std::map<int, const char *> gnumericNumbers{
+        {2, "'Ana"}, {8, "=x"}, {16, "7"}, {17, "2027/01/02"}, {18, "300000"}};
+    const struct
+    {
+        const char *file;
+        std::map<int, const char *> changed;
+    } cases[] = {
+        {"lo-semicolon.csv", libreOfficeNumbers},
+        {"lo-comma.csv", libreOfficeNumbers},
+        {"lo-windows1250.csv", libreOfficeNumbers},
+        {"lo-unquoted.csv", {{9, "Ana"}, {10, "Bora"}, {16, "7"}, {17, "01/02/27"}, {18, "3.00E+05"}}},
+        {"lo-owner-as-text.csv", {}},
+        {"lo-trailing-columns.csv", libreOfficeNumbers},
+        {"gnumeric-semicolon.csv", gnumericNumbers},
+        {"gnumeric-comma.csv", gnumericNumbers},
+        {"gnumeric-comma-quoted.csv", gnumericNumbers},
+        {"gnumeric-windows1250.csv", gnumericNumbers},
+        {"gnumeric-unix-lines.csv", gnumericNumbers},
+        {"gnumeric-trailing-columns.csv", {{16, "7"}, {17, "2027/01/02"}, {18, "300000"}}},
+    };
+    const std::vector<KeyRecord> keys = spreadsheetKeys();
+    EXPECT_EQ(CheckKeyList(KeyListCsv(keys), target()).accepted, keys) << "the export they were made from";
+    for (const auto &c : cases) {
+        const QByteArray file = ReadKeyListFile(QStringLiteral(PELU_TEST_DATA "/csv/") + QString::fromUtf8(c.file));
+        const KeyListImportCheck check = CheckKeyList(file, target());
+        EXPECT_TRUE(check.fileProblem.isEmpty()) << c.file;
+        EXPECT_TRUE(check.refused.empty())
+            << c.file << ": " << (check.refused.empty() ? "" : check.refused[0].reason.toStdString());
+        ASSERT_EQ(check.accepted.size(), keys.size()) << c.file;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            KeyRecord expected = keys[i];
+            if (const auto changed = c.changed.find(int(i)); changed != c.changed.end())
+                expected.Owner = QString::fromUtf8(changed->second);
+            EXPECT_EQ(check.accepted[i], expected)
+                << c.file << " line " << i + 2 << ": " << check.accepted[i].Owner.value_or(QString()).toStdString();
+        }
+    }
 }
 
 TEST(CsvKeyList, FilesThatAreNoKeyListAreRefusedWhole)

@@ -11,12 +11,16 @@ namespace {
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 constexpr QChar kSeparator = u';';
 
-// Begins with =, +, - or @ after any number of apostrophes.
+// Begins with =, +, - or @, which a spreadsheet takes for a formula, or with an apostrophe, which
+// some spreadsheets take as a text mark and drop.
 bool needsTextMark(QStringView text)
 {
-    while (text.startsWith(u'\''))
-        text = text.mid(1);
-    return !text.isEmpty() && QStringView(u"=+-@").contains(text.front());
+    return !text.isEmpty() && QStringView(u"=+-@'").contains(text.front());
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
 }
 
 QString quotedWhenNeeded(const QString &field)
@@ -62,6 +66,9 @@ std::vector<CsvRecord> ParseCsv(QStringView text, QChar separator)
         QString field;
         bool recordEnded = false;
         while (!recordEnded) {
+            // Blanks around a field are not part of it (a hand-written "a; b"); inside quotes they are.
+            while (at < end && isBlank(text[at]))
+                ++at;
             if (at < end && text[at] == u'"') {
                 // A quoted field, up to the quote that is not doubled.
                 ++at;
@@ -90,7 +97,10 @@ std::vector<CsvRecord> ParseCsv(QStringView text, QChar separator)
             const qsizetype start = at;
             while (at < end && text[at] != separator && text[at] != u'\n' && text[at] != u'\r')
                 ++at;
-            field += text.mid(start, at - start);
+            qsizetype textEnd = at;
+            while (textEnd > start && isBlank(text[textEnd - 1]))
+                --textEnd;
+            field += text.mid(start, textEnd - start);
             record.fields << field;
             field.clear();
             if (at >= end) {

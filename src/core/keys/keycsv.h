@@ -24,12 +24,14 @@ struct CsvRecord
 // otherwise windows-1250.
 QString DecodeCsvText(const QByteArray &bytes);
 // The records of a text: fields split at the separator outside quotes, records at line ends (CR LF,
-// LF or CR) outside quotes; a quoted field takes separators, line ends and doubled quotes as text.
+// LF or CR) outside quotes; a quoted field takes separators, line ends, blanks and doubled quotes as
+// text, while spaces and tabs around a field outside quotes are dropped.
 std::vector<CsvRecord> ParseCsv(QStringView text, QChar separator);
 
 // An owner as it is written to a file: a text that a spreadsheet would take as a formula (it begins
 // with =, +, - or @) is written after an apostrophe, which a spreadsheet shows as text; so is one
-// that begins with apostrophes and one of those, so that reading gives every owner back.
+// that begins with an apostrophe, which a spreadsheet would take as that mark and drop. Reading
+// takes one apostrophe away only before one of those, so that every owner comes back.
 QString CsvOwnerText(const QString &owner);
 QString OwnerFromCsvText(const QString &text);
 

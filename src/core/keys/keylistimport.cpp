@@ -26,10 +26,19 @@ bool isHeader(const QStringList &fields)
     if (fields.size() != kHeader.size())
         return false;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (fields[i].trimmed().compare(kHeader[i], Qt::CaseInsensitive) != 0)
+        if (fields[i].compare(kHeader[i], Qt::CaseInsensitive) != 0)
             return false;
     }
     return true;
+}
+
+// A spreadsheet saves every column of the area it used, so a key list may come with empty fields after
+// its three.
+QStringList withoutTrailingEmptyFields(QStringList fields)
+{
+    while (fields.size() > 1 && fields.back().isEmpty())
+        fields.removeLast();
+    return fields;
 }
 
 QString shownLine(const QStringList &fields)
@@ -72,7 +81,7 @@ KeyListImportCheck CheckKeyList(const QByteArray &bytes, const ImportTarget &tar
     const QChar separator =
         QStringView(text).left(firstLineEnd < 0 ? text.size() : firstLineEnd).contains(u';') ? u';' : u',';
     const std::vector<CsvRecord> records = ParseCsv(text, separator);
-    if (records.empty() || !isHeader(records.front().fields)) {
+    if (records.empty() || !isHeader(withoutTrailingEmptyFields(records.front().fields))) {
         check.fileProblem = QStringLiteral("Prvi red datoteke mora biti zaglavlje KeyID;Group;Owner.");
         return check;
     }
@@ -81,6 +90,7 @@ KeyListImportCheck CheckKeyList(const QByteArray &bytes, const ImportTarget &tar
     int room = target.room;
     for (size_t i = 1; i < records.size(); ++i) {
         const CsvRecord &record = records[i];
+        const QStringList fields = withoutTrailingEmptyFields(record.fields);
         const auto refuse = [&](const QString &reason) {
             check.refused.push_back({record.line, reason, shownLine(record.fields)});
         };
@@ -92,11 +102,11 @@ KeyListImportCheck CheckKeyList(const QByteArray &bytes, const ImportTarget &tar
             refuse(QStringLiteral("navodnik nije zatvoren do kraja datoteke"));
             continue;
         }
-        if (record.fields.size() != kHeader.size()) {
+        if (fields.size() != kHeader.size()) {
             refuse(QStringLiteral("broj polja nije 3 (KeyID, Group, Owner)"));
             continue;
         }
-        const std::optional<KeyIdParts> parts = WholeKeyIdParts(record.fields[0]);
+        const std::optional<KeyIdParts> parts = WholeKeyIdParts(fields[0]);
         if (!parts) {
             refuse(QStringLiteral("ID kljuca nije oblika CC-SSSSSSSSSSSS-FF"));
             continue;
@@ -106,15 +116,15 @@ KeyListImportCheck CheckKeyList(const QByteArray &bytes, const ImportTarget &tar
             refuse(QStringLiteral("kontrolni bajt (CRC) ID kljuca nije ispravan"));
             continue;
         }
-        const QString groupText = record.fields[1].trimmed();
+        const QString groupText = fields[1];
         bool groupOk = true;
         const int group = groupText.isEmpty() ? 0 : groupText.toInt(&groupOk);
         if (!groupOk || group < 0 || group > kMaxGroup) {
             refuse(QStringLiteral("grupa nije broj od 0 do 99"));
             continue;
         }
-        const QString owner = OwnerFromCsvText(record.fields[2].trimmed());
-        if (owner.isEmpty()) {
+        const QString owner = OwnerFromCsvText(fields[2]);
+        if (owner.trimmed().isEmpty()) {
             refuse(QStringLiteral("nema imena vlasnika"));
             continue;
         }
