@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <cstring>
+#include <zlib.h>
 
 namespace pelu::journal {
 
@@ -10,28 +11,6 @@ namespace {
 
 constexpr char kMagic[8] = {'P', 'E', 'L', 'U', 'J', 'R', 'N', 'L'};
 constexpr quint32 kFormatVersion = 1;
-
-// CRC-32 (the polynomial of zip and PNG) eight bytes at a time: table k gives the CRC of a byte
-// followed by k zero bytes, so the eight bytes' contributions are looked up independently.
-using CrcTables = std::array<std::array<quint32, 256>, 8>;
-
-constexpr CrcTables crcTables()
-{
-    CrcTables tables{};
-    for (quint32 byte = 0; byte < 256; ++byte) {
-        quint32 crc = byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-        tables[0][byte] = crc;
-    }
-    for (size_t slice = 1; slice < tables.size(); ++slice) {
-        for (size_t byte = 0; byte < 256; ++byte)
-            tables[slice][byte] = (tables[slice - 1][byte] >> 8) ^ tables[0][tables[slice - 1][byte] & 0xFF];
-    }
-    return tables;
-}
-
-constexpr CrcTables kCrcTables = crcTables();
 
 template <typename T> T readLittle(const char *at)
 {
@@ -60,18 +39,8 @@ void putText(char *at, QStringView text)
 
 quint32 crc32(QByteArrayView bytes)
 {
-    const auto &t = kCrcTables;
-    quint32 crc = 0xFFFFFFFFu;
-    const char *at = bytes.data();
-    const char *const end = at + bytes.size();
-    for (; end - at >= 8; at += 8) {
-        const quint64 word = readLittle<quint64>(at) ^ crc;
-        crc = t[7][word & 0xFF] ^ t[6][(word >> 8) & 0xFF] ^ t[5][(word >> 16) & 0xFF] ^ t[4][(word >> 24) & 0xFF] ^
-              t[3][(word >> 32) & 0xFF] ^ t[2][(word >> 40) & 0xFF] ^ t[1][(word >> 48) & 0xFF] ^ t[0][word >> 56];
-    }
-    for (; at != end; ++at)
-        crc = t[0][(crc ^ quint8(*at)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return quint32(
+        ::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.data()), size_t(bytes.size())));
 }
 
 quint32 layoutOf(std::span<const QList<FieldDef>> tables)

@@ -59,6 +59,7 @@ struct Frames
 };
 Frames completeFrames(QByteArrayView bytes);
 
+// The CRC-32 of zip and PNG, from zlib.
 quint32 crc32(QByteArrayView bytes);
 // Names a list of tables' fields (names, types, widths), so that a journal written for other tables
 // is never applied.
