@@ -3,9 +3,11 @@
 // sort of the key order, the key list's filter change against its frame budget, and the load's peak
 // memory; a key added with its journal entry written against the frame budget, and synced against the
 // second within which the journal promises it, the rows of a large import recorded against the same
-// import unrecorded, and ten thousand journalled changes made again at start against one second.
+// import unrecorded, and ten thousand journalled changes made again at start against one second, as
+// is the delete of a configuration of a million keys.
 #include "benchreport.h"
 #include "codepage.h"
+#include "configcommands.h"
 #include "configstore.h"
 #include "datapacket.h"
 #include "recoveryjournal.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -47,8 +50,9 @@ QString keyId(QRandomGenerator &random)
         .toUpper();
 }
 
-// Writes data/Database.xml and data/KeysDatabase.xml into the current folder.
-void writeStore()
+// Writes data/Database.xml and data/KeysDatabase.xml into the current folder: one configuration per
+// entry of keyCounts, with that many keys.
+void writeStore(const std::vector<int> &keyCounts)
 {
     const QStringList firstNames =
         QString::fromUtf8("Đorđe Šćepan Čedomir Žarko Ljiljana Ana Petar Milica").split(u' ');
@@ -56,7 +60,8 @@ void writeStore()
     QRandomGenerator random(20240131);
     pelu::Table store(QStringLiteral("cdsConfigs"), pelu::ConfigStore::storeRowFields());
     store.createDataSet();
-    for (int number = 0; number < Configurations; ++number) {
+    const int configurations = int(keyCounts.size());
+    for (int number = 0; number < configurations; ++number) {
         store.append();
         store.setValue(u"DeviceConfigID", configurationName(number));
         store.setValue(u"DataType", QStringLiteral("Settings"));
@@ -64,14 +69,14 @@ void writeStore()
                                     .arg(number)
                                     .arg(number % 7));
         store.setValue(u"DeviceModel", QStringLiteral("PELU-20USB"));
-        store.setValue(u"MaxKeys", KeysPerConfiguration);
+        store.setValue(u"MaxKeys", std::min(keyCounts[size_t(number)], 65535));
         store.setValue(u"Mode", number % 3);
         store.setValue(u"OnTime", 50);
         store.setValue(u"MinOffTime", 20);
         store.post();
     }
-    for (int number = 0; number < Configurations; ++number) {
-        for (int key = 0; key < KeysPerConfiguration; ++key) {
+    for (int number = 0; number < configurations; ++number) {
+        for (int key = 0; key < keyCounts[size_t(number)]; ++key) {
             store.append();
             store.setValue(u"DeviceConfigID", configurationName(number));
             store.setValue(u"DataType", QStringLiteral("Keys"));
@@ -319,10 +324,12 @@ QByteArray journalOfChanges()
     return file.readAll();
 }
 
-// The start's part after the load: the journal found, and its changes made again on the whole store.
-void BM_JournalReplay(benchmark::State &state)
+// The start's part after the load: the journal's bytes found beside the store as loaded and their
+// changes made again; madeAgain says whether they all were.
+using ReplayCheck = std::function<bool(const pelu::RecoveryJournal::Found &, const pelu::RecoveryJournal::Replay &,
+                                       pelu::ConfigStore &)>;
+void timeReplay(benchmark::State &state, const QByteArray &bytes, const ReplayCheck &madeAgain)
 {
-    const QByteArray bytes = journalOfChanges();
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<pelu::ConfigStore>();
@@ -336,13 +343,53 @@ void BM_JournalReplay(benchmark::State &state)
         const pelu::RecoveryJournal::Found found = journal->inspect();
         const pelu::RecoveryJournal::Replay replay = journal->replay();
         state.PauseTiming();
-        if (found.changes != JournalledChanges || replay.applied != JournalledChanges)
+        if (!madeAgain(found, replay, *store))
             state.SkipWithError("not every change was made again");
         journal->discard();
         journal.reset();
         store.reset();
         state.ResumeTiming();
     }
+}
+
+// Ten thousand changes of every kind made again on the whole store.
+void BM_JournalReplay(benchmark::State &state)
+{
+    timeReplay(state, journalOfChanges(), [](const auto &found, const auto &replay, pelu::ConfigStore &) {
+        return found.changes == JournalledChanges && replay.applied == JournalledChanges;
+    });
+}
+
+// A killed run had deleted a configuration of 1,000,000 keys beside ten of 512: the journal that
+// the delete left, made again on the store as loaded.
+void BM_JournalReplayBulk(benchmark::State &state)
+{
+    const QString benchFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    std::vector<int> keyCounts(11, KeysPerConfiguration);
+    keyCounts.front() = 1000000;
+    writeStore(keyCounts);
+    QByteArray bytes;
+    {
+        pelu::ConfigStore store;
+        store.LoadStore();
+        pelu::RecoveryJournal journal(store);
+        journal.startRecording();
+        store.cdsConfigSettings().first();
+        store.cdsConfigKeys().setFilter(pelu::ConfigStore::configurationFilter(configurationName(0)));
+        store.cdsConfigKeys().setFiltered(true);
+        pelu::DeleteCurrentConfiguration(store);
+        journal.waitUntilWritten();
+        QFile file(journal.filePath());
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+    }
+    timeReplay(state, bytes, [](const auto &found, const auto &replay, pelu::ConfigStore &store) {
+        return found.changes == 1 && replay.applied == 1 &&
+               store.cdsConfigKeys().recordCount() == 10 * KeysPerConfiguration;
+    });
+    QDir::setCurrent(benchFolder);
 }
 
 long statusKilobytes(const char *field)
@@ -391,6 +438,7 @@ BENCHMARK(BM_KeyFilterChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalRowsAdded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_JournalReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JournalReplayBulk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -399,7 +447,7 @@ int main(int argc, char **argv)
         return measureLoadInThisProcess();
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
-    writeStore();
+    writeStore(std::vector<int>(Configurations, KeysPerConfiguration));
     reportLoadMemory();
     return pelu::bench::runAndReport(argc, argv,
                                      {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
@@ -409,5 +457,6 @@ int main(int argc, char **argv)
                                       {"journal_append", "BM_JournalAppend/0", "", 16.0},
                                       {"journal_append_synced", "BM_JournalAppend/1", "", 1000.0},
                                       {"journal_rows_added", "BM_JournalRowsAdded/1", "BM_JournalRowsAdded/0"},
-                                      {"journal_replay", "BM_JournalReplay", "", 1000.0}});
+                                      {"journal_replay", "BM_JournalReplay", "", 1000.0},
+                                      {"journal_replay_bulk", "BM_JournalReplayBulk", "", 1000.0}});
 }

@@ -139,6 +139,12 @@ void Writer::i64(qint64 value)
     qToLittleEndian(quint64(value), extend(8));
 }
 
+void Writer::i32s(std::span<const int> values)
+{
+    static_assert(sizeof(int) == sizeof(qint32));
+    qToLittleEndian<qint32>(values.data(), qsizetype(values.size()), extend(4 * qsizetype(values.size())));
+}
+
 void Writer::text(QStringView text)
 {
     putText(extend(4 + 2 * text.size()), text);
@@ -212,6 +218,20 @@ qint64 Reader::i64()
 {
     const char *at = take(8);
     return at ? qint64(readLittle<quint64>(at)) : 0;
+}
+
+std::vector<int> Reader::i32s(quint32 count)
+{
+    if (qsizetype(count) > remaining() / 4) {
+        m_ok = false;
+        return {};
+    }
+    const char *at = take(4 * qsizetype(count));
+    if (!at)
+        return {};
+    std::vector<int> values(count);
+    qFromLittleEndian<qint32>(at, qsizetype(count), values.data());
+    return values;
 }
 
 QString Reader::text()

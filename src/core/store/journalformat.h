@@ -29,7 +29,8 @@ enum class Op : quint8 {
     Undo,    // i64 change id
     Merge,
     Clear,
-    Index, // the index field names
+    Index,      // the index field names
+    RemoveRows, // u32 row count, i32 each row's id, in the order they were deleted
 };
 
 struct Header
@@ -74,6 +75,7 @@ public:
     void u32(quint32 value);
     void i32(qint32 value);
     void i64(qint64 value);
+    void i32s(std::span<const int> values);
     void text(QStringView text);
     // One value of a field of this type; null is kept apart from every value.
     void value(FieldType type, const QVariant &value);
@@ -95,6 +97,8 @@ public:
     quint32 u32();
     qint32 i32();
     qint64 i64();
+    // count numbers written by i32s; empty, with ok() false, when fewer bytes are left.
+    std::vector<int> i32s(quint32 count);
     QString text();
     QVariant value(FieldType type);
     bool ok() const { return m_ok; }

@@ -71,6 +71,13 @@ bool applyOp(Reader &reader, std::span<Table *const> tables)
         table.remove();
         return true;
     }
+    case Op::RemoveRows: {
+        const std::vector<int> rowIds = reader.i32s(reader.u32());
+        if (!reader.ok())
+            return false;
+        table.removeRows(rowIds);
+        return true;
+    }
     case Op::Undo: {
         const qint64 changeId = reader.i64();
         return reader.ok() && table.undoChange(Table::ChangeId(changeId), false);

@@ -4,6 +4,7 @@
 #include "configstore.h"
 #include "dialogs.h"
 #include "journalreplay.h"
+#include "longwork.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -97,9 +98,15 @@ public:
         writeValues(writer, values);
         m_journal.endOp();
     }
-    void rowRemoved(int rowId) override
+    void rowsRemoved(std::span<const int> rowIds) override
     {
-        begin(Op::Remove).i32(rowId);
+        if (rowIds.size() == 1) {
+            begin(Op::Remove).i32(rowIds.front());
+        } else {
+            journal::Writer writer = begin(Op::RemoveRows);
+            writer.u32(quint32(rowIds.size()));
+            writer.i32s(rowIds);
+        }
         m_journal.endOp();
     }
     void changeUndone(quint64 changeId) override
@@ -386,7 +393,9 @@ RecoveryJournal::Replay RecoveryJournal::replay()
         m_tables[number]->disableControls();
     }
     int rewrittenEntries = 0;
+    LongWork work(QStringLiteral("Vracanje nesacuvanih izmena..."));
     for (QByteArrayView payload : frames.payloads) {
+        work.step(result.applied, result.found);
         m_replayedEntryTime = journalEntryTime(payload);
         const bool applied = applyJournalEntry(payload, m_tables);
         const qsizetype before = rewritten.size();

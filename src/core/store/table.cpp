@@ -912,7 +912,7 @@ void Table::remove()
     d->markDeleted(rowId);
     d->logChange(ChangeKind::Delete, rowId);
     if (d->observer)
-        d->observer->rowRemoved(rowId);
+        d->observer->rowsRemoved({&rowId, 1});
     d->settle(-1, former);
     notify(true, rowId);
 }
@@ -923,51 +923,61 @@ void Table::removeViewRows()
     post();
     if (d->view.empty())
         return;
-    const int previous = d->currentRowId();
-    reserveGrowing(d->log, d->log.size() + d->view.size());
-    LongWork work;
-    const qint64 total = qint64(d->view.size());
-    qint64 done = 0;
-    for (int rowId : d->view) {
-        work.step(++done, total);
-        d->markDeleted(rowId);
-        d->logChange(ChangeKind::Delete, rowId);
-        if (d->observer)
-            d->observer->rowRemoved(rowId);
-    }
-    std::erase_if(d->order, [this](int rowId) { return !d->live[size_t(rowId)]; });
-    d->view.clear();
-    d->settle(-1, 0);
-    notify(true, previous);
+    const std::vector<int> rowIds = d->view;
+    removeLiveRows(rowIds);
 }
 
 std::vector<Table::ChangeId> Table::removeStoredRows(const std::function<bool(RowView)> &which)
 {
     d->requireActive();
     post();
-    std::vector<ChangeId> changes;
-    std::vector<char> removed(d->rowCount(), 0);
+    std::vector<int> rowIds;
     for (size_t id = 0; id < d->rowCount(); ++id) {
-        if (!d->live[id] || !which(d->rowOf(int(id))))
-            continue;
-        removed[id] = 1;
-        d->markDeleted(int(id));
-        d->logChange(ChangeKind::Delete, int(id));
-        changes.push_back(d->lastId);
-        if (d->observer)
-            d->observer->rowRemoved(int(id));
+        if (d->live[id] && which(d->rowOf(int(id))))
+            rowIds.push_back(int(id));
     }
-    if (changes.empty())
-        return changes;
+    const ChangeId firstChange = d->lastId + 1;
+    removeLiveRows(rowIds);
+    std::vector<ChangeId> changes(rowIds.size());
+    std::iota(changes.begin(), changes.end(), firstChange);
+    return changes;
+}
+
+void Table::removeRows(std::span<const int> rowIds)
+{
+    d->requireActive();
+    post();
+    std::vector<char> named(d->rowCount(), 0);
+    for (int rowId : rowIds) {
+        if (!d->isLive(rowId) || std::exchange(named[size_t(rowId)], 1))
+            throw CommandError(QStringLiteral("Table %1 has no row %2 to delete").arg(d->name).arg(rowId));
+    }
+    removeLiveRows(rowIds);
+}
+
+void Table::removeLiveRows(std::span<const int> rowIds)
+{
+    if (rowIds.empty())
+        return;
     const int previous = d->currentRowId();
     const int former = d->position;
+    reserveGrowing(d->log, d->log.size() + rowIds.size());
+    LongWork work;
+    const qint64 total = qint64(rowIds.size());
+    qint64 done = 0;
+    for (int rowId : rowIds) {
+        work.step(++done, total);
+        d->markDeleted(rowId);
+        d->logChange(ChangeKind::Delete, rowId);
+    }
+    if (d->observer)
+        d->observer->rowsRemoved(rowIds);
     // One pass over the order and the view instead of one erase per row.
-    const auto gone = [&removed](int id) { return removed[size_t(id)] != 0; };
+    const auto gone = [this](int id) { return !d->live[size_t(id)]; };
     std::erase_if(d->order, gone);
     std::erase_if(d->view, gone);
     d->settle(d->viewPositionOf(previous), former);
     notify(true, previous);
-    return changes;
 }
 
 void Table::setFilter(const QString &expression)

@@ -116,6 +116,10 @@ public:
     // Deletes every row of the view in view order, as remove from the first row until the view is
     // empty would: each row is one entry in the change log. Views are told once.
     void removeViewRows();
+    // Deletes the stored rows with these ids in this order, each one entry in the change log, in one
+    // pass over the order and one view update (a bulk delete made again). Throws CommandError before
+    // deleting any when an id names no row that exists or comes twice.
+    void removeRows(std::span<const int> rowIds);
 
     // Filter: "Field = 'text'" terms joined by " and ", a field may be written [Field], a quote
     // inside the text is doubled, a trailing "*" in the text makes it a prefix match. A null value
@@ -189,6 +193,8 @@ private:
     void addLoadedRows(std::span<const QVariant> cells, const std::function<void()> &storeRows);
     // as inserts, one change log entry each.
     void insertFieldValues(std::span<const QVariant> cells, const std::function<void()> &storeRows);
+    // Deletes live rows, each at most once, as removeRows does.
+    void removeLiveRows(std::span<const int> rowIds);
     // Sends viewReset when the view changed and currentChanged when the current row is another one
     // than previousRowId, unless view updates are suspended.
     void notify(bool viewChanged, int previousRowId);

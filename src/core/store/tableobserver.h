@@ -21,7 +21,8 @@ public:
     // says whether each is an insert in the change log (otherwise the rows were loaded).
     virtual void rowsAdded(int firstRowId, std::span<const QVariant> values, bool logged) = 0;
     virtual void rowEdited(int rowId, std::span<const QVariant> values) = 0;
-    virtual void rowRemoved(int rowId) = 0;
+    // Rows were deleted, each one change log entry, in this order (many in one step of the user).
+    virtual void rowsRemoved(std::span<const int> rowIds) = 0;
     // The change log's entry with this id was taken back (Table::undoChange).
     virtual void changeUndone(quint64 changeId) = 0;
     virtual void changeLogMerged() = 0;
