@@ -9,7 +9,7 @@
 #include "mainform.h"
 #include "programtranslation.h"
 #include "qtdialogs.h"
-#include "subcommands.h"
+#include "subcommandprocess.h"
 #include "terminationsignals.h"
 
 #include <QApplication>

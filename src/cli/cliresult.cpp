@@ -1,7 +1,6 @@
 #include "cliresult.h"
 
 #include <QJsonDocument>
-#include <cstdio>
 
 namespace pelu {
 
@@ -48,7 +47,7 @@ void CliResult::setObject(const QJsonObject &object, const QString &recordsName)
     m_recordsName = recordsName;
 }
 
-void CliResult::print() const
+void CliResult::print(QIODevice &stream) const
 {
     QByteArray out;
     if (m_json) {
@@ -65,8 +64,7 @@ void CliResult::print() const
         for (const QString &line : m_lines)
             out += line.toUtf8() + '\n';
     }
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    stream.write(out);
 }
 
 } // namespace pelu

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -22,7 +23,7 @@ public:
     // The JSON form as one object instead of a list of records (show): its members, and the records
     // added, under recordsName.
     void setObject(const QJsonObject &object, const QString &recordsName);
-    void print() const;
+    void print(QIODevice &out) const;
 
     static QString escapedField(const QString &text);
 

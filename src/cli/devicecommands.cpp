@@ -15,15 +15,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
-#include <cstdio>
 
 namespace pelu {
 
 namespace {
 
-QString passwordOf(const SubcommandRequest &request)
+QString passwordOf(const CommandContext &context)
 {
+    const SubcommandRequest &request = context.request;
     QString password;
     if (!request.passwordFile.isEmpty()) {
         QFile file(request.passwordFile);
@@ -31,8 +30,7 @@ QString passwordOf(const SubcommandRequest &request)
             throw CommandError(QStringLiteral("Lozinka se ne moze procitati: %1").arg(request.passwordFile));
         password = QString::fromUtf8(file.readLine());
     } else {
-        QTextStream input(stdin);
-        password = input.readLine();
+        password = QString::fromUtf8(context.streams.in.readLine());
     }
     while (password.endsWith(u'\n') || password.endsWith(u'\r'))
         password.chop(1);
@@ -40,7 +38,7 @@ QString passwordOf(const SubcommandRequest &request)
 }
 
 // Opens the device's access: as it is, or by its password.
-void openAccess(const SubcommandRequest &request, DeviceLink &link)
+void openAccess(const CommandContext &context, DeviceLink &link)
 {
     bool wantsPassword = false;
     link.setPasswordPrompt([&wantsPassword] { wantsPassword = true; });
@@ -48,7 +46,7 @@ void openAccess(const SubcommandRequest &request, DeviceLink &link)
         return;
     if (!wantsPassword)
         throw CommandError(QStringLiteral("Pristup uredjaju nije otvoren"));
-    if (!LoginWithPassword(link, passwordOf(request)) || !RequestAccess(link))
+    if (!LoginWithPassword(link, passwordOf(context)) || !RequestAccess(link))
         throw CommandError(QStringLiteral("Pristup uredjaju nije otvoren: lozinka nije prihvacena"));
 }
 
@@ -65,13 +63,13 @@ void info(DeviceLink &link, CliResult &result)
         {{"field", "access"}, {"value", summary.accessOpen ? QStringLiteral("open") : QStringLiteral("closed")}});
 }
 
-void read(const SubcommandRequest &request, DeviceLink &link, CliResult &result)
+void read(const CommandContext &context, DeviceLink &link, CliResult &result)
 {
-    const QString path = request.command[2];
+    const QString &path = context.request.command[2];
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
         throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
-    openAccess(request, link);
+    openAccess(context, link);
     DeviceOperation operation;
     if (!operation.begin())
         throw CommandError(QStringLiteral("Uredjaj je zauzet"));
@@ -87,24 +85,24 @@ void read(const SubcommandRequest &request, DeviceLink &link, CliResult &result)
     result.add({{"file", target.absoluteFilePath()}, {"keys", keys.recordCount()}});
 }
 
-void write(const SubcommandRequest &request, DeviceLink &link, CliResult &result)
+void write(const CommandContext &context, DeviceLink &link, CliResult &result)
 {
-    const QString name = request.command[2];
+    const QString &name = context.request.command[2];
     ConfigStore store;
-    store.LoadStore(ConfigStore::Access::ReadOnly);
+    store.LoadStore(ConfigStore::Access::ReadOnly, context.storeFolder);
     SelectConfiguration(store, name);
 
-    openAccess(request, link);
+    openAccess(context, link);
     DeviceOperation operation;
     SafeWrite safeWrite(
         link, operation,
         {CurrentConfigurationToWrite(store), WriteParts{true, true}, name, DevicesFolder(store.exchangeFolder())});
     if (safeWrite.prepare() != TransferEnd::Completed)
         throw CommandError(QStringLiteral("Upis nije poceo; uredjaj je ostao kakav je bio"));
-    std::fprintf(stderr, "Snimak uredjaja: %s\n", qPrintable(safeWrite.snapshotPath()));
+    writeLine(context.streams.err, QStringLiteral("Snimak uredjaja: ") + safeWrite.snapshotPath());
     for (const QString &line : PreviewLines(safeWrite.preview()))
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-    if (!request.yes) {
+        writeLine(context.streams.err, line);
+    if (!context.request.yes) {
         safeWrite.cancel();
         throw CommandError(QStringLiteral("Nista nije upisano: potvrdite upis sa --yes"));
     }
@@ -117,17 +115,18 @@ void write(const SubcommandRequest &request, DeviceLink &link, CliResult &result
 
 } // namespace
 
-bool runDeviceCommand(const SubcommandRequest &request, DeviceLink &link, CliResult &result)
+bool runDeviceCommand(const CommandContext &context, DeviceLink &link, CliResult &result)
 {
-    if (request.command.front() != QLatin1String("device"))
+    const QStringList &command = context.request.command;
+    if (command.front() != QLatin1String("device"))
         return false;
-    const QString &what = request.command[1];
+    const QString &what = command[1];
     if (what == QLatin1String("info"))
         info(link, result);
     else if (what == QLatin1String("read"))
-        read(request, link, result);
+        read(context, link, result);
     else if (what == QLatin1String("write"))
-        write(request, link, result);
+        write(context, link, result);
     else
         return false;
     return true;

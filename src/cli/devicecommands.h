@@ -1,6 +1,6 @@
 #pragma once
 
-#include "subcommands.h"
+#include "commandcontext.h"
 
 namespace pelu {
 
@@ -9,8 +9,8 @@ class DeviceLink;
 
 // The subcommands on the attached device: "device info", and "device write NAME" with the snapshot,
 // the preview printed, the write only with --yes, and the read-back check. Access by the device's
-// password comes from --password-file or standard input, never from the command line. False when the
+// password comes from --password-file or the input stream, never from the command line. False when the
 // request names none of them. Throws CommandError when the command fails.
-bool runDeviceCommand(const SubcommandRequest &request, DeviceLink &link, CliResult &result);
+bool runDeviceCommand(const CommandContext &context, DeviceLink &link, CliResult &result);
 
 } // namespace pelu

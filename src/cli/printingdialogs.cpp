@@ -1,6 +1,6 @@
 #include "printingdialogs.h"
 
-#include <cstdio>
+#include "commandstreams.h"
 
 namespace pelu {
 
@@ -14,13 +14,13 @@ QString PrintingDialogs::forTerminal(const QString &text)
 void PrintingDialogs::message(Kind kind, const QString &text)
 {
     const QString shown = kind == Kind::Error ? withClosingFullStop(text) : text;
-    std::fprintf(stderr, "pelu-admin: %s\n", forTerminal(shown).toLocal8Bit().constData());
+    writeLine(m_err, QStringLiteral("pelu-admin: ") + forTerminal(shown));
 }
 
 bool PrintingDialogs::confirm(const QString &text)
 {
     if (!m_confirmations)
-        std::fprintf(stderr, "pelu-admin: %s\n(odgovor: Ne)\n", forTerminal(text).toLocal8Bit().constData());
+        writeLine(m_err, QStringLiteral("pelu-admin: %1\n(odgovor: Ne)").arg(forTerminal(text)));
     return m_confirmations;
 }
 

@@ -2,16 +2,17 @@
 
 #include "dialogs.h"
 
+#include <QIODevice>
 #include <QString>
 
 namespace pelu {
 
-// The messages of a subcommand on standard error; questions answered as the command line said;
+// The messages of a subcommand on its error stream; questions answered as the command line said;
 // the file dialogs answered with the file it named.
 class PrintingDialogs : public Dialogs
 {
 public:
-    explicit PrintingDialogs(bool confirmations) : m_confirmations(confirmations) {}
+    PrintingDialogs(bool confirmations, QIODevice &err) : m_confirmations(confirmations), m_err(err) {}
 
     void setFileName(const QString &fileName) { m_fileName = fileName; }
 
@@ -26,6 +27,7 @@ public:
 
 private:
     bool m_confirmations;
+    QIODevice &m_err;
     QString m_fileName;
 };
 

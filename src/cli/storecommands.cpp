@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
-#include <cstdio>
 
 namespace pelu {
 
@@ -28,9 +27,9 @@ namespace {
 class StoreSession
 {
 public:
-    explicit StoreSession(bool changes)
+    StoreSession(const CommandContext &context, bool changes)
     {
-        m_store.LoadStore(changes ? ConfigStore::Access::Write : ConfigStore::Access::ReadOnly);
+        m_store.LoadStore(changes ? ConfigStore::Access::Write : ConfigStore::Access::ReadOnly, context.storeFolder);
         if (changes && RecoveryJournal(m_store).inspect().kind == RecoveryJournal::Found::Kind::Changes)
             throw CommandError(QStringLiteral("Program je prekinut pre cuvanja izmena (%1). Pokrenite ga u "
                                               "ovom folderu da ih vrati ili odbaci, pa ponovite komandu.")
@@ -62,9 +61,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw CommandError(QStringLiteral("Datoteka nije upisana: %1\r%2").arg(path, failure));
 }
 
-void list(CliResult &result)
+void list(const CommandContext &context, CliResult &result)
 {
-    StoreSession session(false);
+    StoreSession session(context, false);
     QHash<QString, int> keyCounts;
     Table &keys = session.store().cdsConfigKeys();
     const size_t configField = size_t(keys.fieldIndex(u"DeviceConfigID"));
@@ -83,9 +82,10 @@ QVariant orNull(const std::optional<int> &value)
     return value ? QVariant(*value) : QVariant();
 }
 
-void show(const QString &name, CliResult &result)
+void show(const CommandContext &context, CliResult &result)
 {
-    StoreSession session(false);
+    const QString &name = context.request.command[1];
+    StoreSession session(context, false);
     session.select(name);
     const ConfigurationRecord configuration = session.store().settingsRows().current();
     const QList<std::pair<QString, QVariant>> settings{
@@ -115,10 +115,10 @@ void show(const QString &name, CliResult &result)
     result.setObject(object, QStringLiteral("keys"));
 }
 
-void findKey(const QString &keyId, CliResult &result)
+void findKey(const CommandContext &context, CliResult &result)
 {
-    StoreSession session(false);
-    for (const KeyHolding &holding : FindKeyAcross(session.store(), keyId))
+    StoreSession session(context, false);
+    for (const KeyHolding &holding : FindKeyAcross(session.store(), context.request.command[1]))
         result.add({{"configuration", holding.configuration},
                     {"keyId", holding.keyId},
                     {"group", holding.group},
@@ -126,47 +126,48 @@ void findKey(const QString &keyId, CliResult &result)
                     {"slot", holding.slot}});
 }
 
-void exportConfiguration(const QString &name, const QString &path, PrintingDialogs &dialogs)
+void exportConfiguration(const CommandContext &context, PrintingDialogs &dialogs)
 {
-    StoreSession session(false);
-    session.select(name);
+    StoreSession session(context, false);
+    session.select(context.request.command[1]);
+    const QString &path = context.request.command[2];
     requireWritablePath(path);
     dialogs.setFileName(QFileInfo(path).absoluteFilePath());
     ExportCurrentConfiguration(session.store(), QDate::currentDate());
 }
 
-void importConfigurations(const QString &path, PrintingDialogs &dialogs)
+void importConfigurations(const CommandContext &context, PrintingDialogs &dialogs)
 {
+    const QString &path = context.request.command[1];
     const QFileInfo file(path);
     if (!file.isFile())
         throw CommandError(QStringLiteral("%1: %2").arg(
             file.exists() ? QStringLiteral("Nije obicna datoteka") : QStringLiteral("Datoteka ne postoji"), path));
-    StoreSession session(true);
+    StoreSession session(context, true);
     dialogs.setFileName(file.absoluteFilePath());
     ImportConfigurations(session.store(), [] {});
     session.save();
 }
 
-void exportCsv(const QString &name, const QString &path)
+void exportCsv(const CommandContext &context)
 {
-    StoreSession session(false);
-    session.select(name);
-    writeFile(path, CurrentKeyListCsv(session.store()));
+    StoreSession session(context, false);
+    session.select(context.request.command[1]);
+    writeFile(context.request.command[2], CurrentKeyListCsv(session.store()));
 }
 
-void importCsv(const SubcommandRequest &request, CliResult &result)
+void importCsv(const CommandContext &context, CliResult &result)
 {
-    const QString name = request.command[1];
-    const QString path = request.command[2];
+    const QString &path = context.request.command[2];
     const QByteArray bytes = ReadKeyListFile(path);
-    StoreSession session(true);
-    session.select(name);
+    StoreSession session(context, true);
+    session.select(context.request.command[1]);
     const KeyListImportCheck check = CheckKeyList(bytes, CurrentImportTarget(session.store()));
     if (!check.fileProblem.isEmpty())
         throw CommandError(check.fileProblem);
     for (const RefusedCsvLine &line : check.refused)
-        std::fprintf(stderr, "%s:%d: %s\n", qPrintable(path), line.line, qPrintable(line.reason));
-    if (!check.refused.empty() && !request.yes)
+        writeLine(context.streams.err, QStringLiteral("%1:%2: %3").arg(path).arg(line.line).arg(line.reason));
+    if (!check.refused.empty() && !context.request.yes)
         throw CommandError(QStringLiteral("Odbijeno redova: %1, nista nije promenjeno (--yes uvozi prihvacene "
                                           "redove: %2)")
                                .arg(check.refused.size())
@@ -177,9 +178,11 @@ void importCsv(const SubcommandRequest &request, CliResult &result)
     result.add({{"imported", qsizetype(check.accepted.size())}, {"refused", qsizetype(check.refused.size())}});
 }
 
-void report(const QString &name, const QString &path)
+void report(const CommandContext &context)
 {
-    StoreSession session(false);
+    const QString &name = context.request.command[1];
+    const QString &path = context.request.command[2];
+    StoreSession session(context, false);
     session.select(name);
     const ConfigurationReportSource source =
         CurrentConfigurationReportSource(session.store(), QDateTime::currentDateTime());
@@ -191,26 +194,25 @@ void report(const QString &name, const QString &path)
 
 } // namespace
 
-bool runStoreCommand(const SubcommandRequest &request, PrintingDialogs &dialogs, CliResult &result)
+bool runStoreCommand(const CommandContext &context, PrintingDialogs &dialogs, CliResult &result)
 {
-    const QStringList &command = request.command;
-    const QString &name = command.front();
+    const QString &name = context.request.command.front();
     if (name == QLatin1String("list"))
-        list(result);
+        list(context, result);
     else if (name == QLatin1String("show"))
-        show(command[1], result);
+        show(context, result);
     else if (name == QLatin1String("find-key"))
-        findKey(command[1], result);
+        findKey(context, result);
     else if (name == QLatin1String("export"))
-        exportConfiguration(command[1], command[2], dialogs);
+        exportConfiguration(context, dialogs);
     else if (name == QLatin1String("import"))
-        importConfigurations(command[1], dialogs);
+        importConfigurations(context, dialogs);
     else if (name == QLatin1String("export-csv"))
-        exportCsv(command[1], command[2]);
+        exportCsv(context);
     else if (name == QLatin1String("import-csv"))
-        importCsv(request, result);
+        importCsv(context, result);
     else if (name == QLatin1String("report"))
-        report(command[1], command[2]);
+        report(context);
     else
         return false;
     return true;

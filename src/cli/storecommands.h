@@ -1,6 +1,6 @@
 #pragma once
 
-#include "subcommands.h"
+#include "commandcontext.h"
 
 namespace pelu {
 
@@ -11,6 +11,6 @@ class PrintingDialogs;
 // A command that changes the store loads it for writing (the store's lock, refused while the window
 // or another program holds it), refuses a store whose last run left unsaved changes, and saves it
 // at once. False when the request names none of them. Throws CommandError when the command fails.
-bool runStoreCommand(const SubcommandRequest &request, PrintingDialogs &dialogs, CliResult &result);
+bool runStoreCommand(const CommandContext &context, PrintingDialogs &dialogs, CliResult &result);
 
 } // namespace pelu

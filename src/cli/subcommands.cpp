@@ -3,41 +3,26 @@
 #include "cliresult.h"
 #include "commanderror.h"
 #include "devicecommands.h"
-#include "devicelink.h"
 #include "printingdialogs.h"
 #include "storecommands.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <memory>
-
 namespace pelu {
 
-int runSubcommand(int &argc, char **argv, const SubcommandRequest &request,
-                  const std::function<std::unique_ptr<UsbDriver>()> &makeDriver)
+int runCommand(const SubcommandRequest &request, const CommandStreams &streams, const QString &storeFolder,
+               const DeviceLinkSource &device)
 {
-    // Drawing the report's PDF needs the fonts of a GUI application, and never a display.
-    std::unique_ptr<QCoreApplication> application;
-    if (request.command.front() == QLatin1String("report")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QCoreApplication::setApplicationName(QStringLiteral("PELU-20USB"));
-    PrintingDialogs printing(true);
+    PrintingDialogs printing(true, streams.err);
     Dialogs *previous = installDialogs(&printing);
     CliResult result(request.json);
     int status = 0;
     try {
-        if (request.command.front() == QLatin1String("device")) {
-            const std::unique_ptr<UsbDriver> driver = makeDriver();
-            DeviceLink link(*driver);
-            if (!runDeviceCommand(request, link, result))
-                throw CommandError(QStringLiteral("nepoznata komanda '%1'").arg(request.command.join(u' ')));
-        } else if (!runStoreCommand(request, printing, result))
+        const CommandContext context{request, streams, storeFolder};
+        const bool known = request.command.front() == QLatin1String("device")
+                               ? runDeviceCommand(context, device(), result)
+                               : runStoreCommand(context, printing, result);
+        if (!known)
             throw CommandError(QStringLiteral("nepoznata komanda '%1'").arg(request.command.join(u' ')));
-        result.print();
+        result.print(streams.out);
     } catch (const CommandError &error) {
         printing.error(error.message());
         status = 1;

@@ -1,28 +1,32 @@
 #pragma once
 
+#include "commandstreams.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 namespace pelu {
 
-class UsbDriver;
+class DeviceLink;
 
 // A subcommand as the command line gave it.
 struct SubcommandRequest
 {
-    QStringList command; // its words and arguments
+    QStringList command = {}; // its words and arguments
     bool json = false;
     bool yes = false;
-    QString passwordFile;
+    QString passwordFile = {};
 };
 
-// Runs the subcommand in the current folder without a window: results on standard output, errors on
-// standard error. Makes the application object it needs (the report's PDF draws offscreen, so no
-// display is needed). The exit status: 0 done, 1 failed.
-// makeDriver gives the USB driver of the device commands.
-int runSubcommand(int &argc, char **argv, const SubcommandRequest &request,
-                  const std::function<std::unique_ptr<UsbDriver>()> &makeDriver);
+// Where the device commands find the device; asked only by a command that talks to it.
+using DeviceLinkSource = std::function<DeviceLink &()>;
+
+// Runs the subcommand on the store of storeFolder without a window: results on the streams' out,
+// messages and errors on their err, the device's password (when no file names it) from their in.
+// Files the request names are taken as given (a relative path in the current folder). Needs an application object (a
+// GUI one for the report's PDF). The exit status: 0 done, 1 failed.
+int runCommand(const SubcommandRequest &request, const CommandStreams &streams, const QString &storeFolder,
+               const DeviceLinkSource &device);
 
 } // namespace pelu

@@ -181,7 +181,12 @@ ConfigStore::ConfigStore()
 
 void ConfigStore::LoadStore(Access access)
 {
-    m_workingFolder = QDir::currentPath();
+    LoadStore(access, QDir::currentPath());
+}
+
+void ConfigStore::LoadStore(Access access, const QString &workingFolder)
+{
+    m_workingFolder = workingFolder;
     m_readOnly = access == Access::ReadOnly;
     const QString dataFolder = m_workingFolder + QStringLiteral("/data");
     if (m_readOnly) {

@@ -42,6 +42,8 @@ public:
     // creates and removes nothing, refuses a folder without a store file, and can never be saved.
     enum class Access { Write, ReadOnly };
     void LoadStore(Access access = Access::Write);
+    // The same with another folder than the current one as the working folder.
+    void LoadStore(Access access, const QString &workingFolder);
     // Merges the working tables into the store file and saves the register. Throws CommandError
     // ("Cannot save DataBase file!", "Cannot save KeysDataBase file!", then on a line of its own the
     // file and the reason) on any failure; can be called again after one. Every file is replaced

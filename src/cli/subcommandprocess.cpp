@@ -1,0 +1,42 @@
+#include "subcommandprocess.h"
+
+#include "devicelink.h"
+#include "usbdriver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace pelu {
+
+int runSubcommand(int &argc, char **argv, const SubcommandRequest &request,
+                  const std::function<std::unique_ptr<UsbDriver>()> &makeDriver)
+{
+    // Drawing the report's PDF needs the fonts of a GUI application, and never a display.
+    std::unique_ptr<QCoreApplication> application;
+    if (request.command.front() == QLatin1String("report")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("PELU-20USB"));
+
+    QFile out, err, in;
+    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered) || !in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    std::unique_ptr<UsbDriver> driver;
+    std::unique_ptr<DeviceLink> link;
+    return runCommand(request, {out, err, in}, QDir::currentPath(), [&]() -> DeviceLink & {
+        if (!link) {
+            driver = makeDriver();
+            link = std::make_unique<DeviceLink>(*driver);
+        }
+        return *link;
+    });
+}
+
+} // namespace pelu

@@ -1,0 +1,94 @@
+#include "clirun.h"
+
+#include <QFile>
+
+namespace pelu::test {
+namespace {
+
+using DeviceCommands = CommandTest;
+
+TEST_F(DeviceCommands, AScriptReadsTheDeviceAndWritesAConfigurationOnlyWhenConfirmed)
+{
+    const Answer info = run({{"device", "info"}});
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.startsWith("model\tPELU-20USB\ncapacity\t")) << info.out.toStdString();
+
+    const Answer unconfirmed = run({{"device", "write", "Ulaz"}});
+    EXPECT_EQ(unconfirmed.exitCode, 1);
+    EXPECT_TRUE(unconfirmed.err.contains("Snimak uredjaja: ")) << unconfirmed.err.toStdString();
+    EXPECT_TRUE(unconfirmed.err.contains("Nista nije upisano: potvrdite upis sa --yes"));
+
+    const Answer written = run({.command = {"device", "write", "Ulaz"}, .yes = true});
+    EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+    EXPECT_TRUE(written.out.startsWith("provereno\t")) << written.out.toStdString();
+    QFile history(path("Konfiguracije/Uredjaji/Istorija_upisa.txt"));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(history.readAll().contains("Ulaz"));
+
+    EXPECT_EQ(run({.command = {"device", "write", "Nema"}, .yes = true}).exitCode, 1);
+
+    const Answer read = run({{"device", "read", path("procitano.puc")}});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(read.out, path("procitano.puc") + "\t2\n") << "the two keys written";
+    const Answer imported = run({{"import", path("procitano.puc")}});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(run({{"list"}}).out.count('\n'), 3) << "the device's configuration joined the store";
+}
+
+// A script must learn from the exit status that the device does not hold what was sent: a write cut
+// off half-way and one whose read-back differs both fail, with the snapshot to restore named.
+TEST_F(DeviceCommands, AFailedOrUnverifiedWriteEndsWithStatusOne)
+{
+    // Each is set once the frames before the write (access, snapshot) are known.
+    const std::function<void(EmulatedDevice &, int)> faults[] = {
+        [](EmulatedDevice &device, int framesBefore) { device.driver().unplugAfterFrames(framesBefore + 20); },
+        [](EmulatedDevice &device, int) { device.device().alterOwnerWrite(1); },
+    };
+    for (const auto &fault : faults) {
+        m_device = std::make_unique<EmulatedDevice>();
+        const Answer unconfirmed = run({{"device", "write", "Ulaz"}});
+        ASSERT_EQ(unconfirmed.exitCode, 1) << unconfirmed.err.toStdString();
+        fault(*m_device, int(m_device->takeFrames().size()));
+        const Answer written = run({.command = {"device", "write", "Ulaz"}, .yes = true});
+        EXPECT_EQ(written.exitCode, 1) << written.out.toStdString();
+        EXPECT_FALSE(written.out.startsWith("provereno\t")) << written.out.toStdString();
+        EXPECT_TRUE(written.err.contains("snimak za vracanje: ")) << written.err.toStdString();
+    }
+}
+
+// A device with a password opens to the one given in a file or on standard input, never to another.
+TEST_F(DeviceCommands, TheDevicesPasswordComesFromAFileOrTheInput)
+{
+    QFile passwordFile(path("lozinka.txt"));
+    ASSERT_TRUE(passwordFile.open(QIODevice::WriteOnly));
+    passwordFile.write("tajna\n");
+    passwordFile.close();
+
+    struct Case
+    {
+        QString passwordFile;
+        QByteArray input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {path("lozinka.txt"), {}, 0},     {{}, "tajna\n", 0}, {{}, "druga\n", 1}, {{}, {}, 1},
+        {path("nema.txt"), "tajna\n", 1},
+    };
+    for (const Case &c : cases) {
+        m_device = std::make_unique<EmulatedDevice>();
+        m_device->state().setPassword("tajna");
+        const Answer written =
+            run({.command = {"device", "write", "Ulaz"}, .yes = true, .passwordFile = c.passwordFile}, c.input);
+        EXPECT_EQ(written.exitCode, c.exitCode)
+            << c.passwordFile.toStdString() << " / " << c.input.toStdString() << ": " << written.err.toStdString();
+        if (c.exitCode == 0)
+            EXPECT_TRUE(written.out.startsWith("provereno\t")) << written.out.toStdString();
+        else
+            EXPECT_TRUE(written.err.contains("Lozinka se ne moze procitati") ||
+                        written.err.contains("lozinka nije prihvacena"))
+                << written.err.toStdString();
+    }
+}
+
+} // namespace
+} // namespace pelu::test
