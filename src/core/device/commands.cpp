@@ -227,28 +227,47 @@ bool WriteSettings(DeviceLink &link, int mode, int onTime, int minOffTime)
     return Command(link, kWriteSettings, request);
 }
 
-bool ReadKeyBlock(DeviceLink &link, std::uint16_t block, DeviceKeyBlock &records)
+bool ReadKeyBlockBytes(DeviceLink &link, std::uint16_t block, KeySlotBytesBlock &tableSlots)
 {
     Frame answer{};
     if (!ReadKeyTable(link, 0, block, answer))
         return false;
     for (int i = 0; i < kSlotsPerBlock; ++i)
-        records[i].KeyID = KeyIdFromBytes(KeyBytesAt(answer, 8 * i));
+        tableSlots[i].key = KeyBytesAt(answer, 8 * i);
+    return true;
+}
+
+bool ReadOwnerEntries(DeviceLink &link, std::uint16_t pair, KeySlotBytesBlock &tableSlots)
+{
+    Frame answer{};
+    if (!ReadKeyTable(link, 1, pair, answer))
+        return false;
+    for (int e = 0; e < 2; ++e) {
+        OwnerEntry &entry = tableSlots[2 * (pair % 4) + e].entry;
+        std::copy_n(answer.begin() + kOwnerEntrySize * e, kOwnerEntrySize, entry.begin());
+    }
+    return true;
+}
+
+bool ReadKeyBlock(DeviceLink &link, std::uint16_t block, DeviceKeyBlock &records)
+{
+    KeySlotBytesBlock tableSlots;
+    if (!ReadKeyBlockBytes(link, block, tableSlots))
+        return false;
+    for (int i = 0; i < kSlotsPerBlock; ++i)
+        records[i].KeyID = KeyIdFromBytes(tableSlots[i].key);
     return true;
 }
 
 bool ReadOwnerBlock(DeviceLink &link, std::uint16_t pair, DeviceKeyBlock &records)
 {
-    Frame answer{};
-    if (!ReadKeyTable(link, 1, pair, answer))
+    KeySlotBytesBlock tableSlots;
+    if (!ReadOwnerEntries(link, pair, tableSlots))
         return false;
-    constexpr int kEntrySize = 32;
     for (int e = 0; e < 2; ++e) {
-        const std::uint8_t *entry = answer.data() + kEntrySize * e;
-        const int length = entry[0];
-        DeviceKeyRecord &record = records[2 * (pair % 4) + e];
-        record.Owner = (length >= 1 && length <= kMaxOwnerLength) ? DecodeDeviceText(entry + 1, length) : QString();
-        record.Group = entry[kEntrySize - 1] <= kMaxGroup ? entry[kEntrySize - 1] : 0;
+        const int slot = 2 * (pair % 4) + e;
+        records[slot].Owner = OwnerOfEntry(tableSlots[slot].entry);
+        records[slot].Group = GroupOfEntry(tableSlots[slot].entry);
     }
     return true;
 }

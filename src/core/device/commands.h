@@ -2,6 +2,7 @@
 
 #include "devicekeyrecord.h"
 #include "devicelink.h"
+#include "keyslotbytes.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,6 +36,11 @@ enum AccessState : std::uint8_t { AccessWantsPassword = 0, AccessWantsMasterKey 
 [[nodiscard]] bool WritePassword(DeviceLink &link, const QString &password);
 [[nodiscard]] bool ReadSettings(DeviceLink &link, int &mode, int &onTime, int &minOffTime);
 [[nodiscard]] bool WriteSettings(DeviceLink &link, int mode, int onTime, int minOffTime);
+// Fills the key bytes of the 8 slots of block 0..63, as answered.
+[[nodiscard]] bool ReadKeyBlockBytes(DeviceLink &link, std::uint16_t block, KeySlotBytesBlock &tableSlots);
+// Fills the owner entries of slots 2(pair mod 4) and 2(pair mod 4)+1 of the block that holds pair 0..255, as
+// answered.
+[[nodiscard]] bool ReadOwnerEntries(DeviceLink &link, std::uint16_t pair, KeySlotBytesBlock &tableSlots);
 // Fills the KeyID of the 8 records of block 0..63.
 [[nodiscard]] bool ReadKeyBlock(DeviceLink &link, std::uint16_t block, DeviceKeyBlock &records);
 // Fills Group and Owner of records 2(pair mod 4) and 2(pair mod 4)+1 of the block that holds pair 0..255.

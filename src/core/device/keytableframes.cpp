@@ -1,6 +1,5 @@
 #include "keytableframes.h"
 
-#include "devicetext.h"
 #include "framecodec.h"
 
 #include <algorithm>
@@ -11,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t kWriteKeyTable = 18;
 constexpr int kPayloadAt = 5;
-constexpr int kOwnerGroupAt = 36;
 constexpr int kAnswerLength = 5;
 constexpr int kSendTimeoutMs = 100;
 constexpr int kAnswerTimeoutMs = 100;
@@ -43,38 +41,45 @@ Frame KeyTableKeysFrame(KeyTableFrameKind kind, std::uint16_t block, const std::
 
 Frame KeyTableOwnerFrame(KeyTableFrameKind kind, std::uint16_t pair, const QString &owner, std::uint8_t group)
 {
+    return KeyTableEntryFrame(kind, pair, OwnerEntryOf(owner, group));
+}
+
+Frame KeyTableEntryFrame(KeyTableFrameKind kind, std::uint16_t pair, const OwnerEntry &entry)
+{
     Frame frame = NewKeyTableFrame(kind, pair);
-    const QByteArray characters = EncodeDeviceText(owner, kMaxOwnerLength);
-    frame[kPayloadAt] = static_cast<std::uint8_t>(characters.size());
-    std::copy(characters.begin(), characters.end(), frame.begin() + kPayloadAt + 1);
-    frame[kOwnerGroupAt] = group;
+    std::copy(entry.begin(), entry.end(), frame.begin() + kPayloadAt);
     return frame;
+}
+
+std::array<Frame, kKeyTableFramesPerBlock> KeyTableExactBlockFrames(std::uint16_t block,
+                                                                    const KeySlotBytesBlock &tableSlots)
+{
+    std::array<Frame, kKeyTableFramesPerBlock> frames;
+    frames[0] = KeyTableKeysFrame(FirstKeys, block,
+                                  {tableSlots[0].key, tableSlots[1].key, tableSlots[2].key, tableSlots[3].key});
+    frames[1] = KeyTableKeysFrame(SecondKeys, block,
+                                  {tableSlots[4].key, tableSlots[5].key, tableSlots[6].key, tableSlots[7].key});
+    for (int p = 0; p < 4; ++p) {
+        const auto pair = static_cast<std::uint16_t>(block * 4 + p);
+        frames[2 + 2 * p] = KeyTableEntryFrame(FirstOwner, pair, tableSlots[2 * p].entry);
+        frames[3 + 2 * p] = KeyTableEntryFrame(SecondOwner, pair, tableSlots[2 * p + 1].entry);
+    }
+    return frames;
 }
 
 std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableBlockFrames(std::uint16_t block,
                                                                               const DeviceKeyBlock &records)
 {
-    std::array<KeyBytes, kSlotsPerBlock> keys;
+    KeySlotBytesBlock tableSlots;
     for (int i = 0; i < kSlotsPerBlock; ++i) {
-        const QString &text = records[i].KeyID;
-        const std::optional<KeyBytes> bytes = KeyIdToBytes(text.isEmpty() ? kEmptySlotKey : text);
+        const DeviceKeyRecord &record = records[i];
+        const bool blank = record.KeyID.isEmpty() || record.KeyID == kEmptySlotKey;
+        const std::optional<KeyBytes> bytes = KeyIdToBytes(blank ? kEmptySlotKey : record.KeyID);
         if (!bytes)
             return std::nullopt;
-        keys[i] = *bytes;
+        tableSlots[i] = {*bytes, blank ? OwnerEntryOf({}, 0) : OwnerEntryOf(record.Owner, record.Group)};
     }
-    std::array<Frame, kKeyTableFramesPerBlock> frames;
-    frames[0] = KeyTableKeysFrame(FirstKeys, block, {keys[0], keys[1], keys[2], keys[3]});
-    frames[1] = KeyTableKeysFrame(SecondKeys, block, {keys[4], keys[5], keys[6], keys[7]});
-    for (int p = 0; p < 4; ++p) {
-        const auto pair = static_cast<std::uint16_t>(block * 4 + p);
-        for (int e = 0; e < 2; ++e) {
-            const DeviceKeyRecord &record = records[2 * p + e];
-            const bool blank = record.KeyID.isEmpty() || record.KeyID == kEmptySlotKey;
-            frames[2 + 2 * p + e] = KeyTableOwnerFrame(e == 0 ? FirstOwner : SecondOwner, pair,
-                                                       blank ? QString() : record.Owner, blank ? 0 : record.Group);
-        }
-    }
-    return frames;
+    return KeyTableExactBlockFrames(block, tableSlots);
 }
 
 bool KeyTableFrameAwaitsAnswer(const Frame &frame)

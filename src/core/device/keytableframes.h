@@ -3,6 +3,7 @@
 #include "devicekeyrecord.h"
 #include "devicelink.h"
 #include "keyid.h"
+#include "keyslotbytes.h"
 
 #include <array>
 #include <optional>
@@ -20,6 +21,13 @@ inline constexpr int kKeyTableFramesPerBlock = 10;
 Frame KeyTableKeysFrame(KeyTableFrameKind kind, std::uint16_t block, const std::array<KeyBytes, 4> &keys);
 // An owner frame (FirstOwner or SecondOwner): the owner cut to 30 characters, and its group.
 Frame KeyTableOwnerFrame(KeyTableFrameKind kind, std::uint16_t pair, const QString &owner, std::uint8_t group);
+
+// An owner frame that carries the 32 bytes of an entry as they are.
+Frame KeyTableEntryFrame(KeyTableFrameKind kind, std::uint16_t pair, const OwnerEntry &entry);
+
+// The ten frames of block b that give the device back its slots byte for byte, in the order below.
+std::array<Frame, kKeyTableFramesPerBlock> KeyTableExactBlockFrames(std::uint16_t block,
+                                                                    const KeySlotBytesBlock &tableSlots);
 
 // The ten frames of block b in the order they are sent: kind 0, kind 1, then kinds 2 and 3 for each
 // of its four pairs. A record with an empty KeyID or the empty-slot key is a blank slot (empty-slot key, group 0, no

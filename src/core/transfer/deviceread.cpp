@@ -77,16 +77,21 @@ TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadG
     reading.invalidKeySlots.clear();
     reading.keySlots.clear();
     reading.keySlots.reserve(kKeyTableSlots);
+    reading.slotBytes.clear();
+    reading.slotBytes.reserve(kKeyTableSlots);
     for (int block = 0; block < kKeyTableBlocks; ++block) {
-        DeviceKeyBlock records;
-        if (!ReadKeyBlock(link, static_cast<std::uint16_t>(block), records))
+        KeySlotBytesBlock tableSlots;
+        if (!ReadKeyBlockBytes(link, static_cast<std::uint16_t>(block), tableSlots))
             return TransferEnd::Failed;
         for (int pair = 0; pair < kSlotsPerBlock / 2; ++pair) {
-            if (!ReadOwnerBlock(link, static_cast<std::uint16_t>(block * 4 + pair), records))
+            if (!ReadOwnerEntries(link, static_cast<std::uint16_t>(block * 4 + pair), tableSlots))
                 return TransferEnd::Failed;
         }
+        DeviceKeyBlock records;
+        std::transform(tableSlots.begin(), tableSlots.end(), records.begin(), KeyRecordOf);
         appendBlock(block, records, keys, reading);
         reading.keySlots.insert(reading.keySlots.end(), records.begin(), records.end());
+        reading.slotBytes.insert(reading.slotBytes.end(), tableSlots.begin(), tableSlots.end());
         if (!show(gauges.Tabela, block * 100 / (kKeyTableBlocks - 1)))
             return TransferEnd::Cancelled;
     }
@@ -113,18 +118,24 @@ SummaryNode ReadingTree(const DeviceReading &reading)
     return tree;
 }
 
-QString InvalidKeysWarning(const std::vector<int> &invalidSlots)
+QString SlotPlaces(const std::vector<int> &tableSlots)
 {
     constexpr std::size_t kNamed = 10;
     QStringList places;
-    for (std::size_t i = 0; i < std::min(invalidSlots.size(), kNamed); ++i)
-        places << QString::number(invalidSlots[i] + 1);
-    QString text = QStringLiteral("Procitani su kljucevi u nedozvoljenom formatu, na mestima tabele uredjaja: ") +
-                   places.join(QStringLiteral(", "));
-    if (invalidSlots.size() > kNamed)
-        text += QStringLiteral(" i jos ") + QString::number(invalidSlots.size() - kNamed);
-    return text + QStringLiteral(".\r\rU listi su oznaceni crvenom bojom. Pri snimanju konfiguracije izaberite da li "
-                                 "ih snimiti.");
+    for (std::size_t i = 0; i < std::min(tableSlots.size(), kNamed); ++i)
+        places << QString::number(tableSlots[i] + 1);
+    QString text = places.join(QStringLiteral(", "));
+    if (tableSlots.size() > kNamed)
+        text += QStringLiteral(" i jos ") + QString::number(tableSlots.size() - kNamed);
+    return text;
+}
+
+QString InvalidKeysWarning(const std::vector<int> &invalidSlots)
+{
+    return QStringLiteral("Procitani su kljucevi u nedozvoljenom formatu, na mestima tabele uredjaja: ") +
+           SlotPlaces(invalidSlots) +
+           QStringLiteral(".\r\rU listi su oznaceni crvenom bojom. Pri snimanju konfiguracije izaberite da li "
+                          "ih snimiti.");
 }
 
 TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,

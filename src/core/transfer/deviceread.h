@@ -4,6 +4,7 @@
 #include "devicelink.h"
 #include "deviceoperation.h"
 #include "devicesummary.h"
+#include "keyslotbytes.h"
 #include "table.h"
 #include "transferend.h"
 
@@ -27,6 +28,8 @@ struct DeviceReading
     std::vector<int> invalidKeySlots;
     // Every slot of the key table as read, blank ones included (the empty-slot key, group 0, no owner).
     std::vector<DeviceKeyRecord> keySlots;
+    // The same slots byte for byte as the device answered them.
+    std::vector<KeySlotBytes> slotBytes;
 };
 
 // Fields of the table of keys read: KeyID, Group, Owner.
@@ -45,6 +48,9 @@ QList<FieldDef> KeysInDeviceFields();
 // The summary tree of a read: the device's lines and identification, then its settings in the
 // read window's variant.
 SummaryNode ReadingTree(const DeviceReading &reading);
+
+// Places (0..511) of the key table as the user counts them, from 1, the first ten named ("3, 301 i jos 2").
+QString SlotPlaces(const std::vector<int> &slots);
 
 // The warning after a read that listed keys which fail IsValidKeyId, naming their places in the
 // device's table (from 1) so that the user can decide about them before saving.

@@ -47,7 +47,7 @@ void showTableWriteFailed()
 {
     for (int block = 0; block < kKeyTableBlocks; ++block) {
         // Every key was checked before the write began, so a block always has its frames.
-        const auto frames = KeyTableBlockFrames(static_cast<std::uint16_t>(block), keys.block(block));
+        const auto frames = keys.blockFrames(block);
         if (!frames) {
             showTableWriteFailed();
             return false;

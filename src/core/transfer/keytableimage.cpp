@@ -1,6 +1,5 @@
 #include "keytableimage.h"
 
-#include "devicetext.h"
 #include "keyid.h"
 
 namespace pelu {
@@ -8,6 +7,18 @@ namespace pelu {
 KeyTableImage::KeyTableImage(std::vector<DeviceKeyRecord> rows) : m_rows(std::move(rows))
 {
     takeRowsPastTheTable(m_rows);
+}
+
+KeyTableImage KeyTableImage::exactly(std::vector<KeySlotBytes> tableSlots)
+{
+    tableSlots.resize(kKeyTableSlots);
+    std::vector<DeviceKeyRecord> rows;
+    rows.reserve(tableSlots.size());
+    for (const KeySlotBytes &slot : tableSlots)
+        rows.push_back(KeyRecordOf(slot));
+    KeyTableImage image(std::move(rows));
+    image.m_exactSlots = std::move(tableSlots);
+    return image;
 }
 
 std::vector<DeviceKeyRecord> KeyTableImage::takeRowsPastTheTable(std::vector<DeviceKeyRecord> &rows)
@@ -22,6 +33,8 @@ std::vector<DeviceKeyRecord> KeyTableImage::takeRowsPastTheTable(std::vector<Dev
 
 std::optional<int> KeyTableImage::firstInvalidRow() const
 {
+    if (exact())
+        return std::nullopt;
     for (std::size_t row = 0; row < m_rows.size(); ++row) {
         if (!IsValidKeyId(m_rows[row].KeyID))
             return int(row);
@@ -29,27 +42,45 @@ std::optional<int> KeyTableImage::firstInvalidRow() const
     return std::nullopt;
 }
 
-DeviceKeyBlock KeyTableImage::block(int block) const
+std::vector<int> KeyTableImage::slotsWithInvalidKeys() const
 {
+    std::vector<int> tableSlots;
+    if (!exact())
+        return tableSlots;
+    for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+        const QString &key = m_rows[std::size_t(slot)].KeyID;
+        if (key != kEmptySlotKey && !IsValidKeyId(key))
+            tableSlots.push_back(slot);
+    }
+    return tableSlots;
+}
+
+std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableImage::blockFrames(int block) const
+{
+    const std::size_t first = std::size_t(block) * kSlotsPerBlock;
+    if (exact()) {
+        KeySlotBytesBlock tableSlots;
+        std::copy_n(m_exactSlots.begin() + qsizetype(first), kSlotsPerBlock, tableSlots.begin());
+        return KeyTableExactBlockFrames(static_cast<std::uint16_t>(block), tableSlots);
+    }
     DeviceKeyBlock records;
     for (int i = 0; i < kSlotsPerBlock; ++i) {
-        const std::size_t row = std::size_t(block) * kSlotsPerBlock + i;
-        if (row < m_rows.size())
-            records[i] = m_rows[row];
+        if (first + i < m_rows.size())
+            records[i] = m_rows[first + i];
     }
-    return records;
+    return KeyTableBlockFrames(static_cast<std::uint16_t>(block), records);
 }
 
 DeviceKeyRecord KeyTableImage::slotAsRead(int slot) const
 {
+    if (exact())
+        return KeyRecordOf(exactSlot(slot));
     const std::optional<KeyBytes> bytes =
         std::size_t(slot) < m_rows.size() ? KeyIdToBytes(m_rows[slot].KeyID) : std::nullopt;
     if (!bytes || KeyIdFromBytes(*bytes) == kEmptySlotKey)
         return {kEmptySlotKey.toString(), 0, {}};
     const DeviceKeyRecord &row = m_rows[slot];
-    const QByteArray owner = EncodeDeviceText(row.Owner, kMaxOwnerLength);
-    return {KeyIdFromBytes(*bytes), row.Group <= kMaxGroup ? row.Group : std::uint8_t(0),
-            DecodeDeviceText(reinterpret_cast<const std::uint8_t *>(owner.constData()), int(owner.size()))};
+    return KeyRecordOf({*bytes, OwnerEntryOf(row.Owner, row.Group)});
 }
 
 } // namespace pelu

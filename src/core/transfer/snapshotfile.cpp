@@ -5,10 +5,13 @@
 #include "configstore.h"
 #include "configurationsource.h"
 #include "datapacket.h"
+#include "deviceimagefile.h"
+#include "fileownership.h"
 #include "portablefilename.h"
 #include "recordtable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace pelu {
@@ -32,7 +35,10 @@ QString freePath(const QString &folder, const QString &fileName)
     const QString base = QFileInfo(fileName).completeBaseName();
     const QString suffix = QFileInfo(fileName).suffix();
     QString path = folder + u'/' + fileName;
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    const auto taken = [](const QString &path) {
+        return QFileInfo::exists(path) || QFileInfo::exists(DeviceImagePathBeside(path));
+    };
+    for (int n = 2; taken(path); ++n)
         path = folder + u'/' + base + u'_' + QString::number(n) + u'.' + suffix;
     return path;
 }
@@ -53,10 +59,18 @@ QString SnapshotFileName(const QString &identification, const QDateTime &at)
 
 QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const QDateTime &at)
 {
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    if (!makeFolder(folder).isEmpty())
         throw CommandError(QStringLiteral("Neuspelo pravljenje direktorijuma: ") + QDir::toNativeSeparators(folder));
     const QString path = freePath(folder, SnapshotFileName(reading.identification, at));
-    SaveReading(path, reading, at, QStringLiteral("pre upisa"));
+    const QString imagePath = DeviceImagePathBeside(path);
+    if (const QString failure = SaveDeviceImage(imagePath, reading); !failure.isEmpty())
+        throw CommandError(QDir::toNativeSeparators(imagePath) + QStringLiteral(": ") + failure);
+    try {
+        SaveReading(path, reading, at, QStringLiteral("pre upisa"));
+    } catch (const CommandError &) {
+        QFile::remove(imagePath);
+        throw;
+    }
     return path;
 }
 
@@ -97,7 +111,31 @@ FileConfiguration ReadConfigurationFile(const QString &filePath)
         if (key.DeviceConfigID.value_or(QString()) == name)
             keys.push_back(std::move(key));
     }
-    return {name, ConfigurationToWriteFrom(settings, keys)};
+    return {name, ConfigurationToWriteFrom(settings, keys), {}};
+}
+
+QString PackedFromFirstSlotText()
+{
+    return QStringLiteral("Snimak nema sliku uredjaja: kljucevi se upisuju redom od mesta 1, a ne na mesta na "
+                          "kojima su bili.");
+}
+
+FileConfiguration ReadSnapshotToRestore(const QString &filePath)
+{
+    FileConfiguration file = ReadConfigurationFile(filePath);
+    const QString imagePath = DeviceImagePathBeside(filePath);
+    if (!QFileInfo::exists(imagePath)) {
+        file.packedNote = PackedFromFirstSlotText();
+        return file;
+    }
+    try {
+        const DeviceReading image = LoadDeviceImage(imagePath);
+        file.configuration = {
+            image.model, image.mode, image.onTime, image.minOffTime, KeyTableImage::exactly(image.slotBytes), {}};
+    } catch (const CommandError &error) {
+        file.packedNote = error.message() + QStringLiteral(".\r") + PackedFromFirstSlotText();
+    }
+    return file;
 }
 
 } // namespace pelu

@@ -16,8 +16,9 @@ QString DevicesFolder(const QString &exchangeFolder);
 QString SnapshotFileName(const QString &identification, const QDateTime &at);
 
 // Saves what a read took from the device as a configuration file in the export's form (its settings
-// row, then its keys in slot order) in the folder, made when missing, under SnapshotFileName (with
-// "_2", "_3", ... before the extension when that name is taken). The file is replaced atomically.
+// row, then its keys in slot order), and beside it the device's exact image (deviceimagefile.h), in the
+// folder, made when missing, under SnapshotFileName (with "_2", "_3", ... before the extension when
+// that name is taken). The files are written atomically; no configuration file stays without its image.
 // Returns the file's path; throws CommandError with the reason when the folder cannot be made or the
 // file cannot be written.
 QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const QDateTime &at);
@@ -31,7 +32,16 @@ struct FileConfiguration
 {
     QString name;
     ConfigurationToWrite configuration;
+    // Why the keys go back packed from slot 1 (PackedFromFirstSlotText); empty when the device's exact
+    // image is written back.
+    QString packedNote;
 };
 FileConfiguration ReadConfigurationFile(const QString &filePath);
+
+// What a restore writes from a snapshot or an exported configuration: the exact image beside it when
+// there is one, slot by slot with its settings as read; otherwise the file's configuration packed from
+// slot 1, with the reason in packedNote (a damaged image is named there).
+FileConfiguration ReadSnapshotToRestore(const QString &filePath);
+QString PackedFromFirstSlotText();
 
 } // namespace pelu

@@ -9,8 +9,6 @@ namespace pelu {
 
 namespace {
 
-constexpr std::size_t kNamedSlots = 10;
-
 QString keyText(const DeviceKeyRecord &key)
 {
     QString text = key.KeyID + QStringLiteral(", grupa ") + QString::number(key.Group);
@@ -93,15 +91,25 @@ WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWr
     if (parts.keys) {
         compareKeys(device.keySlots, keysAfter(configuration), preview);
         preview.notWritten = configuration.notWritten;
+        preview.invalidKeysRestored = configuration.keys.slotsWithInvalidKeys();
+        if (!configuration.keys.exact())
+            preview.invalidKeysInDevice = device.invalidKeySlots;
     }
     return preview;
 }
 
 QStringList PreviewLines(const WritePreview &preview)
 {
-    if (preview.nothingDiffers())
-        return {QStringLiteral("Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.")};
     QStringList lines;
+    if (!preview.invalidKeysInDevice.empty())
+        lines << QStringLiteral("Uredjaj sada sadrzi kljuceve sa pogresnom kontrolnom cifrom (mesta %1); upis ih "
+                                "brise, a snimak ih cuva.")
+                     .arg(SlotPlaces(preview.invalidKeysInDevice));
+    if (!preview.invalidKeysRestored.empty())
+        lines << QStringLiteral("Mesta %1: kljucevi sa pogresnom kontrolnom cifrom vracaju se kakvi su bili.")
+                     .arg(SlotPlaces(preview.invalidKeysRestored));
+    if (preview.nothingDiffers())
+        return lines << QStringLiteral("Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");
     if (!preview.settings.empty()) {
         lines << QStringLiteral("Podesavanja:");
         for (const WritePreview::SettingsChange &change : preview.settings) {
@@ -136,9 +144,13 @@ WriteCheck CheckWrittenConfiguration(const DeviceReading &device, const Configur
                                device.minOffTime != configuration.MinOffTime.value_or(-1);
     }
     if (parts.keys) {
+        const KeyTableImage &keys = configuration.keys;
         for (int slot = 0; slot < kKeyTableSlots; ++slot) {
-            const bool read = std::size_t(slot) < device.keySlots.size();
-            if (!read || device.keySlots[slot] != configuration.keys.slotAsRead(slot))
+            const bool differs =
+                keys.exact()
+                    ? std::size_t(slot) >= device.slotBytes.size() || device.slotBytes[slot] != keys.exactSlot(slot)
+                    : std::size_t(slot) >= device.keySlots.size() || device.keySlots[slot] != keys.slotAsRead(slot);
+            if (differs)
                 check.differingSlots.push_back(slot);
         }
     }
@@ -150,15 +162,8 @@ QString WriteCheckFailedMessage(const WriteCheck &check, const QString &snapshot
     QStringList what;
     if (check.settingsDiffer)
         what << QStringLiteral("podesavanja");
-    if (!check.differingSlots.empty()) {
-        QStringList keySlots;
-        for (std::size_t i = 0; i < std::min(check.differingSlots.size(), kNamedSlots); ++i)
-            keySlots << QString::number(check.differingSlots[i] + 1);
-        QString text = QStringLiteral("mesta tabele kljuceva ") + keySlots.join(QStringLiteral(", "));
-        if (check.differingSlots.size() > kNamedSlots)
-            text += QStringLiteral(" i jos ") + QString::number(check.differingSlots.size() - kNamedSlots);
-        what << text;
-    }
+    if (!check.differingSlots.empty())
+        what << QStringLiteral("mesta tabele kljuceva ") + SlotPlaces(check.differingSlots);
     return QStringLiteral("Provera upisa nije uspela!\r\rUredjaj ne sadrzi upisanu konfiguraciju; razlikuju se: ") +
            what.join(QStringLiteral("; ")) + QStringLiteral(".\r\rStanje uredjaja pre upisa sacuvano je u snimku:\r") +
            snapshotFileName;

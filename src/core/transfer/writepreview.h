@@ -30,6 +30,10 @@ struct WritePreview
     std::vector<KeyChange> changed;          // another group or owner
     int moved = 0;                           // keys that only go to another slot
     std::vector<DeviceKeyRecord> notWritten; // the rows after the 512th
+    // Slots (0..511) whose keys fail IsValidKeyId: held by the device now and not written back by a
+    // write from the store; or written back as they were from the device's image.
+    std::vector<int> invalidKeysInDevice;
+    std::vector<int> invalidKeysRestored;
 
     // True when the write leaves the device as it is.
     bool nothingDiffers() const;
@@ -49,7 +53,8 @@ struct WriteCheck
     bool equal() const { return !settingsDiffer && differingSlots.empty(); }
 };
 
-// Compares a read of the device after the write with the parts written.
+// Compares a read of the device after the write with the parts written; an image's slots byte for
+// byte.
 WriteCheck CheckWrittenConfiguration(const DeviceReading &device, const ConfigurationToWrite &configuration,
                                      WriteParts parts);
 

@@ -36,7 +36,7 @@ void StartRestore(MainWindow &mainWindow, QWidget *opener, QString filePath)
             return;
     }
     FileConfiguration file;
-    if (!runGuarded([&] { file = ReadConfigurationFile(filePath); }))
+    if (!runGuarded([&] { file = ReadSnapshotToRestore(filePath); }))
         return;
     if (!RequestAccess(link)) {
         dialogs().beep();
@@ -47,11 +47,12 @@ void StartRestore(MainWindow &mainWindow, QWidget *opener, QString filePath)
     }
     const QString fileName = QFileInfo(filePath).fileName();
     const WriteParts both{.settings = true, .keys = true};
-    SafeWriteJob job{std::move(file.configuration), both, fileName, folder};
+    SafeWriteJob job{file.configuration, both, fileName, folder};
     auto *window = new TfrmWriteDevice(mainWindow, {.parts = both,
                                                     .clear = {},
                                                     .job = [job] { return job; },
-                                                    .note = QStringLiteral("Vraca se u uredjaj: ") + fileName});
+                                                    .note = QStringLiteral("Vraca se u uredjaj: ") + fileName,
+                                                    .packedNote = file.packedNote});
     window->setWindowTitle(QStringLiteral("Vracanje snimka u uredjaj:"));
     showChildWindow(window, opener, CloseBox::Hidden);
 }

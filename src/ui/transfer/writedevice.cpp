@@ -58,7 +58,8 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
 
     auto *layout = new QVBoxLayout(this);
     if (!m_choice.note.isEmpty()) {
-        auto *note = new QLabel(m_choice.note);
+        const QString packed = m_choice.packedNote.isEmpty() ? QString() : u'\n' + m_choice.packedNote;
+        auto *note = new QLabel(QString(m_choice.note + packed).replace(u'\r', u'\n'));
         note->setObjectName(QStringLiteral("lblSource"));
         note->setWordWrap(true);
         layout->addWidget(note);
@@ -193,7 +194,8 @@ void TfrmWriteDevice::btnConfirmWriteClick()
                 QStringLiteral("Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio."));
     }
     if (end == TransferEnd::Completed)
-        m_result->setText(WriteVerifiedText());
+        m_result->setText(m_choice.packedNote.isEmpty() ? WriteVerifiedText()
+                                                        : WriteVerifiedText() + u' ' + PackedFromFirstSlotText());
     else if (readBack)
         m_result->setText(QStringLiteral("Uredjaj ne sadrzi upisanu konfiguraciju! Snimak za vracanje: ") +
                           m_write->snapshotFileName());

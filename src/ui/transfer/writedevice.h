@@ -26,6 +26,8 @@ struct WriteChoice
     std::function<SafeWriteJob()> job = {};
     // Shown above the gauges (the file written back by a restore); none when empty.
     QString note = {};
+    // Said before and after a restore that writes the keys packed from slot 1; none when empty.
+    QString packedNote = {};
 };
 
 // Writes a configuration into the device as a safe write: "Upisi" reads the device into a snapshot
