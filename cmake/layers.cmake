@@ -1,22 +1,25 @@
 # Every library of the program belongs to a layer, and a library links only libraries of layers below
-# its own. The check runs once every folder has been added (pelu_check_layers), so the build refuses a
-# link that goes upward or sideways between two windows' folders.
+# its own. The check runs once every folder has been added (pelu_check_layers), so the configuration
+# fails on a link that goes upward, or sideways between two libraries of one layer.
 #
-#   core     QtCore only: store, keys, settings, device, transfer, configs, report
-#   backend  one more driver backend beside the core (the device emulator)
-#   shell    what every window shares
-#   ui       the windows of one subsystem; never another subsystem's windows
-#   app      the composition root
-set(PELU_LAYER_RANK_core 1)
-set(PELU_LAYER_RANK_backend 2)
-set(PELU_LAYER_RANK_shell 3)
-set(PELU_LAYER_RANK_ui 4)
-set(PELU_LAYER_RANK_app 5)
+#   core-common    QtCore only, as is all of core: what every other library uses
+#   core-store     the store and its tables; the settings values beside it
+#   core-domain    keys, configurations, the report's layout
+#   core-device    the device link and its commands
+#   core-transfer  device work joining the store and the device
+#   backend        one more driver backend beside the core (the device emulator); its libraries may
+#                  build on each other
+#   drawing        QtGui without widgets: what both the windows and the command line draw
+#   shell          what every window shares
+#   ui             the windows of one subsystem; never another subsystem's windows
+#   app            the composition root
+set(PELU_LAYERS core-common core-store core-domain core-device core-transfer backend drawing shell ui app)
+set(PELU_LAYERS_LINKING_SIDEWAYS backend)
 
 # pelu_add_library(name LAYER layer SOURCES ... [PUBLIC ...] [PRIVATE ...])
 function(pelu_add_library name)
     cmake_parse_arguments(ARG "" "LAYER" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-    if(NOT DEFINED PELU_LAYER_RANK_${ARG_LAYER})
+    if(NOT ARG_LAYER IN_LIST PELU_LAYERS)
         message(FATAL_ERROR "${name}: unknown layer '${ARG_LAYER}'")
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -26,13 +29,13 @@ function(pelu_add_library name)
     set_property(GLOBAL APPEND PROPERTY PELU_LAYERED_TARGETS ${name})
 endfunction()
 
-# Fails the configuration when a layered target links one of the same or a higher layer (core and
-# backend libraries may use others of their own layer).
+# Fails the configuration when a layered target links one of a higher layer, or one of its own
+# layer where that layer does not allow it.
 function(pelu_check_layers)
     get_property(targets GLOBAL PROPERTY PELU_LAYERED_TARGETS)
     foreach(target ${targets})
         get_target_property(layer ${target} PELU_LAYER)
-        set(rank ${PELU_LAYER_RANK_${layer}})
+        list(FIND PELU_LAYERS ${layer} rank)
         get_target_property(links ${target} LINK_LIBRARIES)
         foreach(link ${links})
             if(NOT TARGET ${link})
@@ -42,8 +45,8 @@ function(pelu_check_layers)
             if(NOT link_layer)
                 continue()
             endif()
-            set(link_rank ${PELU_LAYER_RANK_${link_layer}})
-            if(link_rank GREATER rank OR (link_rank EQUAL rank AND rank GREATER 2))
+            list(FIND PELU_LAYERS ${link_layer} link_rank)
+            if(link_rank GREATER rank OR (link_rank EQUAL rank AND NOT layer IN_LIST PELU_LAYERS_LINKING_SIDEWAYS))
                 message(FATAL_ERROR "${target} (${layer}) must not link ${link} (${link_layer}): "
                                     "a library links only layers below its own")
             endif()

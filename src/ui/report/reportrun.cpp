@@ -13,6 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QTimer>
@@ -20,6 +21,16 @@
 namespace pelu {
 
 namespace {
+
+// A printer set up for reports: the whole paper is the drawing area, portrait; A4 unless the
+// system's default printer has a paper of its own.
+void prepareReportPrinter(QPrinter &printer)
+{
+    if (QPrinterInfo::defaultPrinter().isNull())
+        printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+}
 
 // "Report Status": the page being made, as "<text> <page>".
 class ReportStatus

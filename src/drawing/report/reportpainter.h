@@ -7,7 +7,6 @@
 #include <optional>
 
 class QPagedPaintDevice;
-class QPrinter;
 
 namespace pelu {
 
@@ -19,10 +18,6 @@ using ReportPageStarted = std::function<void(int page)>;
 // Liberation Sans. False when the device cannot be drawn on (a printer that cannot start).
 [[nodiscard]] bool paintReport(const ReportDocument &report, QPagedPaintDevice &device,
                                const ReportPageStarted &pageStarted = {});
-
-// A printer set up for reports: the whole paper is the drawing area, portrait; A4 unless the
-// system's default printer has a paper of its own.
-void prepareReportPrinter(QPrinter &printer);
 
 // The report as a PDF file's bytes, A4 portrait, with the text searchable; nothing when the PDF
 // could not be drawn.

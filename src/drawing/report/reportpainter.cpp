@@ -5,8 +5,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace pelu {
 
@@ -96,14 +94,6 @@ bool paintReport(const ReportDocument &report, QPagedPaintDevice &device, const 
             std::visit(draw, operation);
     }
     return painter.end();
-}
-
-void prepareReportPrinter(QPrinter &printer)
-{
-    if (QPrinterInfo::defaultPrinter().isNull())
-        printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(true);
 }
 
 std::optional<QByteArray> reportPdf(const ReportDocument &report, const QString &title,
