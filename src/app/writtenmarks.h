@@ -19,7 +19,6 @@ public:
 
     // The names to mark; the list repaints when they are other ones.
     void setChanged(QSet<QString> names);
-    bool isMarked(const QString &name) const { return m_changed.contains(name); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -45,9 +45,6 @@ public:
     QString snapshotFileName() const;
     const WriteResult &result() const { return m_result; }
     const WriteCheck &check() const { return m_check; }
-    const ReadGauges &snapshotGauges() const { return m_snapshotGauges; }
-    const WriteGauges &writeGauges() const { return m_writeGauges; }
-    const ReadGauges &verifyGauges() const { return m_verifyGauges; }
 
 private:
     TransferEnd end(TransferEnd end, WriteResult result);
