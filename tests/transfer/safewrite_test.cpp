@@ -320,6 +320,8 @@ TEST_F(SafeWriteTest, APulledCableEndsEachStepWithItsMessage)
         const WriteHistory lines = history();
         ASSERT_EQ(lines.entries.size(), 1u);
         EXPECT_EQ(lines.entries[0].result.text(), c.result);
+        // Not a write the device took: the configuration's changed mark and its door to visit stay.
+        EXPECT_EQ(ChangedSinceLastWrite(lines.entries, "Ulaz", configurationOf(test::keyRows(5))), std::nullopt);
     }
 }
 
