@@ -2,6 +2,7 @@
 #include "commanderror.h"
 #include "configurationreport.h"
 #include "qstringprinter.h"
+#include "reportpainter.h"
 #include "reportrun.h"
 
 #include <QFile>
@@ -173,6 +174,34 @@ TEST(ReportPdf, EveryTextStaysInsideItsFrameAndColumnForTheLongestValuesTheStore
     for (const char *whole :
          {"15dana", "00:00:00.000", "12:19:24.700", "31.12.2026", "WWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWWWW"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(whole))) << whole << " in " << texts.join(' ').toStdString();
+}
+
+// A text that is to shrink into its room is set at the size that fits it, not at the smallest size.
+TEST(ReportPdf, AShrunkTextIsSetAtTheSizeThatFits)
+{
+    const QString text = QStringLiteral("WWWWWWWWWW");
+    const ReportFont font{QStringLiteral("Arial"), 10};
+    QTemporaryDir folder;
+    const QString file = folder.filePath("uzak.pdf");
+    // The words of a page with the text at its own size, then with the text in that room.
+    const auto wordsWithRoom = [&](double room) {
+        ReportDocument report;
+        report.pages.push_back(
+            {{ReportText{{20, 30}, text, font}, ReportText{{20, 60}, text, font, room, ReportText::Fit::Shrink}}});
+        QFile pdf(file);
+        EXPECT_TRUE(pdf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pdf.write(reportPdf(report, QStringLiteral("Uzak")).value_or(QByteArray()));
+        pdf.close();
+        return firstPageWords(file);
+    };
+    const double natural = wordsWithRoom(0).value(0).millimetres.width();
+    ASSERT_GT(natural, 10);
+    const QList<WordBox> words = wordsWithRoom(natural * 0.8);
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words[1].text, text) << "shrunk, not cut";
+    const double shrunk = words[1].millimetres.width();
+    EXPECT_LE(shrunk, natural * 0.8 + 0.05);
+    EXPECT_GT(shrunk, natural * 0.7) << "set at " << shrunk / natural * 10 << " pt";
 }
 
 TEST(ReportPdf, A512KeyReportIsTenA4PagesOfSearchableText)
