@@ -32,6 +32,7 @@
 #include "toolbaricon.h"
 #include "unsavedchanges.h"
 #include "version.h"
+#include "windowrole.h"
 #include "writedevice.h"
 #include "writehistorywindow.h"
 #include "writtenmarks.h"
@@ -102,6 +103,7 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
     : QMainWindow(parent), m_link(link), m_actions(this), m_keysRegister(m_store.registerRows())
 {
     setObjectName(QStringLiteral("mainForm"));
+    announceWindowsByRole();
     setWindowTitle(QStringLiteral("PELU-20USB CONFIG MENAGMENT"));
     fitMinimumSizeToScreen();
     setEnabled(false);

@@ -42,6 +42,7 @@ Buttons addButtons(QBoxLayout *layout, QWidget *window, const QString &okName, c
 {
     auto *ok = new QPushButton(QStringLiteral("Potvrdi"));
     ok->setObjectName(okName);
+    ok->setDefault(true);
     auto *abort = new QPushButton(QStringLiteral("Odustani"));
     abort->setObjectName(abortName);
 

@@ -49,6 +49,8 @@ TfrmChangePassword::TfrmChangePassword(DeviceLink &link, std::function<void(bool
     m_password1 = passwordField("ledtPassword1");
     m_password2 = passwordField("ledtPassword2");
     auto *fields = new QGridLayout;
+    m_password1->setAccessibleName(QStringLiteral("Nova lozinka"));
+    m_password2->setAccessibleName(QStringLiteral("Nova lozinka, ponovo"));
     fields->addWidget(new QLabel(QStringLiteral("1.")), 0, 0);
     fields->addWidget(m_password1, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("2.")), 1, 0);
@@ -78,8 +80,6 @@ TfrmChangePassword::TfrmChangePassword(DeviceLink &link, std::function<void(bool
 
     connect(m_save, &QPushButton::clicked, this, &TfrmChangePassword::btnSavePasswordClick);
     // The save button is the window's default: Enter in either entry saves.
-    connect(m_password1, &QLineEdit::returnPressed, m_save, &QPushButton::click);
-    connect(m_password2, &QLineEdit::returnPressed, m_save, &QPushButton::click);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmChangePassword::btnCancelClick);
 }
 

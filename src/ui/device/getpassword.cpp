@@ -26,6 +26,7 @@ TfrmGetPasword::TfrmGetPasword(TfrmConnect &connection, DeviceLink &link, QWidge
     m_password = new QLineEdit;
     m_password->setObjectName(QStringLiteral("medtPassword"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setAccessibleName(QStringLiteral("Lozinka"));
     m_password->setMinimumWidth(m_password->fontMetrics().horizontalAdvance(QString(kMaxPasswordLength, u'*')) + 12);
     layout->addWidget(m_password);
 
@@ -49,7 +50,6 @@ TfrmGetPasword::TfrmGetPasword(TfrmConnect &connection, DeviceLink &link, QWidge
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, &TfrmGetPasword::bbtnPasswordOKClick);
-    connect(m_password, &QLineEdit::returnPressed, this, &TfrmGetPasword::bbtnPasswordOKClick);
     connect(abort, &QPushButton::clicked, this, &TfrmGetPasword::btnAbortClick);
 }
 

@@ -27,12 +27,14 @@ TfrmNewIdentification::TfrmNewIdentification(TfrmConnect &connection, DeviceLink
     m_identification = new QLineEdit;
     m_identification->setObjectName(QStringLiteral("edtNewIdentification"));
     m_identification->setMaxLength(kMaxCountedText);
+    m_identification->setAccessibleName(QStringLiteral("Nova identifikacija"));
     m_identification->setMinimumWidth(
         m_identification->fontMetrics().horizontalAdvance(QString(kMaxCountedText, u'n')) + 12);
     layout->addWidget(m_identification);
     layout->addWidget(new QLabel(QStringLiteral("(upisite test maksimalne duzine 31slovo)")));
 
     auto *write = windowButton(QStringLiteral("bbtnWriteIdentification"), QStringLiteral("Upisi u uredjaj"));
+    write->setDefault(true);
     auto *abort = windowButton(QStringLiteral("btnAbort"), QStringLiteral("Odustani"));
     clickOnEscape(this, abort);
     auto *row = new QHBoxLayout;
@@ -47,7 +49,6 @@ TfrmNewIdentification::TfrmNewIdentification(TfrmConnect &connection, DeviceLink
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(write, &QPushButton::clicked, this, &TfrmNewIdentification::bbtnWriteIdentificationClick);
-    connect(m_identification, &QLineEdit::returnPressed, write, &QPushButton::click);
     connect(abort, &QPushButton::clicked, this, &TfrmNewIdentification::btnAbortClick);
 }
 

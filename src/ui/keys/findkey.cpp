@@ -9,6 +9,7 @@
 #include "keyfieldvalidators.h"
 #include "keyholdingmodel.h"
 #include "keysacross.h"
+#include "labelname.h"
 #include "mainwindow.h"
 
 #include <QGridLayout>
@@ -80,9 +81,10 @@ TfrmFindKey::TfrmFindKey(MainWindow &mainWindow, QWidget *parent) : QWidget(pare
     auto *idLabel = new QLabel(QStringLiteral("ID kljuca:"));
     idLabel->setObjectName(QStringLiteral("lblID"));
     idLabel->setBuddy(m_crc);
+    nameKeyIdParts(QStringLiteral("ID kljuca"), m_crc, m_serial, m_family);
     auto *ownerLabel = new QLabel(QStringLiteral("ili vlasnik kljuca:"));
     ownerLabel->setObjectName(QStringLiteral("lblPrezimeIme"));
-    ownerLabel->setBuddy(m_owner);
+    nameByLabel(ownerLabel, m_owner);
     entry->addWidget(idLabel, 0, 0);
     entry->addLayout(identifier, 1, 0);
     entry->addWidget(ownerLabel, 0, 1);

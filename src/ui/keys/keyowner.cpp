@@ -8,6 +8,7 @@
 #include "keyfieldvalidators.h"
 #include "keylistcommands.h"
 #include "keysregister.h"
+#include "labelname.h"
 #include "mainwindow.h"
 #include "registercolumns.h"
 #include "tablemodel.h"
@@ -57,11 +58,12 @@ QLabel *dashLabel(const char *name)
     return dash;
 }
 
-// A small "R" button beside a field that clears it.
+// A small "R" button beside a field that clears it; a screen reader says what it clears.
 QPushButton *clearButton(const char *name, const QString &hint)
 {
     auto *button = new QPushButton(QStringLiteral("R"));
     button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(splitHint(hint).longText);
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("RR")) + 12);
     setWidgetHint(button, hint);
     return button;
@@ -129,12 +131,16 @@ QWidget *TfrmKeyOwner::buildEntryRow()
     connect(m_serial, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtSerialChange);
     connect(m_family, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtFWChange);
 
+    nameKeyIdParts(QStringLiteral("ID kljuca"), m_crc, m_serial, m_family);
+    idLabel->setBuddy(m_crc);
+
     m_deleteId = clearButton("btnDeleteID", QStringLiteral("Izbrisi tekst|Izbrisi tekst za ID kljuca"));
     connect(m_deleteId, &QPushButton::clicked, this, &TfrmKeyOwner::btnDeleteIDClick);
     auto *help = new QPushButton;
     help->setObjectName(QStringLiteral("bbtnIDhelp"));
     help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     help->setFixedWidth(m_deleteId->width() + 8);
+    help->setAccessibleName(QStringLiteral("Objasnjenje ID kljuca"));
     connect(help, &QPushButton::clicked, this, &TfrmKeyOwner::bbtnIDhelpClick);
 
     const EntryRefused refused = [this](const FieldEntry &entry) { refuseEntry(entry); };
@@ -142,6 +148,7 @@ QWidget *TfrmKeyOwner::buildEntryRow()
     m_group->setObjectName(QStringLiteral("sedtGrupa"));
     m_group->setValue(0);
     m_group->setFixedWidth(m_group->fontMetrics().horizontalAdvance(QStringLiteral("WWWW")) + 30);
+    nameByLabel(groupLabel, m_group);
     auto *deleteGroup = clearButton("btnDeleteGroup", QStringLiteral("Izbrisi tekst|Izbrisi tekst za Grupu"));
     connect(deleteGroup, &QPushButton::clicked, this, &TfrmKeyOwner::btnDeleteGroupClick);
 
@@ -150,6 +157,7 @@ QWidget *TfrmKeyOwner::buildEntryRow()
     m_owner->setMaxLength(kMaxOwnerLength);
     m_owner->setValidator(new EntryRuleValidator(&OwnerFieldEntry, refused, m_owner));
     m_owner->setMinimumWidth(m_owner->fontMetrics().horizontalAdvance(QString(22, u'W')));
+    nameByLabel(ownerLabel, m_owner);
     connect(m_owner, &QLineEdit::textChanged, this, &TfrmKeyOwner::ledtVlasnikChange);
     auto *deleteOwner = clearButton("btnDeleteOwner", QStringLiteral("Izbrisi tekst|Izbrisi tekst za Vlasnika kljuca"));
     connect(deleteOwner, &QPushButton::clicked, this, &TfrmKeyOwner::btnDeleteOwnerClick);
@@ -403,14 +411,6 @@ bool TfrmKeyOwner::FormKeyPress(QObject *field, QKeyEvent *event)
     case Qt::Key_Escape:
         m_cancel->click();
         return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        if (qobject_cast<QPushButton *>(field))
-            static_cast<QPushButton *>(field)->click();
-        else if (QPushButton *defaultButton = isRegisterMode() ? m_write : m_ok; defaultButton->isVisible())
-            defaultButton->click();
-        return true;
-    }
     default:
         // Every other key goes to its field, whose rule takes or refuses what it brings.
         return false;

@@ -56,6 +56,7 @@ TfrmConfigForm::TfrmConfigForm(MainWindow &mainWindow, QWidget *parent) : QWidge
 
     auto *ok = new QPushButton(QStringLiteral("Potvrdi"));
     ok->setObjectName(QStringLiteral("btnConfOK"));
+    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &TfrmConfigForm::btnConfOKClick);
     auto *cancel = new QPushButton(QStringLiteral("Odustani"));
     cancel->setObjectName(QStringLiteral("btnConfCancel"));
@@ -97,6 +98,8 @@ QGroupBox *TfrmConfigForm::buildDurationGroup(const QString &caption, const QStr
     auto *grid = new QGridLayout;
     for (int i = 0; i < 5; ++i) {
         fields[i] = new DurationPartSpin(prefix + QString::fromLatin1(parts[i].name), parts[i].maximum);
+        // Named by unit and group, so that a screen reader tells the five fields of each group apart.
+        fields[i]->setAccessibleName(caption + QLatin1Char(' ') + QString::fromLatin1(parts[i].label));
         fields[i]->setMinimumWidth(fields[i]->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 36);
         grid->addWidget(fields[i], 0, i);
         grid->addWidget(new QLabel(QString::fromLatin1(parts[i].label)), 1, i, Qt::AlignHCenter);

@@ -1,5 +1,8 @@
 #include "childwindow.h"
 
+#include "returnkey.h"
+#include "windowrole.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
@@ -115,8 +118,10 @@ void makeTransientFor(QWidget *window, QWidget *opener)
 
 void showChildWindow(QWidget *window, QWidget *opener, CloseBox closeBox)
 {
+    announceWindowsByRole();
     window->setAttribute(Qt::WA_DeleteOnClose);
     giveFixedBorder(window, closeBox);
+    confirmOnReturn(window);
     if (opener) {
         new OpenerLink(window, opener);
         centreOn(window, opener->window());

@@ -12,7 +12,7 @@ enum class CloseBox { Shown, Hidden };
 // window is a top-level window of its own (a Qt child would be disabled with its opener), transient
 // for the opener's window, and opens centred on it. It gets a fixed single border with only the
 // system menu: a close box unless it is hidden, no minimise or maximise button, and its layout fixes
-// its size to what its content asks for.
+// its size to what its content asks for. Return confirms as in a dialog (see confirmOnReturn).
 void showChildWindow(QWidget *window, QWidget *opener, CloseBox closeBox = CloseBox::Shown);
 
 // True while a window shown by showChildWindow for this opener is open.

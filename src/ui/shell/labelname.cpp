@@ -1,6 +1,7 @@
 #include "labelname.h"
 
 #include <QLabel>
+#include <QString>
 
 namespace pelu {
 
@@ -11,6 +12,13 @@ void nameByLabel(QLabel *label, QWidget *control)
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
     control->setAccessibleName(name);
+}
+
+void nameKeyIdParts(const QString &whose, QWidget *crc, QWidget *serial, QWidget *family)
+{
+    crc->setAccessibleName(whose + QStringLiteral(": CRC"));
+    serial->setAccessibleName(whose + QStringLiteral(": serijski broj"));
+    family->setAccessibleName(whose + QStringLiteral(": familija"));
 }
 
 } // namespace pelu

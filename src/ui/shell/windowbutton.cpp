@@ -8,7 +8,6 @@ QPushButton *windowButton(const QString &name, const QString &text)
 {
     auto *button = new QPushButton(text);
     button->setObjectName(name);
-    button->setAutoDefault(true);
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "devicelink.h"
 #include "dialogs.h"
 #include "escapeclick.h"
+#include "labelname.h"
 #include "masterkeytransfer.h"
 #include "windowbutton.h"
 #include "writewarning.h"
@@ -147,7 +148,11 @@ void TfrmChangeMaster::addMasterRow(QGridLayout *grid, int master, const QString
 
     auto *label = new QLabel(title);
     label->setObjectName(QLatin1String(titleNames[master]));
+    const QString whose = QString(title).remove(QLatin1Char(':')).simplified();
+    label->setBuddy(row.crc);
+    nameKeyIdParts(whose, row.crc, row.serial, row.family);
     auto *clear = windowButton(QStringLiteral("btnClr") + number, QStringLiteral("Brisi"));
+    clear->setAccessibleName(QStringLiteral("Brisi ") + whose);
     connect(clear, &QPushButton::clicked, this, [this, master] { clearMaster(master); });
 
     grid->addWidget(label, master, 0);

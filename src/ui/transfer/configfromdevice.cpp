@@ -20,7 +20,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +101,7 @@ QWidget *TfrmConfigFromDevice::buildProgressView()
     }
 
     m_read = windowButton(QStringLiteral("bbtnRead"), QStringLiteral("Procitaj"));
+    m_read->setDefault(true);
     m_abort = windowButton(QStringLiteral("btnAbort"), QStringLiteral("Odustani"));
     connect(m_read, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnReadClick);
     connect(m_abort, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnAbortClick);
@@ -167,8 +167,10 @@ QWidget *TfrmConfigFromDevice::buildSaveView()
 {
     QFrame *panel = newPanel(QStringLiteral("Panel2"));
     auto *fields = new QVBoxLayout(panel);
-    fields->addWidget(new QLabel(QStringLiteral("Naziv nove konfiguracije:")));
+    auto *nameLabel = new QLabel(QStringLiteral("Naziv nove konfiguracije:"));
+    fields->addWidget(nameLabel);
     m_name = new QLineEdit;
+    nameByLabel(nameLabel, m_name);
     m_name->setObjectName(QStringLiteral("edtImeConf"));
     m_name->setMaxLength(kNameLength);
     fields->addWidget(m_name);
@@ -180,10 +182,12 @@ QWidget *TfrmConfigFromDevice::buildSaveView()
     fields->addWidget(m_description);
     m_keepInvalidKeys = new QCheckBox;
     m_keepInvalidKeys->setObjectName(QStringLiteral("cboxKeepInvalidKeys"));
+    m_keepInvalidKeys->setAccessibleName(QStringLiteral("Snimi i neispravne kljuceve"));
     fields->addWidget(m_keepInvalidKeys);
     fields->addStretch();
 
     m_newOK = windowButton(QStringLiteral("bbtnNewOK"), QStringLiteral("Snimi"));
+    m_newOK->setDefault(true);
     m_newAbort = windowButton(QStringLiteral("btnNewAbort"), QStringLiteral("Odustani"));
     connect(m_newOK, &QPushButton::clicked, this, &TfrmConfigFromDevice::bbtnNewOKClick);
     connect(m_newAbort, &QPushButton::clicked, this, &TfrmConfigFromDevice::btnNewAbortClick);
@@ -302,16 +306,6 @@ void TfrmConfigFromDevice::closeEvent(QCloseEvent *event)
         return;
     }
     QWidget::closeEvent(event);
-}
-
-void TfrmConfigFromDevice::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QPushButton *defaultButton = m_progressView->isVisible() ? m_read : m_saveView->isVisible() ? m_newOK : nullptr;
-    if (enter && defaultButton && defaultButton->isEnabled())
-        defaultButton->click();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 } // namespace pelu

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +108,9 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_confirm = windowButton(QStringLiteral("btnConfirmWrite"), QStringLiteral("Potvrdi upis"));
     m_cancel = windowButton(QStringLiteral("bbtnCancel"), QStringLiteral("Odustani"));
     m_close = windowButton(QStringLiteral("btnClose"), QStringLiteral("Zatvori"));
+    // Only one of them shows at a time: Return runs the step the window is at.
+    for (QPushButton *step : {m_writeButton, m_confirm, m_close})
+        step->setDefault(true);
     connect(m_writeButton, &QPushButton::clicked, this, &TfrmWriteDevice::btnWriteDataClick);
     connect(m_confirm, &QPushButton::clicked, this, &TfrmWriteDevice::btnConfirmWriteClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmWriteDevice::bbtnCancelClick);
@@ -244,19 +246,6 @@ void TfrmWriteDevice::closeEvent(QCloseEvent *event)
     }
     m_main.deviceLink().ClosePipes();
     QWidget::closeEvent(event);
-}
-
-void TfrmWriteDevice::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QPushButton *defaultButton = m_writeButton->isVisible() ? m_writeButton
-                                 : m_confirm->isVisible()   ? m_confirm
-                                 : m_close->isVisible()     ? m_close
-                                                            : nullptr;
-    if (enter && defaultButton)
-        defaultButton->click();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 } // namespace pelu
