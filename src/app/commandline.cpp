@@ -41,6 +41,10 @@ const Subcommand kSubcommands[] = {
     {{"import"}, 1, "import DATOTEKA.puc          uvoz konfiguracija iz datoteke"},
     {{"export-csv"}, 2, "export-csv NAZIV DATOTEKA.csv  lista kljuceva u CSV (KeyID;Group;Owner)"},
     {{"import-csv"}, 2, "import-csv NAZIV DATOTEKA.csv  kljucevi iz CSV u konfiguraciju"},
+    {{"revoke"}, 1, "revoke ID [--yes]            povlaci kljuc iz svih konfiguracija (bez --yes samo ih navodi)"},
+    {{"devices"}, 0, "devices                      uredjaji sa kojima je program radio i njihovo stanje"},
+    {{"pending"}, 0, "pending                      uredjaji koji cekaju upis i sta se menja"},
+    {{"walk-list"}, 1, "walk-list DATOTEKA.pdf       lista obilaska uredjaja koji cekaju upis u PDF"},
     {{"report"}, 2, "report NAZIV DATOTEKA.pdf    izvestaj konfiguracije u PDF"},
     {{"device", "info"}, 0, "device info                  podaci o prikljucenom uredjaju"},
     {{"device", "read"}, 1, "device read DATOTEKA.puc     cita uredjaj u datoteku konfiguracije"},
@@ -62,7 +66,8 @@ QString usageText()
         "  -v, --version           verzija programa\n"
         "  --user-folder           rad u ~/PELU-20USB umesto u tekucem folderu\n"
         "  --json                  rezultat kao JSON umesto redova sa tabulatorima\n"
-        "  --yes                   potvrda unapred (upis u uredjaj, uvoz CSV sa odbijenim redovima)\n"
+        "  --yes                   potvrda unapred (upis u uredjaj, povlacenje kljuca, uvoz CSV sa odbijenim "
+        "redovima)\n"
         "  --password-file DATOTEKA  lozinka uredjaja iz datoteke (inace sa standardnog ulaza)\n"
         "\nQt opcije (-platform, -style, -reverse, ...) prihvataju se kao u svakom Qt programu.\n"
         "Greska: poruka na standardnom izlazu za greske i izlazni status 1; pogresna komandna linija: 2.\n");

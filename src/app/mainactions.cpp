@@ -51,6 +51,8 @@ constexpr ActionDef kActions[] = {
      true},
     {"actDeviceHistory", "Istorija &upisa", "", "Istorija upisa|Spisak upisa u uredjaje, sa snimkom stanja pre svakog",
      true},
+    {"actDevices", "U&redjaji", "",
+     "Uredjaji|Uredjaji sa kojima je program radio, da li sadrze svoju konfiguraciju i koji cekaju upis", true},
     {"actHelpManual", "&Uputstvo", "F1", "Uputstvo|Uputstvo za rad sa programom i uredjajem", true},
     {"actHelpAbout", "&O programu...", "", "About|Displays program information, version number, and copyright", true},
 };

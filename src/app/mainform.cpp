@@ -14,6 +14,7 @@
 #include "connect.h"
 #include "connectionwindow.h"
 #include "descriptionmemo.h"
+#include "deviceswindow.h"
 #include "dialogs.h"
 #include "gridcellwidth.h"
 #include "helpkey.h"
@@ -244,6 +245,7 @@ void TmainForm::buildControls()
     connect(m_actions["actDeviceRestore"], &QAction::triggered, this, [this] { StartRestore(*this, this); });
     connect(m_actions["actDeviceHistory"], &QAction::triggered, this,
             [this] { showChildWindow(new TfrmWriteHistory(*this), this); });
+    connect(m_actions["actDevices"], &QAction::triggered, this, &TmainForm::actDevicesExecute);
     connect(m_actions["actFileExport"], &QAction::triggered, this, &TmainForm::actFileExportExecute);
     connect(m_actions["actFileImport"], &QAction::triggered, this, &TmainForm::actFileImportExecute);
     connect(m_actions["actReport"], &QAction::triggered, this, &TmainForm::actReportExecute);
@@ -286,6 +288,7 @@ void TmainForm::buildMenus()
     device->addSeparator();
     device->addAction(m_actions["actDeviceRestore"]);
     device->addAction(m_actions["actDeviceHistory"]);
+    device->addAction(m_actions["actDevices"]);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Pomoc"));
     help->menuAction()->setStatusTip(QStringLiteral("Help topics"));
@@ -336,6 +339,7 @@ void TmainForm::buildToolBar()
         {"actKeysFind", "key-find"},
         {"actConnect", "connect"},
         {"actDeviceRestore", "device-restore"},
+        {"actDevices", "devices"},
         {"actFileImport", "import"},
         {"actFileExport", "export"},
     };
@@ -383,6 +387,7 @@ void TmainForm::buildToolBar()
     bar->addSeparator();
     addButton(m_actions["actConnect"], "tbtnConnect");
     addButton(MainActions::mirror(m_actions["actDeviceRestore"], QStringLiteral("Vrati snimak"), this), "tbtnRestore");
+    addButton(m_actions["actDevices"], "tbtnDevices");
 }
 
 void TmainForm::buildStatusBar()
@@ -690,6 +695,17 @@ void TmainForm::actReportExecute()
         RunReport(ConfigurationReport(source), name, m_store.WorkingFolder() + u'/' + DefaultReportFileName(name),
                   m_store.outsideWrites(), this);
     }));
+}
+
+void TmainForm::actDevicesExecute()
+{
+    auto print = [this](const ReportDocument &report, const QString &title, QWidget *parent) {
+        static_cast<void>(runGuarded([&] {
+            RunReport(report, title, m_store.WorkingFolder() + QStringLiteral("/Lista_obilaska.pdf"),
+                      m_store.outsideWrites(), parent);
+        }));
+    };
+    showChildWindow(new TfrmDevices(*this, print), this);
 }
 
 void TmainForm::bringToFront()

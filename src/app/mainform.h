@@ -68,6 +68,7 @@ public:
     void actFileExportExecute();
     void actFileImportExecute();
     void actReportExecute();
+    void actDevicesExecute();
     void dbgrdKeysTitleClick(const QString &fieldName);
     void TreeViewClick();
     void TreeViewDblClick();

@@ -126,6 +126,35 @@ void findKey(const CommandContext &context, CliResult &result)
                     {"slot", holding.slot}});
 }
 
+// Takes the key out of every configuration as one change; without --yes only names the
+// configurations that hold it, on standard error, and changes nothing.
+void revoke(const CommandContext &context, CliResult &result)
+{
+    const QString &keyId = context.request.command[1];
+    const bool confirmed = context.request.yes;
+    StoreSession session(context, confirmed);
+    if (!confirmed) {
+        QStringList holding;
+        for (const KeyHolding &key : FindKeyAcross(session.store(), keyId))
+            holding << key.configuration;
+        holding.removeDuplicates();
+        if (holding.isEmpty())
+            throw CommandError(QStringLiteral("Kljuc %1 nije ni u jednoj konfiguraciji").arg(keyId));
+        for (const QString &configuration : holding)
+            writeLine(context.streams.err, configuration);
+        throw CommandError(QStringLiteral("Nista nije promenjeno: potvrdite povlacenje kljuca iz %1 konfiguracija "
+                                          "sa --yes")
+                               .arg(holding.size()));
+    }
+    KeyUndoList undoList;
+    const std::vector<QString> changed = RevokeKeyAcross(session.store(), undoList, keyId);
+    if (changed.empty())
+        throw CommandError(QStringLiteral("Kljuc %1 nije ni u jednoj konfiguraciji").arg(keyId));
+    session.save();
+    for (const QString &configuration : changed)
+        result.add({{"configuration", configuration}});
+}
+
 void exportConfiguration(const CommandContext &context, PrintingDialogs &dialogs)
 {
     StoreSession session(context, false);
@@ -203,6 +232,8 @@ bool runStoreCommand(const CommandContext &context, PrintingDialogs &dialogs, Cl
         show(context, result);
     else if (name == QLatin1String("find-key"))
         findKey(context, result);
+    else if (name == QLatin1String("revoke"))
+        revoke(context, result);
     else if (name == QLatin1String("export"))
         exportConfiguration(context, dialogs);
     else if (name == QLatin1String("import"))

@@ -14,9 +14,10 @@ namespace pelu {
 int runSubcommand(int &argc, char **argv, const SubcommandRequest &request,
                   const std::function<std::unique_ptr<UsbDriver>()> &makeDriver)
 {
-    // Drawing the report's PDF needs the fonts of a GUI application, and never a display.
+    // Drawing a PDF (the report, the walk list) needs the fonts of a GUI application, and never a display.
     std::unique_ptr<QCoreApplication> application;
-    if (request.command.front() == QLatin1String("report")) {
+    const QString &command = request.command.front();
+    if (command == QLatin1String("report") || command == QLatin1String("walk-list")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);
     } else {

@@ -54,8 +54,8 @@ TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
     startMainForm();
     EXPECT_TRUE(form().isEnabled());
     EXPECT_EQ(enabledActions(), (QStringList{"actConfigNew", "actConnect", "actDeviceHistory", "actDeviceRestore",
-                                             "actFileExit", "actFileImport", "actHelpAbout", "actHelpManual",
-                                             "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
+                                             "actDevices", "actFileExit", "actFileImport", "actHelpAbout",
+                                             "actHelpManual", "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
     EXPECT_TRUE(treeTexts().isEmpty());
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
     EXPECT_EQ(keys().filter(), "DeviceConfigID = 'nemogu@aVarijant@'");
@@ -532,7 +532,7 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         {"Kljucevi",
          {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "&Pronadji kljuc...", "-",
           "Uvezi listu iz C&SV...", "Izvezi listu u &CSV...", "-", "Baza kljuceva sa imenima vlasnika"}},
-        {"Uredjaj", {"Povezivanje", "-", "&Vrati snimak u uredjaj...", "Istorija &upisa"}},
+        {"Uredjaj", {"Povezivanje", "-", "&Vrati snimak u uredjaj...", "Istorija &upisa", "U&redjaji"}},
         {"&Pomoc", {"&Uputstvo", "&O programu..."}},
         {"PopupMenuSettings", {"Nova", "Brisi", "Kopiraj kao"}},
         {"PopupMenuKeys",
@@ -611,12 +611,13 @@ TEST_F(MainForm, ToolbarButtonsRunTheirCommandsInOrderAroundTheCounter)
         else
             entries << "counter";
     }
-    EXPECT_EQ(entries, (QStringList{"tbtnConfNew=actConfigNew", "tbtnConfDelete=actConfigDelete",
-                                    "tbtnConfCopyAs=actConfigCopyAs", "tbtnConfEditNote=actConfigEditNote", "-",
-                                    "tbtnConfig=actSettings", "tbtnAddOwner=actKeysAddNew",
-                                    "tbtnEditOwner=actKeysEditOwner", "tbtnDeleteOwner=actKeysDeleteOne",
-                                    "tbtnDeleteAllOwners=actKeysDeleteAllItem", "tbtnFindKey=actKeysFind", "counter",
-                                    "-", "tbtnConnect=actConnect", "tbtnRestore=actDeviceRestoreItem"}));
+    EXPECT_EQ(
+        entries,
+        (QStringList{"tbtnConfNew=actConfigNew", "tbtnConfDelete=actConfigDelete", "tbtnConfCopyAs=actConfigCopyAs",
+                     "tbtnConfEditNote=actConfigEditNote", "-", "tbtnConfig=actSettings", "tbtnAddOwner=actKeysAddNew",
+                     "tbtnEditOwner=actKeysEditOwner", "tbtnDeleteOwner=actKeysDeleteOne",
+                     "tbtnDeleteAllOwners=actKeysDeleteAllItem", "tbtnFindKey=actKeysFind", "counter", "-",
+                     "tbtnConnect=actConnect", "tbtnRestore=actDeviceRestoreItem", "tbtnDevices=actDevices"}));
     auto *counter = child<QLineEdit>("ledtUkupnoVlasnika");
     const QList<QLabel *> labels = counter->parentWidget()->findChildren<QLabel *>();
     ASSERT_EQ(labels.size(), 1);
@@ -644,7 +645,7 @@ TEST_F(MainForm, ToolbarButtonsStandInOneLineAndTheirIconsFadeWhenDisabled)
     startMainForm();
     auto *bar = child<QToolBar>("ToolBar");
     const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"));
-    ASSERT_EQ(buttons.size(), 12);
+    ASSERT_EQ(buttons.size(), 13);
     for (QToolButton *button : buttons) {
         const QString name = button->objectName();
         const QIcon icon = button->icon();

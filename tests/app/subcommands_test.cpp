@@ -71,7 +71,8 @@ TEST_F(Subcommands, WrongCommandLinesGiveStatusTwoAndALookCreatesNoStore)
         {{"lists"}, 2, "pelu-admin: nepoznata komanda 'lists'"},
         {{"show"}, 2, "pelu-admin: komanda 'show' trazi: show NAZIV"},
         {{"export", "Ulaz"}, 2, "trazi: export NAZIV DATOTEKA.puc"},
-        {{"devices"}, 2, "nepoznata komanda 'devices'"},
+        {{"device"}, 2, "nepoznata komanda 'device'"},
+        {{"revoke"}, 2, "trazi: revoke ID"},
         {{"--json"}, 2, "--json, --yes i --password-file idu samo uz komandu"},
         {{"-x", "list"}, 2, "nepoznata opcija 'x'"},
     };
@@ -100,11 +101,14 @@ TEST_F(Subcommands, AWholeProcessPrintsOnItsStreamsAndDrawsWithoutADisplay)
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
     EXPECT_EQ(list.out, "Garaza\t1\t512\tPELU-20USB\nUlaz\t2\t4\tPELU-20USB\n");
 
-    const Answer report = run({"report", "Garaza", path("garaza.pdf")});
-    EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
-    QFile pdf(path("garaza.pdf"));
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    for (const QStringList &drawing :
+         {QStringList{"report", "Garaza", path("garaza.pdf")}, QStringList{"walk-list", path("obilazak.pdf")}}) {
+        const Answer answer = run(drawing);
+        EXPECT_EQ(answer.exitCode, 0) << answer.err.toStdString();
+        QFile pdf(drawing.last());
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    }
 
     const Answer missing = run({"show", "Nema"});
     EXPECT_EQ(missing.exitCode, 1);

@@ -92,3 +92,34 @@ TEST_F(DeviceCommands, TheDevicesPasswordComesFromAFileOrTheInput)
 
 } // namespace
 } // namespace pelu::test
+
+namespace pelu::test {
+namespace {
+
+// A lost key taken out of both doors on the command line makes the written door wait for a write
+// until it is written again; without --yes nothing changes.
+TEST_F(DeviceCommands, ARevokedKeyMakesItsDoorPendingUntilItIsWrittenAgain)
+{
+    m_device->state().identification = "Ulazna vrata";
+    ASSERT_EQ(run({.command = {"device", "write", "Ulaz"}, .yes = true}).exitCode, 0);
+    const Answer devices = run({{"devices"}});
+    EXPECT_EQ(devices.exitCode, 0) << devices.err.toStdString();
+    EXPECT_TRUE(devices.out.startsWith("Ulazna vrata\tPELU-20USB\t")) << devices.out.toStdString();
+    EXPECT_TRUE(devices.out.endsWith("\tUlaz\tprovereno\tu skladu\n")) << devices.out.toStdString();
+    EXPECT_EQ(run({{"pending"}}).out, "");
+
+    const QByteArray before = storeBytes();
+    const Answer listed = run({{"revoke", kAna}});
+    EXPECT_EQ(listed.exitCode, 1);
+    EXPECT_TRUE(listed.err.startsWith("Garaza\nUlaz\n")) << listed.err.toStdString();
+    EXPECT_EQ(storeBytes(), before);
+    EXPECT_EQ(run({.command = {"revoke", kBora.toLower()}, .yes = true}).out, "Ulaz\n");
+    EXPECT_EQ(run({.command = {"revoke", kBora}, .yes = true}).exitCode, 1) << "no configuration holds it any more";
+    EXPECT_EQ(run({{"pending"}}).out, "Ulazna vrata\tUlaz\t-1 kljuc, 1 kljuc na drugom mestu\n");
+
+    ASSERT_EQ(run({.command = {"device", "write", "Ulaz"}, .yes = true}).exitCode, 0);
+    EXPECT_EQ(run({{"pending"}}).out, "");
+}
+
+} // namespace
+} // namespace pelu::test

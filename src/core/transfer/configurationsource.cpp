@@ -22,4 +22,25 @@ ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &setting
             KeyTableImage(std::move(keys)), std::move(notWritten)};
 }
 
+QHash<QString, ConfigurationToWrite> ConfigurationsToWrite(ConfigStore &store, const QSet<QString> &names)
+{
+    QHash<QString, ConfigurationToWrite> configurations;
+    if (names.isEmpty())
+        return configurations;
+    QHash<QString, std::vector<KeyRecord>> keys;
+    Table &keyTable = store.cdsConfigKeys();
+    const size_t configField = size_t(keyTable.fieldIndex(u"DeviceConfigID"));
+    keyTable.forEachIndexedRow([&](RowView row) {
+        const QString name = row[configField].toString();
+        if (names.contains(name))
+            keys[name].push_back(store.keyRows().of(row));
+    });
+    for (const ConfigurationRecord &configuration : store.settingsRows().rows()) {
+        const QString name = configuration.DeviceConfigID.value_or(QString());
+        if (names.contains(name) && !configurations.contains(name))
+            configurations.insert(name, ConfigurationToWriteFrom(configuration, keys.value(name)));
+    }
+    return configurations;
+}
+
 } // namespace pelu

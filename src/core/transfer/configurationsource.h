@@ -3,6 +3,9 @@
 #include "devicewrite.h"
 #include "records.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace pelu {
 
 class ConfigStore;
@@ -14,5 +17,9 @@ ConfigurationToWrite CurrentConfigurationToWrite(ConfigStore &store);
 
 // A configuration to write from its settings row and its key rows in list order, taken as above.
 ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &settings, const std::vector<KeyRecord> &rows);
+
+// The configurations of these names that the store holds, each as a write takes it (with its key
+// rows in the key list's order).
+QHash<QString, ConfigurationToWrite> ConfigurationsToWrite(ConfigStore &store, const QSet<QString> &names);
 
 } // namespace pelu

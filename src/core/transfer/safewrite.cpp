@@ -1,6 +1,7 @@
 #include "safewrite.h"
 
 #include "commanderror.h"
+#include "deviceregister.h"
 #include "dialogs.h"
 #include "snapshotfile.h"
 
@@ -116,6 +117,7 @@ TransferEnd SafeWrite::end(TransferEnd end, WriteResult result)
 {
     m_result = result;
     recordAttempt();
+    noteInRegister();
     m_operation.finish(end);
     return end;
 }
@@ -125,17 +127,30 @@ void SafeWrite::recordAttempt()
     const WriteDigests digests = result().kind == WriteResult::FailedBefore || result().kind == WriteResult::Cancelled
                                      ? WriteDigests{}
                                      : DigestsOfWrite(m_job.configuration, m_job.parts);
-    const WriteHistoryEntry entry{m_startedAt.isValid() ? m_startedAt : m_clock(),
-                                  m_snapshot.identification,
-                                  m_snapshot.model,
-                                  m_snapshot.version,
-                                  m_job.source,
-                                  WrittenPartsText(m_job.parts),
-                                  snapshotFileName(),
-                                  m_result,
-                                  digests.settings,
-                                  digests.keys};
+    const WriteHistoryEntry entry{attemptTime(),      m_snapshot.identification,
+                                  m_snapshot.model,   m_snapshot.version,
+                                  m_job.source,       WrittenPartsText(m_job.parts),
+                                  snapshotFileName(), m_result,
+                                  digests.settings,   digests.keys};
     RecordInWriteHistory(m_job.devicesFolder, entry);
+}
+
+QDateTime SafeWrite::attemptTime() const
+{
+    return m_startedAt.isValid() ? m_startedAt : m_clock();
+}
+
+void SafeWrite::noteInRegister()
+{
+    // Only a device that was read is known by its identification.
+    if (m_snapshot.model.isEmpty())
+        return;
+    const DeviceSummary device{m_snapshot.model, m_snapshot.maxKeys, m_snapshot.version, m_snapshot.identification};
+    const QDateTime at = attemptTime();
+    m_registerFailure =
+        m_result.kind == WriteResult::Verified
+            ? NoteDeviceWritten(m_job.devicesFolder, device, m_job.source, m_job.configuration, m_job.parts, at)
+            : NoteDeviceSeen(m_job.devicesFolder, device, at);
 }
 
 } // namespace pelu

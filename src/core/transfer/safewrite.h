@@ -45,10 +45,15 @@ public:
     QString snapshotFileName() const;
     const WriteResult &result() const { return m_result; }
     const WriteCheck &check() const { return m_check; }
+    // Why the device register could not note the attempt's device (and what a verified write put into
+    // it); empty when it did.
+    const QString &registerFailure() const { return m_registerFailure; }
 
 private:
     TransferEnd end(TransferEnd end, WriteResult result);
     void recordAttempt();
+    void noteInRegister();
+    QDateTime attemptTime() const;
 
     DeviceLink &m_link;
     DeviceOperation &m_operation;
@@ -61,6 +66,7 @@ private:
     WritePreview m_preview;
     WriteCheck m_check;
     WriteResult m_result;
+    QString m_registerFailure;
     ReadGauges m_snapshotGauges;
     WriteGauges m_writeGauges;
     ReadGauges m_verifyGauges;

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "dialogs.h"
+#include "historyline.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,28 +18,22 @@ namespace {
 const QString kHistoryFileName = QStringLiteral("Istorija_upisa.txt");
 const QByteArray kHeader = "# Istorija upisa u uredjaje PELU-20USB: vreme, identifikacija, model, verzija, "
                            "konfiguracija, upisano, snimak, ishod, otisci podesavanja i kljuceva\n";
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr int kFieldCount = 10;
 
 const QString kFailedAtFramePrefix = QStringLiteral("neuspelo na okviru ");
 
-// A value on one line between tabs: tabs and line breaks become blanks.
-QString oneLine(QString value)
-{
-    for (QChar &c : value) {
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    }
-    return value;
-}
-
 QByteArray lineOf(const WriteHistoryEntry &entry)
 {
-    const QStringList fields{entry.at.toString(kTimeFormat), oneLine(entry.identification),
-                             oneLine(entry.model),           oneLine(entry.version),
-                             oneLine(entry.source),          oneLine(entry.written),
-                             oneLine(entry.snapshotFile),    entry.result.text(),
-                             entry.settingsDigest,           entry.keysDigest};
+    const QStringList fields{entry.at.toString(kHistoryTimeFormat),
+                             OneLineField(entry.identification),
+                             OneLineField(entry.model),
+                             OneLineField(entry.version),
+                             OneLineField(entry.source),
+                             OneLineField(entry.written),
+                             OneLineField(entry.snapshotFile),
+                             entry.result.text(),
+                             entry.settingsDigest,
+                             entry.keysDigest};
     return fields.join(u'\t').toUtf8() + '\n';
 }
 
@@ -52,7 +47,7 @@ std::optional<WriteHistoryEntry> entryOf(const QByteArray &line)
     if (fields.size() != kFieldCount)
         return std::nullopt;
     WriteHistoryEntry entry;
-    entry.at = QDateTime::fromString(fields[0], kTimeFormat);
+    entry.at = QDateTime::fromString(fields[0], kHistoryTimeFormat);
     const std::optional<WriteResult> result = WriteResult::fromText(fields[7]);
     if (!entry.at.isValid() || !result)
         return std::nullopt;
@@ -119,24 +114,12 @@ QString WriteHistoryPath(const QString &devicesFolder)
 WriteHistory ReadWriteHistory(const QString &filePath)
 {
     WriteHistory history;
-    QFile file(filePath);
-    if (!file.exists())
-        return history;
-    if (!QFileInfo(filePath).isFile() || !file.open(QIODevice::ReadOnly)) {
-        history.error = file.errorString();
-        return history;
-    }
-    const QByteArray bytes = file.readAll();
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
+    history.error = ForEachLineOf(filePath, [&history](const QByteArray &line) {
         if (std::optional<WriteHistoryEntry> entry = entryOf(line))
             history.entries.push_back(std::move(*entry));
         else
             ++history.damagedLines;
-    }
+    });
     return history;
 }
 

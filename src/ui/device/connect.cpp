@@ -4,7 +4,10 @@
 #include "childwindow.h"
 #include "commands.h"
 #include "configstore.h"
+#include "configurationlookup.h"
 #include "devicelink.h"
+#include "deviceregister.h"
+#include "devicesoverview.h"
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "forcedcolour.h"
@@ -22,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -69,7 +73,15 @@ void TfrmConnect::buildControls()
     m_tree->setMinimumSize(m_tree->fontMetrics().horizontalAdvance(QString(52, u'n')),
                            m_tree->fontMetrics().lineSpacing() * 14);
     colourTree(false);
-    layout->addWidget(m_tree, 1);
+    m_pendingHint = new QLabel;
+    m_pendingHint->setObjectName(QStringLiteral("lblPendingWrite"));
+    m_pendingHint->setWordWrap(true);
+    m_pendingHint->setMaximumWidth(m_tree->minimumWidth());
+    m_pendingHint->hide();
+    auto *summary = new QVBoxLayout;
+    summary->addWidget(m_tree, 1);
+    summary->addWidget(m_pendingHint);
+    layout->addLayout(summary, 1);
 
     auto *buttons = new QVBoxLayout;
     layout->addLayout(buttons);
@@ -173,6 +185,31 @@ void TfrmConnect::CreateTreeViewFromDevice()
     showTree(summary);
     if (summary.accessOpen)
         colourTree(true);
+    if (summary.identification)
+        showWhatTheDeviceAwaits();
+}
+
+void TfrmConnect::showWhatTheDeviceAwaits()
+{
+    ConfigStore &store = m_main.store();
+    const QString folder = DevicesFolder(store.exchangeFolder());
+    QString hint;
+    if (const QString failure = NoteDeviceSeen(folder, m_summary, QDateTime::currentDateTime()); !failure.isEmpty())
+        hint = QStringLiteral("Registar uredjaja nije azuriran: ") + failure;
+    const DevicesOverview overview = ReadDevicesOverview(store, folder);
+    const DeviceOverview *device = FindDevice(overview, *m_summary.identification);
+    if (device && device->status.kind == DeviceStatus::AwaitsWrite &&
+        MoveToConfiguration(store, device->configuration)) {
+        m_main.ShowCurrentConfiguration();
+        m_settings->setChecked(device->status.differences.settings);
+        m_keys->setChecked(device->status.differences.keys);
+        hint = QStringLiteral("Uredjaj ceka upis konfiguracije \"%1\" (%2). Konfiguracija je izabrana za upis; "
+                              "upisuje se tek na \"Upisi u uredjaj\".")
+                   .arg(device->configuration, device->status.differences.text()) +
+               (hint.isEmpty() ? QString() : u'\n' + hint);
+    }
+    m_pendingHint->setText(hint);
+    m_pendingHint->setVisible(!hint.isEmpty());
 }
 
 void TfrmConnect::showTree(const DeviceSummary &summary)

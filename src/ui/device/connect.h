@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -57,6 +58,9 @@ private:
     void buildControls();
     QPushButton *addButton(const char *name, const QString &text, void (TfrmConnect::*handler)());
     void showTree(const DeviceSummary &summary);
+    // Notes the device in the register; when it waits for a write of a configuration, says so and
+    // chooses that configuration and the parts that differ for the write.
+    void showWhatTheDeviceAwaits();
     void clearTree();
     // Refused access: the tree light red and cleared, and a beep.
     void refuse();
@@ -67,6 +71,7 @@ private:
     MainWindow &m_main;
     DeviceLink &m_link;
     QTreeWidget *m_tree = nullptr;
+    QLabel *m_pendingHint = nullptr;
     QCheckBox *m_settings = nullptr;
     QCheckBox *m_keys = nullptr;
     QList<QWidget *> m_deviceControls; // disabled for a device of another model

@@ -1,6 +1,7 @@
 #include "findkey.h"
 
 #include "configstore.h"
+#include "configurationlookup.h"
 #include "devicekeyrecord.h"
 #include "dialogs.h"
 #include "escapeclick.h"
@@ -252,14 +253,7 @@ void TfrmFindKey::dbgrdFoundKeysDblClick()
         return;
     const KeyHolding holding = m_model->holdings()[size_t(index.row())];
     ConfigStore &store = m_main.store();
-    Table &settings = store.cdsConfigSettings();
-    const int nameField = settings.fieldIndex(u"DeviceConfigID");
-    for (int row = 0; row < settings.recordCount(); ++row) {
-        if (settings.valueAt(row, nameField).toString() == holding.configuration) {
-            settings.moveTo(row);
-            break;
-        }
-    }
+    static_cast<void>(MoveToConfiguration(store, holding.configuration));
     m_main.ShowCurrentConfiguration();
     Table &keys = store.cdsConfigKeys();
     const int idField = keys.fieldIndex(u"KeyID");

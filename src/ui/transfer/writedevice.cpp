@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "configurationsource.h"
+#include "dialogs.h"
 #include "escapeclick.h"
 #include "mainwindow.h"
 #include "snapshotfile.h"
@@ -207,6 +208,8 @@ void TfrmWriteDevice::btnConfirmWriteClick()
 
 void TfrmWriteDevice::attemptEnded(bool showResult)
 {
+    if (m_write && !m_write->registerFailure().isEmpty())
+        dialogs().warning(QStringLiteral("Registar uredjaja nije azuriran:\r") + m_write->registerFailure());
     if (m_choice.clear)
         m_choice.clear();
     m_main.store().cdsConfigKeys().first();

@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "escapeclick.h"
+#include "listinggrid.h"
 #include "mainwindow.h"
 #include "restoredevice.h"
 #include "snapshotfile.h"
@@ -9,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -38,16 +38,7 @@ TfrmWriteHistory::TfrmWriteHistory(MainWindow &mainWindow, QWidget *parent)
     setWindowTitle(QStringLiteral("Istorija upisa u uredjaje:"));
     auto *layout = new QVBoxLayout(this);
 
-    m_grid = new QTableWidget(0, ColumnCount);
-    m_grid->setObjectName(QStringLiteral("grdHistory"));
-    m_grid->setAccessibleName(QStringLiteral("Istorija upisa"));
-    m_grid->setHorizontalHeaderLabels(columnTitles());
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setWordWrap(false);
+    m_grid = listingGrid(QStringLiteral("grdHistory"), QStringLiteral("Istorija upisa"), columnTitles());
     m_grid->setMinimumSize(1180, 320);
     layout->addWidget(m_grid);
 
@@ -79,19 +70,9 @@ void TfrmWriteHistory::refresh()
     for (int row = 0; row < count; ++row) {
         // Newest first.
         const WriteHistoryEntry &entry = m_history.entries[std::size_t(count - 1 - row)];
-        const QString cells[ColumnCount] = {entry.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                            entry.result.text(),
-                                            entry.source,
-                                            entry.written,
-                                            entry.identification,
-                                            entry.model,
-                                            entry.version,
-                                            entry.snapshotFile};
-        for (int column = 0; column < ColumnCount; ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            item->setToolTip(cells[column]); // a long snapshot name is cut in its column
-            m_grid->setItem(row, column, item);
-        }
+        setListingRow(m_grid, row,
+                      {entry.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), entry.result.text(), entry.source,
+                       entry.written, entry.identification, entry.model, entry.version, entry.snapshotFile});
     }
     m_grid->resizeColumnsToContents();
     QString damage;

@@ -1,0 +1,97 @@
+#include "doorcommands.h"
+
+#include "atomicfile.h"
+#include "cliresult.h"
+#include "commanderror.h"
+#include "configstore.h"
+#include "datetimetext.h"
+#include "devicesoverview.h"
+#include "reportpainter.h"
+#include "snapshotfile.h"
+#include "walklist.h"
+
+#include <QFileInfo>
+
+namespace pelu {
+
+namespace {
+
+QString timeText(const QDateTime &at)
+{
+    return at.isValid() ? dayMonthYearText(at) : QString();
+}
+
+// The register against the store; what could not be read of it is said on the error stream.
+DevicesOverview readOverview(const CommandContext &context)
+{
+    ConfigStore store;
+    store.LoadStore(ConfigStore::Access::ReadOnly, context.storeFolder);
+    DevicesOverview overview = ReadDevicesOverview(store, DevicesFolder(store.exchangeFolder()));
+    for (const QString &error : overview.errors)
+        writeLine(context.streams.err, error);
+    if (overview.damagedLines > 0)
+        writeLine(context.streams.err,
+                  QStringLiteral("Neprocitanih redova istorije i registra uredjaja: %1").arg(overview.damagedLines));
+    return overview;
+}
+
+void devices(const CommandContext &context, CliResult &result)
+{
+    bool unidentified = false;
+    for (const DeviceOverview &device : readOverview(context).devices) {
+        const std::optional<WriteHistoryEntry> &last = device.lastWrite;
+        result.add({{"identification", DeviceDisplayName(device.identification)},
+                    {"model", device.model},
+                    {"version", device.version},
+                    {"capacity", device.capacity ? QVariant(*device.capacity) : QVariant()},
+                    {"firstSeen", timeText(device.firstSeen)},
+                    {"lastSeen", timeText(device.lastSeen)},
+                    {"lastWrite", last ? timeText(last->at) : QString()},
+                    {"configuration", device.configuration},
+                    {"result", last ? last->result.text() : QString()},
+                    {"status", device.status.text()}});
+        unidentified = unidentified || device.identification.isEmpty();
+    }
+    if (unidentified)
+        writeLine(context.streams.err, MissingIdentificationAdvice());
+}
+
+void pending(const CommandContext &context, CliResult &result)
+{
+    for (const DeviceOverview &door : DoorsToVisit(readOverview(context)))
+        result.add({{"identification", DeviceDisplayName(door.identification)},
+                    {"configuration", door.configuration},
+                    {"differs", door.status.differences.text()}});
+}
+
+void walkList(const CommandContext &context)
+{
+    const QString &path = context.request.command[1];
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
+        throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
+    const std::optional<QByteArray> pdf = reportPdf(
+        WalkList(WalkListDoors(DoorsToVisit(readOverview(context))), QDateTime::currentDateTime()), WalkListTitle());
+    if (!pdf)
+        throw CommandError(QStringLiteral("Lista obilaska nije napravljena: %1").arg(path));
+    if (const QString failure = writeFileAtomically(path, *pdf); !failure.isEmpty())
+        throw CommandError(QStringLiteral("Datoteka nije upisana: %1\r%2").arg(path, failure));
+}
+
+} // namespace
+
+bool runDoorCommand(const CommandContext &context, CliResult &result)
+{
+    const QString &name = context.request.command.front();
+    if (name == QLatin1String("devices"))
+        devices(context, result);
+    else if (name == QLatin1String("pending"))
+        pending(context, result);
+    else if (name == QLatin1String("walk-list"))
+        walkList(context);
+    else
+        return false;
+    return true;
+}
+
+} // namespace pelu
