@@ -71,14 +71,13 @@ void writeImportFile()
 
 void BM_ImportTwoHundredConfigurations(benchmark::State &state)
 {
-    answers().fileName = ImportFile;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(QStringLiteral("data")).removeRecursively();
         pelu::ConfigStore store;
         store.LoadStore();
         state.ResumeTiming();
-        pelu::ImportConfigurations(store, [] {});
+        pelu::ConfigurationImport(store, ImportFile).apply([](const QString &) {});
         if (store.cdsConfigKeys().recordCount() != Configurations * KeysPerConfiguration)
             state.SkipWithError("not every key was imported");
     }
@@ -96,9 +95,8 @@ void BM_ExportOneConfiguration(benchmark::State &state)
     store.keyRows().append(keys);
     store.cdsConfigKeys().setFilter(pelu::ConfigStore::configurationFilter(QStringLiteral("Ulaz")));
     store.cdsConfigKeys().setFiltered(true);
-    answers().fileName = ExportFile;
     for (auto _ : state)
-        pelu::ExportCurrentConfiguration(store, QDate(2024, 1, 31));
+        pelu::ExportCurrentConfiguration(store, ExportFile);
     if (QFile(ExportFile).size() < KeysPerConfiguration * 100)
         state.SkipWithError("the file does not hold the keys");
 }

@@ -204,13 +204,13 @@ void BM_RefreshRegister(benchmark::State &state)
 
 void BM_Import(benchmark::State &state)
 {
-    answers().fileName = scaleFolder(int(state.range(0))) + u'/' + ImportFile;
+    const QString importFile = scaleFolder(int(state.range(0))) + u'/' + ImportFile;
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<pelu::ConfigStore>();
         loadIn(*store, smallStoreFolder());
         state.ResumeTiming();
-        pelu::ImportConfigurations(*store, [] {});
+        pelu::ConfigurationImport(*store, importFile).apply([](const QString &) {});
         state.PauseTiming();
         if (store->cdsConfigSettings().recordCount() != SmallConfigurations + 1)
             state.SkipWithError("the configuration was not imported");

@@ -7,9 +7,8 @@
 #include "cloneconfig.h"
 #include "commanderror.h"
 #include "configcommands.h"
-#include "configexport.h"
+#include "configexchange.h"
 #include "configfromdevice.h"
-#include "configimport.h"
 #include "configurationreport.h"
 #include "connect.h"
 #include "connectionwindow.h"
@@ -669,18 +668,19 @@ void TmainForm::actConnectExecute()
 void TmainForm::actFileExportExecute()
 {
     // A failure's error box is all there is to do about it.
-    static_cast<void>(runGuarded([this] { ExportCurrentConfiguration(m_store, QDate::currentDate()); }));
+    static_cast<void>(runGuarded([this] { AskAndExportCurrentConfiguration(m_store, QDate::currentDate()); }));
 }
 
 void TmainForm::actFileImportExecute()
 {
-    static_cast<void>(runGuarded([this] { ImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); }));
+    static_cast<void>(
+        runGuarded([this] { AskAndImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); }));
 }
 
 void TmainForm::importConfigurationFile(const QString &fileName)
 {
     static_cast<void>(
-        runGuarded([&] { ImportConfigurationFile(m_store, fileName, [this] { ShowCurrentConfiguration(); }); }));
+        runGuarded([&] { AskAndImportConfigurationFile(m_store, fileName, [this] { ShowCurrentConfiguration(); }); }));
 }
 
 void TmainForm::actReportExecute()

@@ -14,9 +14,10 @@ struct CommandStreams
 };
 
 // Writes the text and a line break, in UTF-8.
-inline void writeLine(QIODevice &stream, const QString &text)
-{
-    stream.write(text.toUtf8() + '\n');
-}
+void writeLine(QIODevice &stream, const QString &text);
+
+// A message of the program as lines for a terminal: "pelu-admin: " before it, each "\r" of its text
+// a line break.
+void writeMessage(QIODevice &stream, const QString &text);
 
 } // namespace pelu

@@ -22,9 +22,6 @@ public:
     QString saveFileName(const FileDialogRequest &) override { return m_fileName; }
     QString openFileName(const FileDialogRequest &) override { return m_fileName; }
 
-    // A text of the program's messages as one line or more for a terminal ("\r" is a line break).
-    static QString forTerminal(const QString &text);
-
 private:
     bool m_confirmations;
     QIODevice &m_err;

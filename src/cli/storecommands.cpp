@@ -10,7 +10,6 @@
 #include "configurationreport.h"
 #include "keylistimport.h"
 #include "keysacross.h"
-#include "printingdialogs.h"
 #include "recoveryjournal.h"
 #include "reportpainter.h"
 
@@ -155,17 +154,17 @@ void revoke(const CommandContext &context, CliResult &result)
         result.add({{"configuration", configuration}});
 }
 
-void exportConfiguration(const CommandContext &context, PrintingDialogs &dialogs)
+void exportConfiguration(const CommandContext &context)
 {
     StoreSession session(context, false);
     session.select(context.request.command[1]);
     const QString &path = context.request.command[2];
     requireWritablePath(path);
-    dialogs.setFileName(QFileInfo(path).absoluteFilePath());
-    ExportCurrentConfiguration(session.store(), QDate::currentDate());
+    ExportCurrentConfiguration(session.store(), path);
 }
 
-void importConfigurations(const CommandContext &context, PrintingDialogs &dialogs)
+// The command names the file and asks for its import: that is the answer to the import's question.
+void importConfigurations(const CommandContext &context)
 {
     const QString &path = context.request.command[1];
     const QFileInfo file(path);
@@ -173,10 +172,11 @@ void importConfigurations(const CommandContext &context, PrintingDialogs &dialog
         throw CommandError(QStringLiteral("%1: %2").arg(
             file.exists() ? QStringLiteral("Nije obicna datoteka") : QStringLiteral("Datoteka ne postoji"), path));
     StoreSession session(context, true);
-    dialogs.setFileName(file.absoluteFilePath());
-    ImportConfigurations(session.store(), [] {});
-    session.save();
-}
+    ConfigurationImport import(session.store(), path);
+    import.apply([&](const QString &warning) { writeMessage(context.streams.err, warning);
+});
+session.save();
+} // namespace
 
 void exportCsv(const CommandContext &context)
 {
@@ -221,9 +221,9 @@ void report(const CommandContext &context)
     writeFile(path, *pdf);
 }
 
-} // namespace
+} // namespace pelu
 
-bool runStoreCommand(const CommandContext &context, PrintingDialogs &dialogs, CliResult &result)
+bool runStoreCommand(const CommandContext &context, CliResult &result)
 {
     const QString &name = context.request.command.front();
     if (name == QLatin1String("list"))
@@ -235,9 +235,9 @@ bool runStoreCommand(const CommandContext &context, PrintingDialogs &dialogs, Cl
     else if (name == QLatin1String("revoke"))
         revoke(context, result);
     else if (name == QLatin1String("export"))
-        exportConfiguration(context, dialogs);
+        exportConfiguration(context);
     else if (name == QLatin1String("import"))
-        importConfigurations(context, dialogs);
+        importConfigurations(context);
     else if (name == QLatin1String("export-csv"))
         exportCsv(context);
     else if (name == QLatin1String("import-csv"))

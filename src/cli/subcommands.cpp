@@ -20,7 +20,7 @@ int runCommand(const SubcommandRequest &request, const CommandStreams &streams, 
         const CommandContext context{request, streams, storeFolder};
         const bool known = request.command.front() == QLatin1String("device")
                                ? runDeviceCommand(context, device(), result)
-                               : runStoreCommand(context, printing, result) || runDoorCommand(context, result);
+                               : runStoreCommand(context, result) || runDoorCommand(context, result);
         if (!known)
             throw CommandError(QStringLiteral("nepoznata komanda '%1'").arg(request.command.join(u' ')));
         result.print(streams.out);

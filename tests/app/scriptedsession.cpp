@@ -2,7 +2,7 @@
 
 #include "commanderror.h"
 #include "configcommands.h"
-#include "configimport.h"
+#include "configexchange.h"
 #include "configstore.h"
 #include "datapacket.h"
 #include "deviceoperation.h"
@@ -141,7 +141,7 @@ void ScriptedSession::makeStep(int number)
         break;
     }
     case 14:
-        ImportConfigurations(store, [this] { m_window.ShowCurrentConfiguration(); });
+        AskAndImportConfigurations(store, [this] { m_window.ShowCurrentConfiguration(); });
         break;
     }
     m_window.ShowCurrentConfiguration();

@@ -1,6 +1,6 @@
 #include "atomicfile.h"
+#include "configexchange.h"
 #include "configexport.h"
-#include "configimport.h"
 #include "datapacket.h"
 #include "mainformfixture.h"
 #include "qstringprinter.h"
@@ -124,7 +124,7 @@ TEST_F(ConfigExchange, ExportWritesTheSettingsRowThenTheKeysInListOrder)
     ASSERT_FALSE(QFileInfo::exists(exchangeFolder()));
     const QString path = exchangeFolder() + "/Ulaz.puc";
     m_dialogs->answerFileName(path);
-    ExportCurrentConfiguration(form().store(), QDate(2024, 1, 31));
+    AskAndExportCurrentConfiguration(form().store(), QDate(2024, 1, 31));
 
     const QList<FileDialogRequest> requests = m_dialogs->takeFileRequests();
     ASSERT_EQ(requests.size(), 1);
@@ -239,7 +239,7 @@ TEST_F(ConfigExchange, AnExportKilledDuringItsWriteLeavesItsTemporaryOnlyUntilTh
                 ::raise(SIGKILL);
             return 0;
         });
-        ExportCurrentConfiguration(form().store(), QDate(2024, 1, 31));
+        AskAndExportCurrentConfiguration(form().store(), QDate(2024, 1, 31));
         ::_exit(0);
     }
     int status = 0;

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "filedialogrequest.h"
+
 #include <QString>
 
 namespace pelu {
-
-struct FileDialogRequest
-{
-    QString title;
-    QString folder;   // folder the dialog opens in
-    QString fileName; // proposed file name, may be empty
-    QString filter;   // "Description (*.ext)|*.ext|All files (*.*)|*.*"
-    QString defaultSuffix;
-};
 
 // Every message box, the beep and the file dialogs of the program go through this seam, so that the
 // device link (QtCore only) can show its own messages and tests can script the answers.

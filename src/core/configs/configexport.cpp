@@ -2,7 +2,6 @@
 
 #include "configstore.h"
 #include "datapacket.h"
-#include "dialogs.h"
 #include "exchangefolder.h"
 #include "portablefilename.h"
 #include "tableguards.h"
@@ -15,37 +14,33 @@ QString DefaultExportFileName(const QString &configurationName, const QDate &dat
            date.toString(QStringLiteral("dd-MM-yyyy")) + QLatin1Char('.') + kConfigFileSuffix;
 }
 
-void ExportCurrentConfiguration(ConfigStore &store, const QDate &today)
+std::optional<FileDialogRequest> ExportFileRequest(ConfigStore &store, const QDate &today)
 {
-    if (store.cdsConfigSettings().isEmpty()) {
-        dialogs().beep();
-        return;
-    }
+    if (store.cdsConfigSettings().isEmpty())
+        return std::nullopt;
+    const ConfigurationRecord configuration = store.settingsRows().current();
+    return FileDialogRequest{.title = QStringLiteral("Snimi konfiguraciju na disk:"),
+                             .folder = CreateExchangeFolder(store),
+                             .fileName = DefaultExportFileName(configuration.DeviceConfigID.value_or(QString()), today),
+                             .filter = kConfigFileFilter,
+                             .defaultSuffix = kConfigFileSuffix};
+}
+
+void ExportCurrentConfiguration(ConfigStore &store, const QString &fileName)
+{
     Table &staged = store.cdsConfigs();
     staged.close();
     staged.createDataSet();
     TableClosing stagedClosing(staged);
-    const ConfigurationRecord configuration = store.settingsRows().current();
-    store.stagedSettingsRows().append(configuration);
+    store.stagedSettingsRows().append(store.settingsRows().current());
     Table &keys = store.cdsConfigKeys();
     if (!keys.isEmpty()) {
         ControlsSuspension quiet(keys);
         store.stagedKeyRows().append(store.keyRows().rows());
         keys.first();
     }
-
-    const QString folder = CreateExchangeFolder(store);
-    const QString fileName = dialogs().saveFileName(
-        {.title = QStringLiteral("Snimi konfiguraciju na disk:"),
-         .folder = folder,
-         .fileName = DefaultExportFileName(configuration.DeviceConfigID.value_or(QString()), today),
-         .filter = kConfigFileFilter,
-         .defaultSuffix = kConfigFileSuffix});
-    if (fileName.isEmpty())
-        return;
     // Saved as staged: the rows keep their pending inserts, as files of this kind always have.
     savePacketFile(staged, fileName, store.outsideWrites());
-    dialogs().beep();
 }
 
 } // namespace pelu

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "filedialogrequest.h"
+
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace pelu {
 
@@ -10,11 +13,14 @@ class ConfigStore;
 // "Konfiguracija_<name>_<dd-mm-yyyy>.puc", the name made portable (see portableFileName).
 QString DefaultExportFileName(const QString &configurationName, const QDate &date);
 
-// Writes the current configuration (its settings row, then its keys in the key list's order) to a
-// file chosen in the save dialog, which opens in the exchange folder with the default name for
-// today. Beeps and does nothing without a configuration. The scratch table holds the rows, saved
-// with their change log, and is left empty and closed. Throws CommandError when the exchange folder
-// cannot be made or the file cannot be written; a failed write leaves no partial file.
-void ExportCurrentConfiguration(ConfigStore &store, const QDate &today);
+// What the save dialog of an export asks: it opens in the exchange folder (made when missing; a
+// CommandError when it cannot be) with the default name for today. Nothing without a configuration.
+[[nodiscard]] std::optional<FileDialogRequest> ExportFileRequest(ConfigStore &store, const QDate &today);
+
+// Writes the current configuration (its settings row, then its keys in the key list's order) to the
+// file. The scratch table holds the rows, saved with their change log, and is left empty and closed.
+// Throws CommandError when the file cannot be written; a failed write leaves no partial file.
+// Needs a current configuration.
+void ExportCurrentConfiguration(ConfigStore &store, const QString &fileName);
 
 } // namespace pelu

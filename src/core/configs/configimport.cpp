@@ -2,7 +2,6 @@
 
 #include "configfile.h"
 #include "configstore.h"
-#include "dialogs.h"
 #include "exchangefolder.h"
 #include "longwork.h"
 #include "tableguards.h"
@@ -18,13 +17,6 @@ namespace pelu {
 namespace {
 
 const QString kImportWork = QStringLiteral("Uvoz konfiguracija...");
-
-QString question(qsizetype configurationCount)
-{
-    return QStringLiteral("Procitan je konfiguracioni fajl u kojem\rse nalazi ukupno ") +
-           QString::number(configurationCount) +
-           QStringLiteral(" konfiguracija!\r\rZelite li da nastavite sa ucitavanjem");
-}
 
 QString existingNameWarning(const QString &name)
 {
@@ -122,35 +114,43 @@ private:
 
 } // namespace
 
-void ImportConfigurations(ConfigStore &store, const std::function<void()> &showCurrentConfiguration)
+FileDialogRequest ImportFileRequest(ConfigStore &store)
 {
-    const QString folder = CreateExchangeFolder(store);
-    const QString fileName = dialogs().openFileName({.title = QStringLiteral("Ucitaj konfiguraciju sa diska:"),
-                                                     .folder = folder,
-                                                     .fileName = {},
-                                                     .filter = kConfigFileFilter,
-                                                     .defaultSuffix = kConfigFileSuffix});
-    if (!fileName.isEmpty())
-        ImportConfigurationFile(store, fileName, showCurrentConfiguration);
+    return {.title = QStringLiteral("Ucitaj konfiguraciju sa diska:"),
+            .folder = CreateExchangeFolder(store),
+            .fileName = {},
+            .filter = kConfigFileFilter,
+            .defaultSuffix = kConfigFileSuffix};
 }
 
-void ImportConfigurationFile(ConfigStore &store, const QString &fileName,
-                             const std::function<void()> &showCurrentConfiguration)
+ConfigurationImport::ConfigurationImport(ConfigStore &store, const QString &fileName)
+    : m_store(store), m_fileClosing(store.cdsConfigs())
 {
     Table &file = store.cdsConfigs();
     file.close();
-    TableClosing fileClosing(file);
     {
         const LongWork work(kImportWork);
         LoadConfigurationFile(file, fileName);
     }
     file.setFilter(ConfigStore::settingsFilter());
     file.setFiltered(true);
-    const std::vector<ConfigurationRecord> configurations = store.stagedSettingsRows().rows();
-    if (!dialogs().confirm(question(qsizetype(configurations.size()))))
-        return;
+    m_configurations = store.stagedSettingsRows().rows();
+}
+
+ConfigurationImport::~ConfigurationImport() = default;
+
+QString ConfigurationImport::question() const
+{
+    return QStringLiteral("Procitan je konfiguracioni fajl u kojem\rse nalazi ukupno ") +
+           QString::number(qsizetype(m_configurations.size())) +
+           QStringLiteral(" konfiguracija!\r\rZelite li da nastavite sa ucitavanjem");
+}
+
+void ConfigurationImport::apply(const std::function<void(const QString &warning)> &skipped)
+{
+    Table &file = m_store.cdsConfigs();
     file.setFilter(ConfigStore::keysFilter());
-    Table &storeKeys = store.cdsConfigKeys();
+    Table &storeKeys = m_store.cdsConfigKeys();
     std::optional<FileKeys> keys;
     {
         const LongWork work(kImportWork);
@@ -164,30 +164,27 @@ void ImportConfigurationFile(ConfigStore &store, const QString &fileName,
         const LongWork work(kImportWork);
         storeKeys.insertRows(std::exchange(importedKeys, TableColumns(storeKeys.fields())));
     };
-    NamesInStore names(store);
+    NamesInStore names(m_store);
     {
         // The main window follows the current configuration once at the end, not at every one added.
-        std::optional<ControlsSuspension> quiet(std::in_place, store.cdsConfigSettings());
-        for (const ConfigurationRecord &configuration : configurations) {
+        std::optional<ControlsSuspension> quiet(std::in_place, m_store.cdsConfigSettings());
+        for (const ConfigurationRecord &configuration : m_configurations) {
             const QString name = nameOf(configuration.DeviceConfigID);
             if (names.contains(name)) {
                 addImportedKeys();
                 quiet.reset();
                 names.makeCurrent(name);
-                dialogs().beep();
-                dialogs().warning(existingNameWarning(name));
-                quiet.emplace(store.cdsConfigSettings());
+                skipped(existingNameWarning(name));
+                quiet.emplace(m_store.cdsConfigSettings());
                 continue;
             }
-            store.settingsRows().append(configuration);
+            m_store.settingsRows().append(configuration);
             names.add(name);
             keys->take(name, importedKeys);
         }
         addImportedKeys();
     }
     file.close();
-    showCurrentConfiguration();
-    dialogs().beep();
 }
 
 } // namespace pelu
