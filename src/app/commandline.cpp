@@ -51,6 +51,10 @@ const Subcommand kSubcommands[] = {
     {{"device", "write"},
      1,
      "device write NAZIV           upisuje konfiguraciju u uredjaj: snimak, pregled, --yes, provera"},
+    {{"device", "restore"},
+     1,
+     "device restore DATOTEKA.puc  vraca snimak (ili izvezenu konfiguraciju) u uredjaj: kao write"},
+    {{"device", "diff"}, 1, "device diff NAZIV            poredi uredjaj sa konfiguracijom; nista ne upisuje"},
 };
 
 QString usageText()

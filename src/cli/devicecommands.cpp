@@ -2,52 +2,25 @@
 
 #include "cliresult.h"
 #include "commanderror.h"
-#include "commands.h"
-#include "configstore.h"
-#include "configurationchoice.h"
-#include "configurationsource.h"
+#include "deviceaccess.h"
 #include "devicelink.h"
 #include "deviceread.h"
 #include "devicesummary.h"
-#include "safewrite.h"
+#include "safewritecommands.h"
 #include "snapshotfile.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 namespace pelu {
 
 namespace {
 
-QString passwordOf(const CommandContext &context)
-{
-    const SubcommandRequest &request = context.request;
-    QString password;
-    if (!request.passwordFile.isEmpty()) {
-        QFile file(request.passwordFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw CommandError(QStringLiteral("Lozinka se ne moze procitati: %1").arg(request.passwordFile));
-        password = QString::fromUtf8(file.readLine());
-    } else {
-        password = QString::fromUtf8(context.streams.in.readLine());
-    }
-    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
-        password.chop(1);
-    return password;
-}
-
-// Opens the device's access: as it is, or by its password.
+// Opens the device's access, or ends the command with the reason.
 void openAccess(const CommandContext &context, DeviceLink &link)
 {
-    bool wantsPassword = false;
-    link.setPasswordPrompt([&wantsPassword] { wantsPassword = true; });
-    if (RequestAccess(link))
-        return;
-    if (!wantsPassword)
-        throw CommandError(QStringLiteral("Pristup uredjaju nije otvoren"));
-    if (!LoginWithPassword(link, passwordOf(context)) || !RequestAccess(link))
-        throw CommandError(QStringLiteral("Pristup uredjaju nije otvoren: lozinka nije prihvacena"));
+    if (const std::optional<AccessRefusal> refusal = OpenDeviceAccess(context, link))
+        throw CommandError(refusal->message);
 }
 
 void info(DeviceLink &link, CliResult &result)
@@ -85,34 +58,6 @@ void read(const CommandContext &context, DeviceLink &link, CliResult &result)
     result.add({{"file", target.absoluteFilePath()}, {"keys", keys.recordCount()}});
 }
 
-void write(const CommandContext &context, DeviceLink &link, CliResult &result)
-{
-    const QString &name = context.request.command[2];
-    ConfigStore store;
-    store.LoadStore(ConfigStore::Access::ReadOnly, context.storeFolder);
-    SelectConfiguration(store, name);
-
-    openAccess(context, link);
-    DeviceOperation operation;
-    SafeWrite safeWrite(
-        link, operation,
-        {CurrentConfigurationToWrite(store), WriteParts{true, true}, name, DevicesFolder(store.exchangeFolder())});
-    if (safeWrite.prepare() != TransferEnd::Completed)
-        throw CommandError(QStringLiteral("Upis nije poceo; uredjaj je ostao kakav je bio"));
-    writeLine(context.streams.err, QStringLiteral("Snimak uredjaja: ") + safeWrite.snapshotPath());
-    for (const QString &line : PreviewLines(safeWrite.preview()))
-        writeLine(context.streams.err, line);
-    if (!context.request.yes) {
-        safeWrite.cancel();
-        throw CommandError(QStringLiteral("Nista nije upisano: potvrdite upis sa --yes"));
-    }
-    const TransferEnd end = safeWrite.confirm();
-    result.add({{"result", safeWrite.result().text()}, {"snapshot", safeWrite.snapshotPath()}});
-    if (end != TransferEnd::Completed)
-        throw CommandError(QStringLiteral("Upis nije proveren (%1); snimak za vracanje: %2")
-                               .arg(safeWrite.result().text(), safeWrite.snapshotPath()));
-}
-
 } // namespace
 
 bool runDeviceCommand(const CommandContext &context, DeviceLink &link, CliResult &result)
@@ -126,7 +71,11 @@ bool runDeviceCommand(const CommandContext &context, DeviceLink &link, CliResult
     else if (what == QLatin1String("read"))
         read(context, link, result);
     else if (what == QLatin1String("write"))
-        write(context, link, result);
+        RunDeviceWrite(context, link, result);
+    else if (what == QLatin1String("restore"))
+        RunDeviceRestore(context, link, result);
+    else if (what == QLatin1String("diff"))
+        RunDeviceDiff(context, link, result);
     else
         return false;
     return true;

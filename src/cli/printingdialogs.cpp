@@ -6,6 +6,10 @@ namespace pelu {
 
 void PrintingDialogs::message(Kind kind, const QString &text)
 {
+    if (kind == Kind::Information) {
+        writeLine(m_information, forTerminal(text));
+        return;
+    }
     const QString shown = kind == Kind::Error ? withClosingFullStop(text) : text;
     writeMessage(m_err, shown);
 }

@@ -12,7 +12,8 @@ namespace pelu {
 int runCommand(const SubcommandRequest &request, const CommandStreams &streams, const QString &storeFolder,
                const DeviceLinkSource &device)
 {
-    PrintingDialogs printing(true, streams.err);
+    // Information goes with the results, unless they are one JSON document that it would break.
+    PrintingDialogs printing(true, streams.err, request.json ? streams.err : streams.out);
     Dialogs *previous = installDialogs(&printing);
     CliResult result(request.json);
     int status = 0;

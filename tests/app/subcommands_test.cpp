@@ -196,7 +196,11 @@ TEST_F(DeviceSubcommands, TheDevicesPasswordComesFromStandardInput)
     EXPECT_TRUE(refused.err.contains("lozinka nije prihvacena")) << refused.err.toStdString();
     const Answer written = runOnDevice({"device", "write", "--yes", "Ulaz"}, "tajna\n");
     EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
-    EXPECT_TRUE(written.out.startsWith("provereno\t")) << written.out.toStdString();
+    // The login's information on the results' stream, without the prefix of an error.
+    EXPECT_TRUE(written.out.startsWith(
+        "Autorizacija je uspesno izvrsena!\n\nPonovite postupak i nastavite sa administracijom uredjaja!\nprovereno\t"))
+        << written.out.toStdString();
+    EXPECT_FALSE(written.err.contains("pelu-admin: Autorizacija"));
 }
 
 } // namespace

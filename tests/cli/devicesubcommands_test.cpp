@@ -1,6 +1,12 @@
 #include "clirun.h"
+#include "devicekeyrecord.h"
+#include "snapshotfile.h"
+#include "transferkeys.h"
+#include "writehistory.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace pelu::test {
 namespace {
@@ -53,7 +59,69 @@ TEST_F(DeviceCommands, AFailedOrUnverifiedWriteEndsWithStatusOne)
         EXPECT_EQ(written.exitCode, 1) << written.out.toStdString();
         EXPECT_FALSE(written.out.startsWith("provereno\t")) << written.out.toStdString();
         EXPECT_TRUE(written.err.contains("snimak za vracanje: ")) << written.err.toStdString();
+        EXPECT_TRUE(written.err.contains("\nVracanje snimka: pelu-admin device restore '" +
+                                         path("Konfiguracije/Uredjaji/Uredjaj_bez-identifikacije_")))
+            << written.err.toStdString();
     }
+}
+
+// A device another tool filled (keys at places 0 and 300, a group of 150): "device diff" writes
+// nothing; a write and "device restore" of its snapshot leave the device as it was, field by field;
+// an export goes back packed from slot 1, and says so.
+TEST_F(DeviceCommands, DiffWritesNothingAndRestoreGivesTheDeviceBack)
+{
+    emulator::DeviceState &state = m_device->state();
+    putSlot(state, 0, validKey(1), 4, "Prvi");
+    putSlot(state, 300, validKey(2), 150, "Drugi");
+    state.mode = 1;
+    const emulator::DeviceState before = state;
+    const auto tableOrSettingsFrames = [this] {
+        int count = 0;
+        for (const QByteArray &frame : m_device->takeFrames())
+            count += frame.at(0) == 18 || frame.at(0) == 16;
+        return count;
+    };
+    const QString devices = path("Konfiguracije/Uredjaji");
+    const auto history = [&] { return ReadWriteHistory(devices + "/Istorija_upisa.txt").entries; };
+
+    m_device->takeFrames();
+    const Answer diff = run({{"device", "diff", "Ulaz"}});
+    EXPECT_EQ(diff.exitCode, 0) << diff.err.toStdString();
+    EXPECT_TRUE(diff.out.contains("Dodaju se kljucevi (1):\n")) << diff.out.toStdString();
+    EXPECT_TRUE(diff.out.contains("Brisu se kljucevi (1):\n    53-000000000002-01, grupa 0, Drugi\n"));
+    EXPECT_EQ(tableOrSettingsFrames(), 0);
+    EXPECT_TRUE(QDir(devices).entryList({"*.puc", "*.slika"}, QDir::Files).isEmpty()) << "no snapshot";
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].result.text(), "uporedjeno");
+
+    const Answer written = run({.command = {"device", "write", "Ulaz"}, .yes = true});
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    const QString snapshot = written.out.split(u'\t').value(1).trimmed();
+    ASSERT_TRUE(QFileInfo(snapshot).isFile()) << written.out.toStdString();
+
+    const Answer unconfirmed = run({{"device", "restore", snapshot}});
+    EXPECT_EQ(unconfirmed.exitCode, 1);
+    EXPECT_TRUE(unconfirmed.err.contains("Nista nije upisano: potvrdite upis sa --yes"));
+    m_device->takeFrames();
+    const Answer restored = run({.command = {"device", "restore", snapshot}, .yes = true});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.out.startsWith("provereno\t")) << restored.out.toStdString();
+    EXPECT_TRUE(restored.out.endsWith("\texact\n"));
+    EXPECT_EQ(state.mode, before.mode);
+    EXPECT_EQ(state.onTime, before.onTime);
+    EXPECT_EQ(state.minOffTime, before.minOffTime);
+    for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+        EXPECT_EQ(state.keyTable[slot].key, before.keyTable[slot].key) << slot;
+        EXPECT_EQ(state.keyTable[slot].group, before.keyTable[slot].group) << slot;
+        EXPECT_EQ(state.keyTable[slot].owner, before.keyTable[slot].owner) << slot;
+    }
+    EXPECT_EQ(history().back().source, QFileInfo(snapshot).fileName());
+
+    ASSERT_EQ(run({{"export", "Ulaz", path("izvoz.puc")}}).exitCode, 0);
+    const Answer packed = run({.command = {"device", "restore", path("izvoz.puc")}, .yes = true});
+    ASSERT_EQ(packed.exitCode, 0) << packed.err.toStdString();
+    EXPECT_TRUE(packed.out.endsWith("\tpacked\n")) << packed.out.toStdString();
+    EXPECT_TRUE(packed.err.contains(PackedFromFirstSlotText())) << packed.err.toStdString();
 }
 
 // A device with a password opens to the one given in a file or on standard input, never to another.
@@ -81,12 +149,22 @@ TEST_F(DeviceCommands, TheDevicesPasswordComesFromAFileOrTheInput)
             run({.command = {"device", "write", "Ulaz"}, .yes = true, .passwordFile = c.passwordFile}, c.input);
         EXPECT_EQ(written.exitCode, c.exitCode)
             << c.passwordFile.toStdString() << " / " << c.input.toStdString() << ": " << written.err.toStdString();
-        if (c.exitCode == 0)
-            EXPECT_TRUE(written.out.startsWith("provereno\t")) << written.out.toStdString();
-        else
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(written.out.startsWith("Autorizacija je uspesno izvrsena!\n\nPonovite postupak i nastavite sa "
+                                               "administracijom uredjaja!\nprovereno\t"))
+                << written.out.toStdString();
+        } else {
             EXPECT_TRUE(written.err.contains("Lozinka se ne moze procitati") ||
                         written.err.contains("lozinka nije prihvacena"))
                 << written.err.toStdString();
+        }
+        // Refused or not, the attempt has its line, naming the device even when it stayed closed.
+        const WriteHistory history = ReadWriteHistory(path("Konfiguracije/Uredjaji/Istorija_upisa.txt"));
+        ASSERT_FALSE(history.entries.empty());
+        const WriteHistoryEntry &last = history.entries.back();
+        EXPECT_EQ(last.result.text(), c.exitCode == 0 ? "provereno" : "neuspelo pre upisa (lozinka)");
+        EXPECT_EQ(last.source, "Ulaz");
+        EXPECT_EQ(last.model, "PELU-20USB");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "transferwindowfixture.h"
 #include "writedevice.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -198,12 +199,16 @@ TEST_F(WriteWindowTest, AKeyThatIsNoKeyIsNamedAndNothingIsWritten)
 }
 
 // The device pulled out during the table write, at frames spread over it: the table-write
-// message, no pipe left open, the connection window usable again.
+// message, no pipe left open; the window names the snapshot and its "Vrati snimak" gives the device
+// back once it is plugged in again; after "Zatvori" the connection window is usable again.
 TEST_F(WriteWindowTest, UnpluggedDuringTheTableWrite)
 {
     startWith({{"Ulaz"}}, {{"Ulaz", validKey(1), 1, "Ana"}});
-    for (const int frame : {0, 1, 9, 10, 333, 639}) {
+    putSlot(state, 4, validKey(9), 120, "Stari");
+    // The first attempt is undone; the others start from what the one before left.
+    for (const int frame : {333, 0, 1, 9, 10, 639}) {
         SCOPED_TRACE(frame);
+        const emulator::DeviceState before = state;
         m_device.driver().plugIn();
         QPointer<QWidget> window = openWriteWindow({.keys = true});
         click(window, "btnWriteData");
@@ -213,6 +218,33 @@ TEST_F(WriteWindowTest, UnpluggedDuringTheTableWrite)
         click(window, "btnConfirmWrite");
         m_dialogs->expectMessages({{Kind::Plain, "SndRcv: SendDelay Error!"}, {Kind::Plain, kTableWriteMessage}});
         EXPECT_EQ(tableFramesSent(), frame);
+        const QString result = window->findChild<QLabel *>("lblResult")->text();
+        EXPECT_TRUE(result.startsWith(QStringLiteral("Upis je prekinut na okviru %1: uredjaj je samo delimicno "
+                                                     "upisan. Snimak za vracanje: Uredjaj_")
+                                          .arg(frame + 1)))
+            << result.toStdString();
+        ASSERT_TRUE(window->findChild<QPushButton *>("btnRestoreSnapshot")->isVisible());
+        EXPECT_EQ(m_device.driver().openPipeCount(), 0);
+        if (frame == 333) {
+            m_device.driver().plugIn();
+            click(window, "btnRestoreSnapshot");
+            QPointer<QWidget> restore;
+            for (QWidget *shown : QApplication::topLevelWidgets()) {
+                if (shown->objectName() == "frmWriteDevice" && shown->isVisible() && shown != window)
+                    restore = shown;
+            }
+            ASSERT_TRUE(restore);
+            EXPECT_EQ(restore->windowTitle(), "Vracanje snimka u uredjaj:");
+            click(restore, "btnWriteData");
+            click(restore, "btnConfirmWrite");
+            EXPECT_EQ(restore->findChild<QLabel *>("lblResult")->text(), WriteVerifiedText());
+            click(restore, "btnClose");
+            m_dialogs->takeBeeps();
+            for (int slot = 0; slot < kKeyTableSlots; ++slot)
+                EXPECT_EQ(slotRecord(state, slot), slotRecord(before, slot)) << slot;
+            EXPECT_EQ(state.keyTable[4].group, 120) << "a group above 99 as it was";
+        }
+        click(window, "btnClose");
         expectAttemptEnded(window);
     }
 }
@@ -369,6 +401,13 @@ TEST_F(WriteWindowTest, APulledCableInTheSnapshotOrTheReadBackEndsTheAttempt)
         ASSERT_EQ(messages.size(), 2);
         EXPECT_EQ(messages[0].text, "SndRcv: SendDelay Error!");
         EXPECT_TRUE(messages[1].text.startsWith(c.message)) << messages[1].text.toStdString();
+        if (window && window->isVisible()) {
+            EXPECT_TRUE(window->findChild<QLabel *>("lblResult")
+                            ->text()
+                            .startsWith("Upis nije proveren: uredjaj nije procitan posle upisa. Snimak za vracanje: "
+                                        "Uredjaj_"));
+            click(window, "btnClose");
+        }
         expectAttemptEnded(window);
     }
 }

@@ -67,7 +67,8 @@ TransferEnd SafeWrite::prepare()
         return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     }
     try {
-        m_snapshotPath = SaveSnapshot(m_job.devicesFolder, m_snapshot, m_startedAt);
+        if (!m_job.compareOnly)
+            m_snapshotPath = SaveSnapshot(m_job.devicesFolder, m_snapshot, m_startedAt);
     } catch (const CommandError &error) {
         dialogs().plain(QStringLiteral("Snimak stanja uredjaja pre upisa nije sacuvan:\r") + error.message() +
                         kNothingWritten);
@@ -107,6 +108,31 @@ TransferEnd SafeWrite::confirm()
     return end(TransferEnd::Completed, {WriteResult::Verified});
 }
 
+QString SafeWrite::wayBackText() const
+{
+    QString what;
+    switch (m_result.kind) {
+    case WriteResult::Differs:
+        what = QStringLiteral("Uredjaj ne sadrzi upisanu konfiguraciju!");
+        break;
+    case WriteResult::Unverified:
+        what = QStringLiteral("Upis nije proveren: uredjaj nije procitan posle upisa.");
+        break;
+    case WriteResult::FailedAtFrame:
+        what = QStringLiteral("Upis je prekinut na okviru %1: uredjaj je samo delimicno upisan.").arg(m_result.frame);
+        break;
+    default:
+        return {};
+    }
+    return what + QStringLiteral(" Snimak za vracanje: ") + snapshotFileName();
+}
+
+void SafeWrite::endComparison()
+{
+    if (m_operation.running())
+        static_cast<void>(end(TransferEnd::Completed, {WriteResult::Compared}));
+}
+
 void SafeWrite::cancel()
 {
     if (m_operation.running())
@@ -124,9 +150,10 @@ TransferEnd SafeWrite::end(TransferEnd end, WriteResult result)
 
 void SafeWrite::recordAttempt()
 {
-    const WriteDigests digests = result().kind == WriteResult::FailedBefore || result().kind == WriteResult::Cancelled
-                                     ? WriteDigests{}
-                                     : DigestsOfWrite(m_job.configuration, m_job.parts);
+    const WriteResult::Kind kind = result().kind;
+    const bool nothingWritten =
+        kind == WriteResult::FailedBefore || kind == WriteResult::Cancelled || kind == WriteResult::Compared;
+    const WriteDigests digests = nothingWritten ? WriteDigests{} : DigestsOfWrite(m_job.configuration, m_job.parts);
     const WriteHistoryEntry entry{attemptTime(),      m_snapshot.identification,
                                   m_snapshot.model,   m_snapshot.version,
                                   m_job.source,       WrittenPartsText(m_job.parts),

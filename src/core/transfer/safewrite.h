@@ -18,6 +18,9 @@ struct SafeWriteJob
     WriteParts parts;
     QString source;        // the configuration's name, or the file written back
     QString devicesFolder; // see DevicesFolder
+    // Only the device's read and the preview: no snapshot is kept, and the attempt ends with
+    // endComparison().
+    bool compareOnly = false;
 };
 
 // A write that can be seen before, checked after and undone, as one device operation in two halves:
@@ -38,12 +41,18 @@ public:
     // holds what was sent.
     TransferEnd confirm();
     void cancel();
+    // Ends a compareOnly attempt after its preview: nothing is written, the history line says
+    // "uporedjeno".
+    void endComparison();
 
     const WritePreview &preview() const { return m_preview; }
     // The snapshot file's path, empty until it is saved.
     const QString &snapshotPath() const { return m_snapshotPath; }
     QString snapshotFileName() const;
     const WriteResult &result() const { return m_result; }
+    // After an end past the point of no return that left the device without what was sent: what it
+    // holds now and the snapshot that gives it back. Empty after any other end.
+    QString wayBackText() const;
     const WriteCheck &check() const { return m_check; }
     // Why the device register could not note the attempt's device (and what a verified write put into
     // it); empty when it did.

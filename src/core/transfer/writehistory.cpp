@@ -21,6 +21,7 @@ const QByteArray kHeader = "# Istorija upisa u uredjaje PELU-20USB: vreme, ident
 constexpr int kFieldCount = 10;
 
 const QString kFailedAtFramePrefix = QStringLiteral("neuspelo na okviru ");
+const QString kFailedBefore = QStringLiteral("neuspelo pre upisa");
 
 QByteArray lineOf(const WriteHistoryEntry &entry)
 {
@@ -31,7 +32,7 @@ QByteArray lineOf(const WriteHistoryEntry &entry)
                              OneLineField(entry.source),
                              OneLineField(entry.written),
                              OneLineField(entry.snapshotFile),
-                             entry.result.text(),
+                             OneLineField(entry.result.text()),
                              entry.settingsDigest,
                              entry.keysDigest};
     return fields.join(u'\t').toUtf8() + '\n';
@@ -84,19 +85,24 @@ QString WriteResult::text() const
     case FailedAtFrame:
         return kFailedAtFramePrefix + QString::number(frame);
     case FailedBefore:
-        return QStringLiteral("neuspelo pre upisa");
+        return reason.isEmpty() ? kFailedBefore : kFailedBefore + QStringLiteral(" (") + reason + u')';
     case Cancelled:
         return QStringLiteral("otkazano");
+    case Compared:
+        return QStringLiteral("uporedjeno");
     }
     return {};
 }
 
 std::optional<WriteResult> WriteResult::fromText(const QString &text)
 {
-    for (const Kind kind : {Verified, Written, Differs, Unverified, FailedBefore, Cancelled}) {
+    for (const Kind kind : {Verified, Written, Differs, Unverified, FailedBefore, Cancelled, Compared}) {
         if (text == WriteResult{kind}.text())
             return WriteResult{kind};
     }
+    const QString reasonStart = kFailedBefore + QStringLiteral(" (");
+    if (text.startsWith(reasonStart) && text.endsWith(u')') && text.size() > reasonStart.size() + 1)
+        return WriteResult{FailedBefore, 0, text.mid(reasonStart.size()).chopped(1)};
     if (text.startsWith(kFailedAtFramePrefix)) {
         bool number = false;
         const int frame = text.mid(kFailedAtFramePrefix.size()).toInt(&number);
@@ -151,7 +157,10 @@ void RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry 
         dialogs().warning(QStringLiteral("Zapis o upisu nije dodat u istoriju upisa:\r") + failure);
 }
 
-void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done)
+namespace {
+
+// A line about the device the summary describes, at this moment.
+WriteHistoryEntry entryAbout(const DeviceSummary &device, const QString &written, WriteResult result)
 {
     WriteHistoryEntry entry;
     entry.at = QDateTime::currentDateTime();
@@ -159,7 +168,24 @@ void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &devic
     entry.model = device.model.value_or(QString());
     entry.version = device.version.value_or(QString());
     entry.written = written;
-    entry.result = done ? WriteResult{WriteResult::Written} : WriteResult{WriteResult::FailedAtFrame, 1};
+    entry.result = std::move(result);
+    return entry;
+}
+
+} // namespace
+
+void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done)
+{
+    RecordInWriteHistory(devicesFolder, entryAbout(device, written,
+                                                   done ? WriteResult{WriteResult::Written}
+                                                        : WriteResult{WriteResult::FailedAtFrame, 1}));
+}
+
+void RecordRefusedWrite(const QString &devicesFolder, const DeviceSummary &device, const QString &source,
+                        const QString &written, const QString &reason)
+{
+    WriteHistoryEntry entry = entryAbout(device, written, {WriteResult::FailedBefore, 0, reason});
+    entry.source = source;
     RecordInWriteHistory(devicesFolder, entry);
 }
 

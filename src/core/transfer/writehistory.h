@@ -21,11 +21,14 @@ struct WriteResult
         FailedAtFrame, // stopped by the device or the cable at a frame of the write
         FailedBefore,  // stopped before anything was written (a check, the snapshot)
         Cancelled,     // stopped by the user before anything was written
+        Compared,      // the device read and compared with the configuration; nothing written
     };
     Kind kind = FailedBefore;
     int frame = 0; // for FailedAtFrame: the frame of the write that failed, from 1
+    // For FailedBefore: what stopped it, when the line names it ("lozinka"); empty otherwise.
+    QString reason = {};
 
-    // The text of the history line ("provereno", "neuspelo na okviru 37", ...).
+    // The text of the history line ("provereno", "neuspelo na okviru 37", "neuspelo pre upisa (lozinka)", ...).
     QString text() const;
     [[nodiscard]] static std::optional<WriteResult> fromText(const QString &text);
     // Whether the device took the whole of it.
@@ -78,6 +81,11 @@ void RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry 
 // the device the summary describes: what was written without its secret, and whether the device took
 // it.
 void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done);
+
+// Adds the line of a write or restore of source refused before anything was read or written (a device
+// that did not take its password), naming the reason.
+void RecordRefusedWrite(const QString &devicesFolder, const DeviceSummary &device, const QString &source,
+                        const QString &written, const QString &reason);
 
 // Fingerprints of the parts of a configuration as a write sends them (the key table slot by slot, 512
 // slots); empty for a part not chosen.

@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "mainwindow.h"
+#include "restoredevice.h"
 #include "snapshotfile.h"
 #include "transfergauge.h"
 #include "windowbutton.h"
@@ -109,9 +110,11 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_confirm = windowButton(QStringLiteral("btnConfirmWrite"), QStringLiteral("Potvrdi upis"));
     m_cancel = windowButton(QStringLiteral("bbtnCancel"), QStringLiteral("Odustani"));
     m_close = windowButton(QStringLiteral("btnClose"), QStringLiteral("Zatvori"));
+    m_restore = windowButton(QStringLiteral("btnRestoreSnapshot"), QStringLiteral("Vrati snimak"));
     // Only one of them shows at a time: Return runs the step the window is at.
     for (QPushButton *step : {m_writeButton, m_confirm, m_close})
         step->setDefault(true);
+    connect(m_restore, &QPushButton::clicked, this, &TfrmWriteDevice::btnRestoreSnapshotClick);
     connect(m_writeButton, &QPushButton::clicked, this, &TfrmWriteDevice::btnWriteDataClick);
     connect(m_confirm, &QPushButton::clicked, this, &TfrmWriteDevice::btnConfirmWriteClick);
     connect(m_cancel, &QPushButton::clicked, this, &TfrmWriteDevice::bbtnCancelClick);
@@ -120,15 +123,17 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     // the size it keeps to the end: a window that grew after it was placed would reach past the
     // bottom of a small screen, its "Zatvori" out of reach.
     for (QWidget *widget : std::initializer_list<QWidget *>{m_previewTitle, m_preview, m_result, m_writeButton,
-                                                            m_confirm, m_cancel, m_close})
+                                                            m_confirm, m_cancel, m_restore, m_close})
         keepPlaceWhenHidden(widget);
     m_confirm->hide();
+    m_restore->hide();
     m_close->hide();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_writeButton);
     buttons->addWidget(m_confirm);
     buttons->addWidget(m_cancel);
+    buttons->addWidget(m_restore);
     buttons->addWidget(m_close);
     layout->addSpacing(8);
     layout->addLayout(buttons);
@@ -187,23 +192,29 @@ void TfrmWriteDevice::btnConfirmWriteClick()
         return;
     m_confirm->hide();
     const TransferEnd end = m_write->confirm();
-    const WriteResult::Kind kind = m_write->result().kind;
-    const bool readBack = kind == WriteResult::Verified || kind == WriteResult::Differs;
-    if (m_operation.committed()) {
+    const bool written = m_operation.committed();
+    if (written) {
         m_previewTitle->setText(QStringLiteral("Upis je u uredjaju promenio:"));
         // Under that title the preview's "nothing will change" is said as done.
         if (m_write->preview().nothingDiffers())
             m_preview->setPlainText(
                 QStringLiteral("Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio."));
     }
-    if (end == TransferEnd::Completed)
+    if (end == TransferEnd::Completed) {
         m_result->setText(m_choice.packedNote.isEmpty() ? WriteVerifiedText()
                                                         : WriteVerifiedText() + u' ' + PackedFromFirstSlotText());
-    else if (readBack)
-        m_result->setText(QStringLiteral("Uredjaj ne sadrzi upisanu konfiguraciju! Snimak za vracanje: ") +
-                          m_write->snapshotFileName());
+    } else if (written) {
+        m_result->setText(m_write->wayBackText());
+        m_restore->show();
+    }
     m_result->setToolTip(m_result->text());
-    attemptEnded(readBack);
+    attemptEnded(written);
+}
+
+void TfrmWriteDevice::btnRestoreSnapshotClick()
+{
+    if (m_write && !m_operation.running())
+        StartRestore(m_main, this, m_write->snapshotPath());
 }
 
 void TfrmWriteDevice::attemptEnded(bool showResult)

@@ -33,9 +33,9 @@ struct WriteChoice
 // Writes a configuration into the device as a safe write: "Upisi" reads the device into a snapshot
 // file and shows the change in the window; "Potvrdi upis" writes the parts chosen, with a gauge for
 // each (the one not chosen greyed), and checks the device by reading it back; "Odustani" writes
-// nothing. It can be cancelled until the device is written. After a write that went through it
-// shows whether the device holds what was sent and stays open until "Zatvori"; after any other end it
-// closes.
+// nothing. It can be cancelled until the device is written. After the point of no return it shows
+// whether the device holds what was sent and stays open until "Zatvori"; when it does not, it names the
+// snapshot and offers "Vrati snimak". After any other end it closes.
 class TfrmWriteDevice : public QWidget
 {
     Q_OBJECT
@@ -48,6 +48,8 @@ public:
     void btnConfirmWriteClick();
     // While a write can still be stopped, asks it to stop; when idle, closes the window.
     void bbtnCancelClick();
+    // After a write that left the device without what was sent: writes its snapshot back.
+    void btnRestoreSnapshotClick();
 
     const DeviceOperation &operation() const { return m_operation; }
 
@@ -75,6 +77,7 @@ private:
     QPushButton *m_writeButton = nullptr;
     QPushButton *m_confirm = nullptr;
     QPushButton *m_cancel = nullptr;
+    QPushButton *m_restore = nullptr;
     QPushButton *m_close = nullptr;
 };
 
