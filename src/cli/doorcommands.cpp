@@ -18,7 +18,7 @@ namespace {
 
 QString timeText(const QDateTime &at)
 {
-    return at.isValid() ? dayMonthYearText(at) : QString();
+    return at.isValid() ? dateTimeText(at) : QString();
 }
 
 // The register against the store; what could not be read of it is said on the error stream.

@@ -54,7 +54,7 @@ TEST_F(RegisterGrid, ALongOwnerAndTheTimeOfEntryShowWholeBesideTheIdentifier)
             EXPECT_LE(metrics.horizontalAdvance(text), textRoom(grid, column)) << text.toStdString();
         }
     }
-    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "21.12.2026 23:59:58");
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "21.12.2026. 23:59:58");
     // The columns share the grid's width: none runs past it, and the time takes no more than it needs.
     const int columns = grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2);
     EXPECT_LE(columns, grid->viewport()->width());

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <functional>
@@ -337,6 +338,20 @@ TEST(UnsavedChangesQuestion, TheWordsAgreeWithTheNumber)
     };
     for (const auto &c : cases)
         EXPECT_TRUE(UnsavedChangesQuestion(c.changes, since).startsWith(QString::fromUtf8(c.start))) << c.changes;
+}
+
+TEST(UnsavedChangesQuestion, WritesItsMomentOneWayUnderEveryLocale)
+{
+    const QDateTime since(QDate(2027, 1, 3), QTime(18, 38, 15));
+    const QLocale previous;
+    for (const QLocale &locale :
+         {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(UnsavedChangesQuestion(2, since),
+                  "Pronadjene su 2 nesacuvane izmene od 3.1.2027. 18:38:15.\r\rDa li zelite da ih vratite?")
+            << locale.name().toStdString();
+    }
+    QLocale::setDefault(previous);
 }
 
 TEST_F(RecoveryJournalTest, NoSetsTheJournalAsideAndStartsFromTheStoreFiles)

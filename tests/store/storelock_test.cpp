@@ -107,7 +107,7 @@ TEST(StoreLock, AnotherProgramsHoldIsRefusedWithWhoAndSinceUntilItsProcessIsGone
                        "program.")
             .arg(folder.path(), refused.holder->user, QSysInfo::machineHostName())
             .arg(other.processId())
-            .arg(QCoreApplication::applicationFilePath(), systemDateTimeText(refused.holder->since.toLocalTime())));
+            .arg(QCoreApplication::applicationFilePath(), dateTimeText(refused.holder->since.toLocalTime())));
 
     // Killed, the other program leaves its record behind; its lock went with it.
     other.killHard();

@@ -86,9 +86,9 @@ TEST(TableModel, AMomentShowsAsDayMonthYearAnd24HourTimeUnderAnEnglishLocaleToo)
         QDateTime moment;
         const char *shown;
     } cases[] = {
-        {QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)), "31.01.2024 12:34:56"},
-        {QDateTime(QDate(2026, 12, 1), QTime(21, 5, 7)), "01.12.2026 21:05:07"},
-        {QDateTime(QDate(2026, 12, 21), QTime(0, 0)), "21.12.2026 00:00:00"},
+        {QDateTime(QDate(2024, 1, 31), QTime(12, 34, 56)), "31.1.2024. 12:34:56"},
+        {QDateTime(QDate(2026, 12, 1), QTime(21, 5, 7)), "1.12.2026. 21:05:07"},
+        {QDateTime(QDate(2026, 12, 21), QTime(0, 0)), "21.12.2026. 0:00:00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(displayText(c.moment), QString::fromLatin1(c.shown));

@@ -34,9 +34,9 @@ QString systemDateTimeText(const QDateTime &moment)
     return systemDateText(moment.date()) + QLatin1Char(' ') + systemTimeText(moment.time());
 }
 
-QString dayMonthYearText(const QDateTime &moment)
+QString dateTimeText(const QDateTime &moment)
 {
-    return moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return moment.toString(QStringLiteral("d.M.yyyy. H:mm:ss"));
 }
 
 QString systemDateText(const QDate &date)

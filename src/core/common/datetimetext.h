@@ -9,9 +9,10 @@ namespace pelu {
 // zone (the copy header, the register's grid). The system's formats are read once per run.
 QString systemDateTimeText(const QDateTime &moment);
 
-// A moment as day.month.year and the 24-hour time with seconds ("31.01.2024 17:05:09"), the same
-// under every locale: the register's grid shows it.
-QString dayMonthYearText(const QDateTime &moment);
+// A moment as Serbian readers write it, the same under every locale: day.month.year. and the 24-hour
+// time with seconds ("3.1.2027. 18:38:15"). Every date and time of the program's own texts (the
+// recovery question, the store lock's holder, the write history, the register's grid) takes it.
+QString dateTimeText(const QDateTime &moment);
 
 // The system's short date, and its long time without the time zone.
 QString systemDateText(const QDate &date);

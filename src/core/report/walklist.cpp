@@ -102,7 +102,7 @@ QString WalkListTitle()
 ReportDocument WalkList(const std::vector<WalkListDoor> &doors, const QDateTime &madeAt)
 {
     WalkListWriter writer;
-    writer.heading(dayMonthYearText(madeAt), int(doors.size()));
+    writer.heading(dateTimeText(madeAt), int(doors.size()));
     for (const WalkListDoor &door : doors)
         writer.door(door);
     return writer.take();

@@ -156,7 +156,7 @@ QString StoreLockHolder::description() const
         text += QStringLiteral(", ") + QDir::toNativeSeparators(program);
     text += u')';
     if (since.isValid())
-        text += QStringLiteral(", od ") + systemDateTimeText(since.toLocalTime());
+        text += QStringLiteral(", od ") + dateTimeText(since.toLocalTime());
     return text;
 }
 

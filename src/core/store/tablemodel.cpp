@@ -71,7 +71,7 @@ QString displayText(const QVariant &value)
     if (value.isNull())
         return {};
     if (value.typeId() == QMetaType::QDateTime)
-        return dayMonthYearText(value.toDateTime());
+        return dateTimeText(value.toDateTime());
     return value.toString();
 }
 

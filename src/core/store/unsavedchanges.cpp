@@ -41,8 +41,7 @@ QString UnsavedChangesQuestion(int changes, const QDateTime &since)
         counted = QStringLiteral("Pronadjene su %1 nesacuvane izmene");
     else
         counted = QStringLiteral("Pronadjeno je %1 nesacuvanih izmena");
-    return counted.arg(changes) +
-           QStringLiteral(" od %1.\r\rDa li zelite da ih vratite?").arg(systemDateTimeText(since));
+    return counted.arg(changes) + QStringLiteral(" od %1.\r\rDa li zelite da ih vratite?").arg(dateTimeText(since));
 }
 
 void offerUnsavedChanges(RecoveryJournal &journal)

@@ -30,7 +30,7 @@ QStringList columnTitles()
 
 QString timeText(const QDateTime &at)
 {
-    return at.isValid() ? dayMonthYearText(at) : QString();
+    return at.isValid() ? dateTimeText(at) : QString();
 }
 
 } // namespace

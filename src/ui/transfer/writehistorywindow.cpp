@@ -1,6 +1,7 @@
 #include "writehistorywindow.h"
 
 #include "configstore.h"
+#include "datetimetext.h"
 #include "escapeclick.h"
 #include "listinggrid.h"
 #include "mainwindow.h"
@@ -71,8 +72,8 @@ void TfrmWriteHistory::refresh()
         // Newest first.
         const WriteHistoryEntry &entry = m_history.entries[std::size_t(count - 1 - row)];
         setListingRow(m_grid, row,
-                      {entry.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), entry.result.text(), entry.source,
-                       entry.written, entry.identification, entry.model, entry.version, entry.snapshotFile});
+                      {dateTimeText(entry.at), entry.result.text(), entry.source, entry.written, entry.identification,
+                       entry.model, entry.version, entry.snapshotFile});
     }
     m_grid->resizeColumnsToContents();
     QString damage;
