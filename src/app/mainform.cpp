@@ -15,6 +15,7 @@
 #include "descriptionmemo.h"
 #include "deviceswindow.h"
 #include "dialogs.h"
+#include "emptyviewhint.h"
 #include "gridcellwidth.h"
 #include "helpkey.h"
 #include "ibuttonexplane.h"
@@ -205,6 +206,11 @@ void TmainForm::buildControls()
     m_keyList->horizontalHeader()->setSectionsClickable(true);
     m_keyList->horizontalHeader()->setHighlightSections(false);
     new TableViewBinding(m_keyList, keys);
+    new EmptyViewHint(m_configList, QStringLiteral("Jos nema nijedne konfiguracije.\n\nNapravite novu: Konfiguracija, "
+                                                   "Nova, ili procitajte uredjaj: Uredjaj, Povezivanje."));
+    new EmptyViewHint(m_keyList,
+                      QStringLiteral("U listi nema kljuceva.\n\nKljuc dodajte sa Kljucevi, Dodaj novi "
+                                     "(Ctrl+N), ili ga prislonite na citac uredjaja u prozoru novog kljuca."));
     connect(m_keyList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { dbgrdKeysTitleClick(m_keyModel->columns().value(column).field); });
     // Tab goes on to the next control; the arrow keys move through the rows.
@@ -399,7 +405,8 @@ void TmainForm::buildStatusBar()
     bar->addWidget(m_statusHint);
     auto *version = new QLabel(QStringLiteral("   v") + QLatin1StringView(kProgramVersion));
     version->setObjectName(QStringLiteral("StatusPanel1"));
-    version->setFixedWidth(50);
+    // 50 pixels, or what a larger font needs to show the version whole.
+    version->setFixedWidth(qMax(50, version->sizeHint().width()));
     bar->addPermanentWidget(version);
 }
 

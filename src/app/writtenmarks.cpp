@@ -13,16 +13,38 @@ void WrittenMarks::setChanged(QSet<QString> names)
         return;
     m_changed = std::move(names);
     if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DecorationRole, Qt::ToolTipRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::DecorationRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
+
+namespace {
+
+// The style's icon, drawn the same on a selected row: the style's selected form may tint it into
+// the highlight until it is gone.
+QIcon changedMark()
+{
+    const QIcon styled = QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+    QIcon mark;
+    for (const QSize &size : styled.availableSizes()) {
+        const QPixmap pixmap = styled.pixmap(size);
+        mark.addPixmap(pixmap, QIcon::Normal);
+        mark.addPixmap(pixmap, QIcon::Selected);
+    }
+    return mark.isNull() ? styled : mark;
+}
+
+} // namespace
 
 QVariant WrittenMarks::data(const QModelIndex &index, int role) const
 {
-    if ((role == Qt::DecorationRole || role == Qt::ToolTipRole) && index.column() == 0 &&
+    const bool markRole =
+        role == Qt::DecorationRole || role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
+    if (markRole && index.column() == 0 &&
         m_changed.contains(QIdentityProxyModel::data(index, Qt::DisplayRole).toString())) {
-        if (role == Qt::ToolTipRole)
+        if (role != Qt::DecorationRole)
             return kChangedHint;
-        return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+        static const QIcon mark = changedMark();
+        return mark;
     }
     return QIdentityProxyModel::data(index, role);
 }

@@ -7,7 +7,8 @@
 namespace pelu {
 
 // The configuration list with a mark beside each configuration that changed since its last write to
-// a device (an icon and a tool tip; the name itself stays as it is).
+// a device: an icon that stays on a selected row, and its meaning as the tool tip and as what a
+// screen reader says of the row (the name itself stays as it is).
 class WrittenMarks : public QIdentityProxyModel
 {
     Q_OBJECT

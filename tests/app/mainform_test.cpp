@@ -751,6 +751,24 @@ TEST_F(MainForm, ItsSmallestSizeIs871By520AsFarAsTheScreenHoldsIt)
     EXPECT_LE(form().frameGeometry().height(), screen.height());
 }
 
+TEST_F(MainForm, AnEmptyStartSaysHowToBeginUntilTheListsFill)
+{
+    startMainForm();
+    form().show();
+    auto *configHint = child<QLabel>("dbgrdConfSettingsEmptyHint");
+    auto *keyHint = child<QLabel>("dbgrdKeysEmptyHint");
+    EXPECT_TRUE(configHint->isVisible());
+    EXPECT_TRUE(configHint->text().contains("Konfiguracija, Nova"));
+    EXPECT_TRUE(configHint->text().contains("Uredjaj, Povezivanje"));
+    EXPECT_TRUE(keyHint->isVisible());
+    EXPECT_EQ(child<QTableView>("dbgrdConfSettings")->accessibleDescription(), configHint->text());
+
+    fillStore({{"Ulaz"}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
+    EXPECT_FALSE(configHint->isVisible());
+    EXPECT_FALSE(keyHint->isVisible());
+    EXPECT_TRUE(child<QTableView>("dbgrdConfSettings")->accessibleDescription().isEmpty());
+}
+
 TEST_F(MainForm, ExitClosesTheWindow)
 {
     startMainForm();

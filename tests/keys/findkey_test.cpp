@@ -7,6 +7,7 @@
 #include "writehistory.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -229,7 +230,12 @@ TEST_F(FindWindow, ARevokedDoorIsMarkedAsChangedSinceItsLastWriteToADevice)
     (void)m_dialogs->takeBeeps();
     EXPECT_EQ(marks(), QStringList{"Ulaz"});
     EXPECT_EQ(list->index(2, 0).data(Qt::ToolTipRole).toString(), "Promenjena posle poslednjeg upisa u uredjaj");
-    EXPECT_FALSE(list->index(2, 0).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(list->index(2, 0).data(Qt::AccessibleDescriptionRole).toString(),
+              "Promenjena posle poslednjeg upisa u uredjaj");
+    const QIcon mark = list->index(2, 0).data(Qt::DecorationRole).value<QIcon>();
+    ASSERT_FALSE(mark.isNull());
+    EXPECT_EQ(mark.pixmap(16, QIcon::Selected).toImage(), mark.pixmap(16, QIcon::Normal).toImage())
+        << "the mark stays on a selected row";
     field<QPushButton>("btnClose")->click();
     form().action("actKeysUndo")->trigger();
     EXPECT_TRUE(marks().isEmpty()) << "the undo makes it agree with the device again";
