@@ -31,7 +31,7 @@
 #include "tablemodel.h"
 #include "tableviewbinding.h"
 #include "toolbaricon.h"
-#include "unsavedchanges.h"
+#include "unsavedchangesoffer.h"
 #include "version.h"
 #include "windowrole.h"
 #include "writedevice.h"
@@ -418,6 +418,7 @@ void TmainForm::FormCreate()
     if (!runGuarded([this] { m_store.LoadStore(); }))
         return; // the window stays disabled with the error shown
     offerUnsavedChanges(m_journal);
+    m_journal.setWriteFailureShown([](const QString &message) { dialogs().warning(message); });
     m_journal.startRecording();
     ShowCurrentConfiguration();
     m_store.cdsConfigKeys().first();

@@ -4,6 +4,7 @@
 #include "scripteddialogs.h"
 #include "storetestutil.h"
 #include "unsavedchanges.h"
+#include "unsavedchangesoffer.h"
 #include "workingfolder.h"
 
 #include <QDir>

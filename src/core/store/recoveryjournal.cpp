@@ -2,7 +2,6 @@
 
 #include "atomicfile.h"
 #include "configstore.h"
-#include "dialogs.h"
 #include "journalreplay.h"
 #include "longwork.h"
 
@@ -516,9 +515,10 @@ void RecoveryJournal::reportWriteFailure()
     if (failure.isEmpty() || m_failureReported)
         return;
     m_failureReported = true;
-    dialogs().warning(QStringLiteral("Izmene ne mogu da se zapisu u datoteku %1: %2.\rBice sacuvane tek pri "
-                                     "zatvaranju programa.")
-                          .arg(QDir::toNativeSeparators(filePath()), failure));
+    if (m_showWriteFailure)
+        m_showWriteFailure(QStringLiteral("Izmene ne mogu da se zapisu u datoteku %1: %2.\rBice sacuvane tek pri "
+                                          "zatvaranju programa.")
+                               .arg(QDir::toNativeSeparators(filePath()), failure));
 }
 
 void RecoveryJournal::discard()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,11 @@ public:
     // the reason in failure when it cannot.
     QString setAside(QString *failure = nullptr);
 
+    // Shows, once, that the file can no longer be written (the window's warning); nothing by default.
+    void setWriteFailureShown(std::function<void(const QString &message)> show)
+    {
+        m_showWriteFailure = std::move(show);
+    }
     // From now on every change of the working tables is recorded.
     void startRecording();
     // Ends the entry of the changes made since the last one; the loop calls it after each step.
@@ -103,6 +109,7 @@ private:
     bool m_fileStarted = false; // the file has its header (this run's or the replayed one's)
     int m_committedEntries = 0;
     bool m_failureReported = false;
+    std::function<void(const QString &)> m_showWriteFailure;
     // The replayed changes could not be written: recording the next ones alone would give a file
     // that no start can apply, so nothing is recorded until a save.
     bool m_disabled = false;
