@@ -7,7 +7,7 @@ namespace pelu {
 void PrintingDialogs::message(Kind kind, const QString &text)
 {
     if (kind == Kind::Information) {
-        writeLine(m_information, forTerminal(text));
+        writeLines(m_information, text);
         return;
     }
     const QString shown = kind == Kind::Error ? withClosingFullStop(text) : text;

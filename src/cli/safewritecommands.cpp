@@ -2,12 +2,12 @@
 
 #include "cliresult.h"
 #include "commanderror.h"
+#include "commandstreams.h"
 #include "configstore.h"
 #include "configurationchoice.h"
 #include "configurationsource.h"
 #include "deviceaccess.h"
 #include "devicesummary.h"
-#include "printingdialogs.h"
 #include "safewrite.h"
 #include "snapshotfile.h"
 
@@ -47,11 +47,6 @@ QString shellWord(const QString &path)
     return u'\'' + QString(path).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 
-void printLines(QIODevice &stream, const QString &text)
-{
-    writeLine(stream, PrintingDialogs::forTerminal(text));
-}
-
 void run(const CommandContext &context, DeviceLink &link, CliResult &result, Purpose purpose)
 {
     CommandJob command = jobOf(context, purpose);
@@ -76,7 +71,7 @@ void run(const CommandContext &context, DeviceLink &link, CliResult &result, Pur
         return;
     }
     if (!command.packedNote.isEmpty())
-        printLines(err, command.packedNote);
+        writeLines(err, command.packedNote);
     writeLine(err, QStringLiteral("Snimak uredjaja: ") + safeWrite.snapshotPath());
     for (const QString &line : PreviewLines(safeWrite.preview()))
         writeLine(err, line);
@@ -93,7 +88,7 @@ void run(const CommandContext &context, DeviceLink &link, CliResult &result, Pur
     if (end == TransferEnd::Completed)
         return;
     if (operation.committed()) {
-        printLines(err, safeWrite.wayBackText());
+        writeLines(err, safeWrite.wayBackText());
         writeLine(err, QStringLiteral("Vracanje snimka: pelu-admin device restore ") +
                            shellWord(safeWrite.snapshotPath()) + QStringLiteral(" --yes"));
     }
