@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package made from the build: installed into a scratch root, it holds the program, the
-# udev rule, the desktop entry, the file type, the icons, the translation, the manual and the copyright
-# file, and the installed program starts.
+# udev rule, the desktop entry, the metainfo, the file type, the icons, the bash completion, the
+# translation, the manual and the copyright file, and the installed program starts.
 set -euo pipefail
 build="$1"
 scratch=$(mktemp -d)
@@ -13,7 +13,11 @@ dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "Depends lacks t
 dpkg -x "$deb" "$scratch/root"
 for file in usr/bin/pelu-admin usr/lib/udev/rules.d/70-pelu-20usb.rules \
             usr/share/applications/pelu-admin.desktop \
-            usr/share/icons/hicolor/scalable/apps/pelu-admin.svg usr/share/icons/hicolor/48x48/apps/pelu-admin.png \
+            usr/share/icons/hicolor/scalable/apps/pelu-admin.svg \
+            usr/share/icons/hicolor/scalable/mimetypes/application-x-pelu-configuration.svg \
+            usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/pelu-admin.png \
+            usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/mimetypes/application-x-pelu-configuration.png \
+            usr/share/metainfo/com.example.pelu_admin.metainfo.xml usr/share/bash-completion/completions/pelu-admin \
             usr/share/doc/pelu-admin/copyright usr/share/man/man1/pelu-admin.1.gz \
             usr/share/mime/packages/pelu-admin.xml usr/share/pelu-admin/translations/pelu_sr.qm \
             usr/share/pelu-admin/manual/index.html; do

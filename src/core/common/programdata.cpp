@@ -8,12 +8,12 @@ namespace pelu {
 
 QString programDataPath(const QString &relativePath)
 {
-    const QStringList folders = {
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/pelu-admin")),
-        QStringLiteral(PELU_STAGED_DATA_DIR),
-    };
-    for (const QString &folder : folders) {
-        const QString path = QDir::cleanPath(QDir(folder).filePath(relativePath));
+    // Installed, bin/ and share/ are siblings; in the build, a program sits a folder deeper
+    // (src/app/, tests/<folder>/) below the build's share/.
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const char *up : {"..", "../.."}) {
+        const QString path = QDir::cleanPath(
+            programFolder.filePath(QStringLiteral("%1/share/pelu-admin/%2").arg(QLatin1String(up), relativePath)));
         if (QFileInfo::exists(path))
             return path;
     }
