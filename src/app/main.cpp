@@ -18,23 +18,51 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 int main(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const pelu::CommandLine commandLine = pelu::parseCommandLine(arguments);
+    const bool outputClosed = pelu::guardClosedStandardStreams();
+    const std::optional<QStringList> arguments = pelu::decodedArguments(argc, argv);
+    if (!arguments)
+        return 2;
+    const pelu::CommandLine commandLine = pelu::parseCommandLine(*arguments);
+    // What a command or the help prints would reach nobody: a failure, before anything is done.
+    if (outputClosed && (!commandLine.command.isEmpty() || (commandLine.answered && commandLine.exitCode == 0))) {
+        std::fputs("pelu-admin: standardni izlaz je zatvoren, rezultat ne bi stigao nikud\n", stderr);
+        return 1;
+    }
     if (commandLine.answered)
         return commandLine.exitCode;
     if (commandLine.userFolder && !pelu::enterUserFolder())
         return 1;
+    if (!commandLine.directory.isEmpty() && !pelu::enterFolder(commandLine.directory))
+        return 1;
+
+    // The application object reads the program's name and Qt's own options, never a subcommand's
+    // arguments (a file named "-style" stays a file).
+    std::vector<QByteArray> qtArguments{argv[0]};
+    for (const QString &option : commandLine.qtOptions)
+        qtArguments.push_back(option.toLocal8Bit());
+    std::vector<char *> qtArgv;
+    for (QByteArray &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+
     if (!commandLine.command.isEmpty())
-        return pelu::runSubcommand(argc, argv,
-                                   {commandLine.command, commandLine.json, commandLine.yes, commandLine.passwordFile},
+        return pelu::runSubcommand(qtArgc, qtArgv.data(),
+                                   {.command = commandLine.command,
+                                    .json = commandLine.json,
+                                    .yes = commandLine.yes,
+                                    .passwordFile = commandLine.passwordFile,
+                                    .waitSeconds = commandLine.waitSeconds},
                                    [] { return pelu::createUsbDriver(qEnvironmentVariable("PELU_DEVICE")); });
 
-    QApplication app(argc, argv);
+    if (!pelu::windowCanShow(commandLine.qtOptions))
+        return 1;
+    QApplication app(qtArgc, qtArgv.data());
     // The name every message box shows as its title. (A display name would be appended to every
     // window caption.)
     QApplication::setApplicationName(QStringLiteral("PELU-20USB"));

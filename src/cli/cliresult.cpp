@@ -1,5 +1,7 @@
 #include "cliresult.h"
 
+#include "commanderror.h"
+
 #include <QJsonDocument>
 
 namespace pelu {
@@ -35,7 +37,8 @@ void CliResult::add(const QList<std::pair<QString, QVariant>> &fields)
     QJsonObject record;
     for (const auto &[name, value] : fields) {
         line << escapedField(value.isNull() ? QString() : value.toString());
-        record.insert(name, QJsonValue::fromVariant(value));
+        if (!name.isEmpty())
+            record.insert(name, QJsonValue::fromVariant(value));
     }
     m_lines << line.join(u'\t');
     m_records.append(record);
@@ -43,8 +46,19 @@ void CliResult::add(const QList<std::pair<QString, QVariant>> &fields)
 
 void CliResult::setObject(const QJsonObject &object, const QString &recordsName)
 {
+    m_isObject = true;
     m_object = object;
     m_recordsName = recordsName;
+}
+
+void CliResult::addOutcome(const QList<std::pair<QString, QVariant>> &fields, const QJsonObject &members)
+{
+    add(fields);
+    QJsonObject object = members;
+    const QJsonObject record = m_records.last().toObject();
+    for (auto field = record.begin(); field != record.end(); ++field)
+        object.insert(field.key(), field.value());
+    setObject(object);
 }
 
 void CliResult::print(QIODevice &stream) const
@@ -52,19 +66,26 @@ void CliResult::print(QIODevice &stream) const
     QByteArray out;
     if (m_json) {
         QJsonDocument document;
-        if (m_recordsName.isEmpty()) {
-            document.setArray(m_records);
-        } else {
+        if (m_isObject) {
             QJsonObject object = m_object;
-            object.insert(m_recordsName, m_records);
+            if (!m_recordsName.isEmpty())
+                object.insert(m_recordsName, m_records);
             document.setObject(object);
+        } else {
+            document.setArray(m_records);
         }
         out = document.toJson(QJsonDocument::Indented);
     } else {
         for (const QString &line : m_lines)
             out += line.toUtf8() + '\n';
     }
-    stream.write(out);
+    send(stream, out);
+}
+
+void CliResult::send(QIODevice &out, const QByteArray &bytes)
+{
+    if (out.write(bytes) != bytes.size())
+        throw CommandError(QStringLiteral("Rezultat nije upisan na standardni izlaz: %1").arg(out.errorString()));
 }
 
 } // namespace pelu

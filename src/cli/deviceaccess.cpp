@@ -16,7 +16,8 @@ std::optional<QString> passwordOf(const CommandContext &context)
 {
     const SubcommandRequest &request = context.request;
     QString password;
-    if (!request.passwordFile.isEmpty()) {
+    // Standard input unless a file is named ("-" names standard input too).
+    if (!request.passwordFile.isEmpty() && request.passwordFile != QLatin1String("-")) {
         QFile file(request.passwordFile);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;

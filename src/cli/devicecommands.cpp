@@ -6,11 +6,13 @@
 #include "devicelink.h"
 #include "deviceread.h"
 #include "devicesummary.h"
+#include "fileargument.h"
 #include "safewritecommands.h"
 #include "snapshotfile.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QJsonObject>
 
 namespace pelu {
 
@@ -28,20 +30,29 @@ void info(DeviceLink &link, CliResult &result)
     const DeviceSummary summary = ReadDeviceSummary(link, [](const DeviceSummary &) {});
     if (!summary.model)
         throw CommandError(QStringLiteral("Uredjaj nije procitan"));
-    result.add({{"field", "model"}, {"value", *summary.model}});
-    result.add({{"field", "capacity"}, {"value", summary.capacity ? QVariant(*summary.capacity) : QVariant()}});
-    result.add({{"field", "version"}, {"value", summary.version.value_or(QString())}});
-    result.add({{"field", "identification"}, {"value", summary.identification.value_or(QString())}});
-    result.add(
-        {{"field", "access"}, {"value", summary.accessOpen ? QStringLiteral("open") : QStringLiteral("closed")}});
+    const QVariant capacity = summary.capacity ? QVariant(*summary.capacity) : QVariant();
+    const QString access = summary.accessOpen ? QStringLiteral("open") : QStringLiteral("closed");
+    // As lines, a field and its value each; as JSON, one object of the device.
+    if (!result.json()) {
+        result.add({{"field", "model"}, {"value", *summary.model}});
+        result.add({{"field", "capacity"}, {"value", capacity}});
+        result.add({{"field", "version"}, {"value", summary.version.value_or(QString())}});
+        result.add({{"field", "identification"}, {"value", summary.identification.value_or(QString())}});
+        result.add({{"field", "access"}, {"value", access}});
+    }
+    result.setObject({{"model", *summary.model},
+                      {"maxKeys", QJsonValue::fromVariant(capacity)},
+                      {"version", summary.version.value_or(QString())},
+                      {"identification", summary.identification.value_or(QString())},
+                      {"access", access}});
 }
 
 void read(const CommandContext &context, DeviceLink &link, CliResult &result)
 {
-    const QString &path = context.request.command[2];
-    const QFileInfo target(path);
+    const FileArgument file = FileArgument::forWriting(context.request.command[2], QStringLiteral("device.puc"));
+    const QFileInfo target(file.path());
     if (target.exists() && !target.isFile())
-        throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
+        throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(file.path()));
     openAccess(context, link);
     DeviceOperation operation;
     if (!operation.begin())
@@ -54,8 +65,12 @@ void read(const CommandContext &context, DeviceLink &link, CliResult &result)
     operation.finish(end);
     if (end != TransferEnd::Completed)
         throw CommandError(QStringLiteral("Uredjaj nije procitan"));
-    SaveReading(path, reading, QDateTime::currentDateTime(), QStringLiteral("procitano"));
-    result.add({{"file", target.absoluteFilePath()}, {"keys", keys.recordCount()}});
+    SaveReading(file.path(), reading, QDateTime::currentDateTime(), QStringLiteral("procitano"));
+    // Sent to standard output, the file is the whole result.
+    if (file.isStream())
+        file.sendWritten(context.streams.out);
+    else
+        result.addOutcome({{"file", target.absoluteFilePath()}, {"keyCount", keys.recordCount()}});
 }
 
 } // namespace

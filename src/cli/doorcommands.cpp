@@ -43,11 +43,11 @@ void devices(const CommandContext &context, CliResult &result)
         result.add({{"identification", DeviceDisplayName(device.identification)},
                     {"model", device.model},
                     {"version", device.version},
-                    {"capacity", device.capacity ? QVariant(*device.capacity) : QVariant()},
+                    {"maxKeys", device.capacity ? QVariant(*device.capacity) : QVariant()},
                     {"firstSeen", timeText(device.firstSeen)},
                     {"lastSeen", timeText(device.lastSeen)},
                     {"lastWrite", last ? timeText(last->at) : QString()},
-                    {"configuration", device.configuration},
+                    {"name", device.configuration},
                     {"result", last ? last->result.text() : QString()},
                     {"status", device.status.text()}});
         unidentified = unidentified || device.identification.isEmpty();
@@ -60,7 +60,7 @@ void pending(const CommandContext &context, CliResult &result)
 {
     for (const DeviceOverview &door : DoorsToVisit(readOverview(context)))
         result.add({{"identification", DeviceDisplayName(door.identification)},
-                    {"configuration", door.configuration},
+                    {"name", door.configuration},
                     {"differs", door.status.differences.text()}});
 }
 

@@ -12,6 +12,7 @@
 #include "snapshotfile.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 
 namespace pelu {
 
@@ -84,7 +85,9 @@ void run(const CommandContext &context, DeviceLink &link, CliResult &result, Pur
                                                {"snapshot", safeWrite.snapshotPath()}};
     if (purpose == Purpose::Restore)
         fields.append({"layout", command.packedNote.isEmpty() ? QStringLiteral("exact") : QStringLiteral("packed")});
-    result.add(fields);
+    const QString &argument = context.request.command[2];
+    result.addOutcome(fields,
+                      purpose == Purpose::Restore ? QJsonObject{{"file", argument}} : QJsonObject{{"name", argument}});
     if (end == TransferEnd::Completed)
         return;
     if (operation.committed()) {

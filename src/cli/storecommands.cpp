@@ -8,19 +8,49 @@
 #include "configstore.h"
 #include "configurationchoice.h"
 #include "configurationreport.h"
+#include "fileargument.h"
 #include "keylistimport.h"
 #include "keysacross.h"
 #include "recoveryjournal.h"
 #include "reportpainter.h"
+#include "storelock.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
+#include <QThread>
 
 namespace pelu {
 
 namespace {
+
+// The largest configuration file taken from standard input.
+constexpr qint64 kMaxStandardInputBytes = 256 * 1024 * 1024;
+
+QString dataFolderOf(const CommandContext &context)
+{
+    return QDir(context.storeFolder).filePath(QStringLiteral("data"));
+}
+
+// Waits up to the seconds asked for while another program holds the store's lock; the load then
+// takes it, or refuses with the holder's name.
+void waitForStoreLock(const CommandContext &context)
+{
+    const QString dataFolder = dataFolderOf(context);
+    if (context.request.waitSeconds <= 0 || !QFileInfo(dataFolder).isDir())
+        return;
+    QDeadlineTimer deadline(std::chrono::seconds(context.request.waitSeconds));
+    for (;;) {
+        StoreLock probe(dataFolder);
+        if (probe.acquire().outcome != StoreLock::Outcome::HeldElsewhere || deadline.hasExpired())
+            return;
+        probe.release();
+        QThread::msleep(100);
+    }
+}
 
 // The store of the current folder, loaded for one command.
 class StoreSession
@@ -28,6 +58,8 @@ class StoreSession
 public:
     StoreSession(const CommandContext &context, bool changes)
     {
+        if (changes)
+            waitForStoreLock(context);
         m_store.LoadStore(changes ? ConfigStore::Access::Write : ConfigStore::Access::ReadOnly, context.storeFolder);
         if (changes && RecoveryJournal(m_store).inspect().kind == RecoveryJournal::Found::Kind::Changes)
             throw CommandError(QStringLiteral("Program je prekinut pre cuvanja izmena (%1). Pokrenite ga u "
@@ -53,8 +85,13 @@ void requireWritablePath(const QString &path)
         throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+// A file the command writes, or standard output for "-".
+void writeFile(const CommandContext &context, const QString &path, const QByteArray &bytes)
 {
+    if (path == QLatin1String("-")) {
+        CliResult::send(context.streams.out, bytes);
+        return;
+    }
     requireWritablePath(path);
     if (const QString failure = writeFileAtomically(path, bytes); !failure.isEmpty())
         throw CommandError(QStringLiteral("Datoteka nije upisana: %1\r%2").arg(path, failure));
@@ -70,7 +107,7 @@ void list(const CommandContext &context, CliResult &result)
     for (const ConfigurationRecord &configuration : session.store().settingsRows().rows()) {
         const QString name = configuration.DeviceConfigID.value_or(QString());
         result.add({{"name", name},
-                    {"keys", keyCounts.value(name)},
+                    {"keyCount", keyCounts.value(name)},
                     {"maxKeys", configuration.MaxKeys ? QVariant(*configuration.MaxKeys) : QVariant()},
                     {"model", configuration.DeviceModel.value_or(QString())}});
     }
@@ -87,7 +124,9 @@ void show(const CommandContext &context, CliResult &result)
     StoreSession session(context, false);
     session.select(name);
     const ConfigurationRecord configuration = session.store().settingsRows().current();
-    const QList<std::pair<QString, QVariant>> settings{
+    // As lines, a record per field of the configuration, then one per key; as JSON, the configuration
+    // with its settings and the list of its keys.
+    const QList<std::pair<QString, QVariant>> fields{
         {"DeviceConfigID", name},
         {"DeviceModel", configuration.DeviceModel.value_or(QString())},
         {"MaxKeys", orNull(configuration.MaxKeys)},
@@ -96,30 +135,36 @@ void show(const CommandContext &context, CliResult &result)
         {"MinOffTime", orNull(configuration.MinOffTime)},
         {"Memo", configuration.Memo.value_or(QString())},
     };
-    QJsonObject object;
-    // As lines, a record per setting and then one per key; as JSON, an object of the settings with
-    // the list of its keys.
-    for (const auto &[field, value] : settings) {
-        if (!result.json())
+    if (!result.json()) {
+        for (const auto &[field, value] : fields)
             result.add({{"field", field}, {"value", value}});
-        object.insert(field, QJsonValue::fromVariant(value));
     }
+    const QJsonObject settings{
+        {"mode", QJsonValue::fromVariant(orNull(configuration.Mode))},
+        {"onTime", QJsonValue::fromVariant(orNull(configuration.OnTime))},
+        {"minOffTime", QJsonValue::fromVariant(orNull(configuration.MinOffTime))},
+        {"memo", configuration.Memo.value_or(QString())},
+    };
     int slot = 0;
     for (const KeyRecord &key : session.store().keyRows().rows())
-        result.add({{"record", QStringLiteral("Key")},
+        result.add({{"", QStringLiteral("Key")},
                     {"keyId", key.KeyID.value_or(QString())},
                     {"group", orNull(key.Group)},
                     {"owner", key.Owner.value_or(QString())},
                     {"slot", ++slot}});
-    result.setObject(object, QStringLiteral("keys"));
+    result.setObject({{"name", name},
+                      {"model", configuration.DeviceModel.value_or(QString())},
+                      {"maxKeys", QJsonValue::fromVariant(orNull(configuration.MaxKeys))},
+                      {"settings", settings}},
+                     QStringLiteral("keys"));
 }
 
 void findKey(const CommandContext &context, CliResult &result)
 {
     StoreSession session(context, false);
     for (const KeyHolding &holding : FindKeyAcross(session.store(), context.request.command[1]))
-        result.add({{"configuration", holding.configuration},
-                    {"keyId", holding.keyId},
+        result.add({{"name", holding.configuration},
+                    {"", holding.keyId},
                     {"group", holding.group},
                     {"owner", holding.owner},
                     {"slot", holding.slot}});
@@ -151,28 +196,31 @@ void revoke(const CommandContext &context, CliResult &result)
         throw CommandError(QStringLiteral("Kljuc %1 nije ni u jednoj konfiguraciji").arg(keyId));
     session.save();
     for (const QString &configuration : changed)
-        result.add({{"configuration", configuration}});
+        result.add({{"name", configuration}});
 }
 
 void exportConfiguration(const CommandContext &context)
 {
     StoreSession session(context, false);
     session.select(context.request.command[1]);
-    const QString &path = context.request.command[2];
-    requireWritablePath(path);
-    ExportCurrentConfiguration(session.store(), path);
+    const FileArgument file = FileArgument::forWriting(context.request.command[2], QStringLiteral("export.puc"));
+    requireWritablePath(file.path());
+    ExportCurrentConfiguration(session.store(), file.path());
+    file.sendWritten(context.streams.out);
 }
 
 // The command names the file and asks for its import: that is the answer to the import's question.
 void importConfigurations(const CommandContext &context)
 {
     const QString &path = context.request.command[1];
-    const QFileInfo file(path);
+    const FileArgument argument =
+        FileArgument::forReading(path, context.streams.in, QStringLiteral("import.puc"), kMaxStandardInputBytes);
+    const QFileInfo file(argument.path());
     if (!file.isFile())
         throw CommandError(QStringLiteral("%1: %2").arg(
             file.exists() ? QStringLiteral("Nije obicna datoteka") : QStringLiteral("Datoteka ne postoji"), path));
     StoreSession session(context, true);
-    ConfigurationImport import(session.store(), path);
+    ConfigurationImport import(session.store(), argument.path());
     import.apply([&](const QString &warning) { writeMessage(context.streams.err, warning);
 });
 session.save();
@@ -182,13 +230,14 @@ void exportCsv(const CommandContext &context)
 {
     StoreSession session(context, false);
     session.select(context.request.command[1]);
-    writeFile(context.request.command[2], CurrentKeyListCsv(session.store()));
+    writeFile(context, context.request.command[2], CurrentKeyListCsv(session.store()));
 }
 
 void importCsv(const CommandContext &context, CliResult &result)
 {
     const QString &path = context.request.command[2];
-    const QByteArray bytes = ReadKeyListFile(path);
+    const QByteArray bytes = ReadKeyListFile(
+        FileArgument::forReading(path, context.streams.in, QStringLiteral("keys.csv"), kMaxKeyListFileBytes).path());
     StoreSession session(context, true);
     session.select(context.request.command[1]);
     const KeyListImportCheck check = CheckKeyList(bytes, CurrentImportTarget(session.store()));
@@ -204,7 +253,9 @@ void importCsv(const CommandContext &context, CliResult &result)
     KeyUndoList undoList;
     ImportKeyList(session.store(), undoList, check.accepted, path);
     session.save();
-    result.add({{"imported", qsizetype(check.accepted.size())}, {"refused", qsizetype(check.refused.size())}});
+    result.addOutcome(
+        {{"keyCount", qsizetype(check.accepted.size())}, {"refusedLineCount", qsizetype(check.refused.size())}},
+        {{"name", context.request.command[1]}});
 }
 
 void report(const CommandContext &context)
@@ -218,7 +269,7 @@ void report(const CommandContext &context)
     const std::optional<QByteArray> pdf = reportPdf(ConfigurationReport(source), name);
     if (!pdf)
         throw CommandError(QStringLiteral("Izvestaj nije napravljen: %1").arg(path));
-    writeFile(path, *pdf);
+    writeFile(context, path, *pdf);
 }
 
 } // namespace pelu
@@ -226,26 +277,38 @@ void report(const CommandContext &context)
 bool runStoreCommand(const CommandContext &context, CliResult &result)
 {
     const QString &name = context.request.command.front();
-    if (name == QLatin1String("list"))
-        list(context, result);
-    else if (name == QLatin1String("show"))
-        show(context, result);
-    else if (name == QLatin1String("find-key"))
-        findKey(context, result);
-    else if (name == QLatin1String("revoke"))
-        revoke(context, result);
-    else if (name == QLatin1String("export"))
-        exportConfiguration(context);
-    else if (name == QLatin1String("import"))
-        importConfigurations(context);
-    else if (name == QLatin1String("export-csv"))
-        exportCsv(context);
-    else if (name == QLatin1String("import-csv"))
-        importCsv(context, result);
-    else if (name == QLatin1String("report"))
-        report(context);
-    else
-        return false;
+    // A command that fails leaves no store behind where there was none, nor an empty exchange folder.
+    const bool hadStore = QFileInfo::exists(dataFolderOf(context));
+    const QString exchangeFolder = QDir(context.storeFolder).filePath(QStringLiteral("Konfiguracije"));
+    const bool hadExchangeFolder = QFileInfo::exists(exchangeFolder);
+    try {
+        if (name == QLatin1String("list"))
+            list(context, result);
+        else if (name == QLatin1String("show"))
+            show(context, result);
+        else if (name == QLatin1String("find-key"))
+            findKey(context, result);
+        else if (name == QLatin1String("revoke"))
+            revoke(context, result);
+        else if (name == QLatin1String("export"))
+            exportConfiguration(context);
+        else if (name == QLatin1String("import"))
+            importConfigurations(context);
+        else if (name == QLatin1String("export-csv"))
+            exportCsv(context);
+        else if (name == QLatin1String("import-csv"))
+            importCsv(context, result);
+        else if (name == QLatin1String("report"))
+            report(context);
+        else
+            return false;
+    } catch (const CommandError &) {
+        if (!hadStore)
+            QDir(dataFolderOf(context)).removeRecursively();
+        if (!hadExchangeFolder)
+            QDir().rmdir(exchangeFolder);
+        throw;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
+#include <unistd.h>
 
 namespace pelu {
 
@@ -25,9 +26,12 @@ int runSubcommand(int &argc, char **argv, const SubcommandRequest &request,
     }
     QCoreApplication::setApplicationName(QStringLiteral("PELU-20USB"));
 
+    // On the descriptors themselves, so that a write that fails (a full disk, a closed stream, a pipe
+    // whose reader is gone) says so at once instead of in a buffer flushed at the exit.
     QFile out, err, in;
-    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered) || !in.open(stdin, QIODevice::ReadOnly))
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !err.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !in.open(STDIN_FILENO, QIODevice::ReadOnly))
         return 1;
     std::unique_ptr<UsbDriver> driver;
     std::unique_ptr<DeviceLink> link;

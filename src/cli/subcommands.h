@@ -17,6 +17,7 @@ struct SubcommandRequest
     bool json = false;
     bool yes = false;
     QString passwordFile = {};
+    int waitSeconds = 0; // how long a change waits for the store's lock that another program holds
 };
 
 // Where the device commands find the device; asked only by a command that talks to it.

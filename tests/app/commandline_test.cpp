@@ -60,7 +60,8 @@ TEST(CommandLine, HelpVersionAndWrongOptionsAnswerWithoutADisplayOrAStore)
         const Answer answer = run(wrong);
         EXPECT_EQ(answer.exitCode, 2) << wrong.join(' ').toStdString();
         EXPECT_TRUE(answer.out.isEmpty());
-        EXPECT_TRUE(answer.err.contains("Upotreba: pelu-admin [opcije]")) << answer.err.constData();
+        EXPECT_TRUE(answer.err.endsWith("\nPomoc: pelu-admin --help\n")) << answer.err.constData();
+        EXPECT_EQ(answer.err.count('\n'), 2) << "one line and the hint: " << answer.err.constData();
         EXPECT_FALSE(answer.folderTouched);
     }
 }

@@ -73,7 +73,7 @@ TEST_F(Subcommands, WrongCommandLinesGiveStatusTwoAndALookCreatesNoStore)
         {{"export", "Ulaz"}, 2, "trazi: export NAZIV DATOTEKA.puc"},
         {{"device"}, 2, "nepoznata komanda 'device'"},
         {{"revoke"}, 2, "trazi: revoke ID"},
-        {{"--json"}, 2, "--json, --yes i --password-file idu samo uz komandu"},
+        {{"--json"}, 2, "--json, --yes, --password-file i --wait idu samo uz komandu"},
         {{"-x", "list"}, 2, "nepoznata opcija 'x'"},
     };
     for (const auto &c : cases) {
@@ -113,6 +113,66 @@ TEST_F(Subcommands, AWholeProcessPrintsOnItsStreamsAndDrawsWithoutADisplay)
     const Answer missing = run({"show", "Nema"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.err, "pelu-admin: Nema konfiguracije sa imenom 'Nema'\n");
+}
+
+TEST_F(Subcommands, TheCommandLineKeepsTheConventionsOfAUnixProgram)
+{
+    // The usage of one command, asked either way; a wrong line is one line and where help is.
+    for (const QStringList &asked : {QStringList{"help", "export-csv"}, QStringList{"export-csv", "--help"}}) {
+        const Answer help = run(asked);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(help.out.startsWith("Upotreba: pelu-admin [opcije] export-csv NAZIV DATOTEKA.csv\n"))
+            << help.out.toStdString();
+    }
+    EXPECT_TRUE(run({"help", "import-csv"}).out.contains("--wait SEKUNDE"));
+    EXPECT_EQ(run({"show"}).err, "pelu-admin: komanda 'show' trazi: show NAZIV\nPomoc: pelu-admin help show\n");
+    EXPECT_EQ(run({"help", "nema"}).exitCode, 2);
+
+    // "--" ends the options, and Qt's options are Qt's only before the command.
+    const Answer dashed = run({"show", "--", "-style"});
+    EXPECT_EQ(dashed.exitCode, 1);
+    EXPECT_EQ(dashed.err, "pelu-admin: Nema konfiguracije sa imenom '-style'\n");
+    EXPECT_EQ(run({"export-csv", "--", "-name", path("out.csv")}).exitCode, 1);
+    EXPECT_EQ(run({"list", "-reverse"}).exitCode, 2);
+    EXPECT_EQ(run({"-reverse", "list"}).exitCode, 0);
+
+    // -C and --directory run on the store of another folder, as if started there.
+    QTemporaryDir elsewhere;
+    for (const QStringList &arguments :
+         {QStringList{"-C", m_folder.path(), "list"}, QStringList{"--directory=" + m_folder.path(), "list"}}) {
+        QProcess process;
+        process.setWorkingDirectory(elsewhere.path());
+        process.start(kAdmin, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+        EXPECT_EQ(process.readAllStandardOutput(), "Garaza\t1\t512\tPELU-20USB\nUlaz\t2\t4\tPELU-20USB\n");
+    }
+    EXPECT_EQ(run({"-C", path("nema"), "list"}).exitCode, 1);
+
+    // A name the system's encoding cannot hold is refused before a wrong file is made.
+    QProcess process;
+    process.setWorkingDirectory(m_folder.path());
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", "exec \"$0\" export-csv Ulaz \"$(printf 'caf\\350.csv')\"", kAdmin});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2) << process.readAllStandardError().constData();
+    EXPECT_FALSE(QDir(m_folder.path()).entryList().join(' ').contains(".csv")) << "no file written";
+}
+
+TEST_F(Subcommands, ResultsThatReachNobodyAreAFailureAndTheWindowNeedsADisplay)
+{
+    for (const char *shell : {"exec \"$0\" list >/dev/full", "exec \"$0\" list >&-", "exec \"$0\" --help >&-"}) {
+        QProcess process;
+        process.setWorkingDirectory(m_folder.path());
+        process.start(QStringLiteral("/bin/sh"), {"-c", QString::fromUtf8(shell), kAdmin});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 1) << shell;
+        EXPECT_EQ(process.readAllStandardError().count('\n'), 1) << shell;
+    }
+    const Answer window = run({});
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_EQ(window.err.count('\n'), 1) << window.err.toStdString();
+    EXPECT_TRUE(window.err.contains("nema ekrana")) << window.err.toStdString();
 }
 
 TEST_F(Subcommands, WhileTheWindowHoldsTheStoreChangesAreRefusedAndLooksGoOn)

@@ -38,10 +38,10 @@ TEST_F(StoreCommands, LooksPrintOneRecordALineOrJson)
     const QJsonArray list = QJsonDocument::fromJson(run({.command = {"list"}, .json = true}).out.toUtf8()).array();
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[1].toObject()["name"].toString(), "Ulaz");
-    EXPECT_EQ(list[1].toObject()["keys"].toInt(), 2);
+    EXPECT_EQ(list[1].toObject()["keyCount"].toInt(), 2);
     const QJsonObject shown =
         QJsonDocument::fromJson(run({.command = {"show", "Ulaz"}, .json = true}).out.toUtf8()).object();
-    EXPECT_EQ(shown["Memo"].toString(), "Glavni\r\nulaz");
+    EXPECT_EQ(shown["settings"].toObject()["memo"].toString(), "Glavni\r\nulaz");
     EXPECT_EQ(shown["keys"].toArray()[0].toObject()["owner"].toString(), "=Bora");
 }
 

@@ -52,6 +52,7 @@ expect 'ulaz.csv' pelu-admin -C "$scratch/store" import-csv X ''
 expect 'ulaz.puc' pelu-admin import ''
 expect 'ulaz.pdf' pelu-admin report X ''
 expect '--json' pelu-admin --js
+expect 'import|import-csv' pelu-admin help im
 expect '--password-file' pelu-admin device write --pass
 [ "$failures" -eq 0 ] || exit 1
 echo "completion checked"

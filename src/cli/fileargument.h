@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace pelu {
+
+// A file that a command names, where "-" stands for standard input or output: the command then
+// reads a temporary copy of standard input, or writes a temporary file that goes to standard output
+// once the command is done with it. Throws CommandError when that cannot be done.
+class FileArgument
+{
+public:
+    // The file to read; for "-", standard input's bytes (at most maxBytes) in a temporary file
+    // named fileName.
+    static FileArgument forReading(const QString &argument, QIODevice &in, const QString &fileName, qint64 maxBytes);
+    // The file to write; for "-", a temporary file named fileName.
+    static FileArgument forWriting(const QString &argument, const QString &fileName);
+
+    bool isStream() const { return m_folder != nullptr; }
+    const QString &path() const { return m_path; }
+    // After the command wrote the file: for "-", its bytes on out.
+    void sendWritten(QIODevice &out) const;
+
+private:
+    FileArgument(const QString &argument, const QString &fileName);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_path;
+};
+
+} // namespace pelu
