@@ -42,7 +42,7 @@ expect()
     fi
 }
 
-expect 'device' pelu-admin dev
+expect 'device|devices' pelu-admin dev
 expect 'export|export-csv' pelu-admin export
 expect 'info|read|write' pelu-admin device ''
 expect 'Magacin\ Čačak' pelu-admin -C "$scratch/store" show ''
@@ -51,6 +51,7 @@ expect '' pelu-admin show ''
 expect 'ulaz.csv' pelu-admin -C "$scratch/store" import-csv X ''
 expect 'ulaz.puc' pelu-admin import ''
 expect 'ulaz.pdf' pelu-admin report X ''
+expect 'ulaz.pdf' pelu-admin walk-list ''
 expect '--json' pelu-admin --js
 expect 'import|import-csv' pelu-admin help im
 expect '--password-file' pelu-admin device write --pass
