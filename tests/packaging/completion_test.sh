@@ -44,7 +44,7 @@ expect()
 
 expect 'device|devices' pelu-admin dev
 expect 'export|export-csv' pelu-admin export
-expect 'info|read|write' pelu-admin device ''
+expect 'diff|info|read|restore|write' pelu-admin device ''
 expect 'Magacin\ Čačak' pelu-admin -C "$scratch/store" show ''
 expect 'Magacin\ Čačak' pelu-admin --directory "$scratch/store" export-csv M
 expect '' pelu-admin show ''
