@@ -1,16 +1,14 @@
 #include "doorcommands.h"
 
-#include "atomicfile.h"
 #include "cliresult.h"
 #include "commanderror.h"
 #include "configstore.h"
 #include "datetimetext.h"
 #include "devicesoverview.h"
+#include "fileargument.h"
 #include "reportpainter.h"
 #include "snapshotfile.h"
 #include "walklist.h"
-
-#include <QFileInfo>
 
 namespace pelu {
 
@@ -67,15 +65,11 @@ void pending(const CommandContext &context, CliResult &result)
 void walkList(const CommandContext &context)
 {
     const QString &path = context.request.command[1];
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
-        throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
     const std::optional<QByteArray> pdf = reportPdf(
         WalkList(WalkListDoors(DoorsToVisit(readOverview(context))), QDateTime::currentDateTime()), WalkListTitle());
     if (!pdf)
         throw CommandError(QStringLiteral("Lista obilaska nije napravljena: %1").arg(path));
-    if (const QString failure = writeFileAtomically(path, *pdf); !failure.isEmpty())
-        throw CommandError(QStringLiteral("Datoteka nije upisana: %1\r%2").arg(path, failure));
+    WriteNamedFile(path, *pdf, context.streams.out);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "fileargument.h"
 
+#include "atomicfile.h"
 #include "cliresult.h"
 #include "commanderror.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace pelu {
 
@@ -56,6 +58,19 @@ void FileArgument::sendWritten(QIODevice &out) const
     if (!written.open(QIODevice::ReadOnly))
         throw CommandError(QStringLiteral("Datoteka nije upisana: %1").arg(written.errorString()));
     CliResult::send(out, written.readAll());
+}
+
+void WriteNamedFile(const QString &path, const QByteArray &bytes, QIODevice &out)
+{
+    if (path == kStream) {
+        CliResult::send(out, bytes);
+        return;
+    }
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
+    if (const QString failure = writeFileAtomically(path, bytes); !failure.isEmpty())
+        throw CommandError(QStringLiteral("Datoteka nije upisana: %1\r%2").arg(path, failure));
 }
 
 } // namespace pelu

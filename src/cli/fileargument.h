@@ -31,4 +31,8 @@ private:
     QString m_path;
 };
 
+// Writes bytes as the file a command names (atomically; not over a folder or another special file),
+// or on out for "-". Throws CommandError when that fails.
+void WriteNamedFile(const QString &path, const QByteArray &bytes, QIODevice &out);
+
 } // namespace pelu

@@ -1,6 +1,5 @@
 #include "storecommands.h"
 
-#include "atomicfile.h"
 #include "cliresult.h"
 #include "commanderror.h"
 #include "configexport.h"
@@ -83,18 +82,6 @@ void requireWritablePath(const QString &path)
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
-}
-
-// A file the command writes, or standard output for "-".
-void writeFile(const CommandContext &context, const QString &path, const QByteArray &bytes)
-{
-    if (path == QLatin1String("-")) {
-        CliResult::send(context.streams.out, bytes);
-        return;
-    }
-    requireWritablePath(path);
-    if (const QString failure = writeFileAtomically(path, bytes); !failure.isEmpty())
-        throw CommandError(QStringLiteral("Datoteka nije upisana: %1\r%2").arg(path, failure));
 }
 
 void list(const CommandContext &context, CliResult &result)
@@ -230,7 +217,7 @@ void exportCsv(const CommandContext &context)
 {
     StoreSession session(context, false);
     session.select(context.request.command[1]);
-    writeFile(context, context.request.command[2], CurrentKeyListCsv(session.store()));
+    WriteNamedFile(context.request.command[2], CurrentKeyListCsv(session.store()), context.streams.out);
 }
 
 void importCsv(const CommandContext &context, CliResult &result)
@@ -269,7 +256,7 @@ void report(const CommandContext &context)
     const std::optional<QByteArray> pdf = reportPdf(ConfigurationReport(source), name);
     if (!pdf)
         throw CommandError(QStringLiteral("Izvestaj nije napravljen: %1").arg(path));
-    writeFile(context, path, *pdf);
+    WriteNamedFile(path, *pdf, context.streams.out);
 }
 
 } // namespace pelu
