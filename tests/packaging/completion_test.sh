@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion completes the commands, their words and options from the program's usage, the
-# configuration names of the store the command line names (-C DIR), and files by their kind.
+# configuration names of the store the command line names (-C DIR), and files by their kind, in the
+# folder the program will work in.
 set -euo pipefail
 build="$1"
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -10,7 +11,7 @@ export PATH="$build/src/app:$PATH" QT_QPA_PLATFORM=offscreen
 
 mkdir -p "$scratch/store/Konfiguracije" "$scratch/here"
 (cd "$scratch/store" && pelu-admin import "$source_dir/tests/data/configs/earlier-tool.puc" >/dev/null)
-touch "$scratch/here/ulaz.csv" "$scratch/here/ulaz.puc" "$scratch/here/ulaz.pdf"
+touch "$scratch/here/ulaz.csv" "$scratch/here/ulaz.puc" "$scratch/here/ulaz.pdf" "$scratch/store/lista.csv"
 cd "$scratch/here"
 
 source /usr/share/bash-completion/bash_completion
@@ -48,7 +49,8 @@ expect 'diff|info|read|restore|write' pelu-admin device ''
 expect 'Magacin\ Čačak' pelu-admin -C "$scratch/store" show ''
 expect 'Magacin\ Čačak' pelu-admin --directory "$scratch/store" export-csv M
 expect '' pelu-admin show ''
-expect 'ulaz.csv' pelu-admin -C "$scratch/store" import-csv X ''
+expect 'ulaz.csv' pelu-admin import-csv X ''
+expect 'lista.csv|Konfiguracije|data' pelu-admin -C "$scratch/store" import-csv X ''
 expect 'ulaz.puc' pelu-admin import ''
 expect 'ulaz.pdf' pelu-admin report X ''
 expect 'ulaz.pdf' pelu-admin walk-list ''
