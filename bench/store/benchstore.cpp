@@ -10,6 +10,7 @@
 #include "configcommands.h"
 #include "configstore.h"
 #include "datapacket.h"
+#include "journalrowrules.h"
 #include "recoveryjournal.h"
 
 #include <QCoreApplication>
@@ -341,7 +342,7 @@ void timeReplay(benchmark::State &state, const QByteArray &bytes, const ReplayCh
         file.close();
         state.ResumeTiming();
         const pelu::RecoveryJournal::Found found = journal->inspect();
-        const pelu::RecoveryJournal::Replay replay = journal->replay();
+        const pelu::RecoveryJournal::Replay replay = journal->replay(pelu::JournalRowRules(*store));
         state.PauseTiming();
         if (!madeAgain(found, replay, *store))
             state.SkipWithError("not every change was made again");

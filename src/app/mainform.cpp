@@ -417,7 +417,7 @@ void TmainForm::FormCreate()
     m_undoList.clear();
     if (!runGuarded([this] { m_store.LoadStore(); }))
         return; // the window stays disabled with the error shown
-    offerUnsavedChanges(m_journal);
+    offerUnsavedChanges(m_journal, m_replayRules);
     m_journal.setWriteFailureShown([](const QString &message) { dialogs().warning(message); });
     m_journal.startRecording();
     ShowCurrentConfiguration();

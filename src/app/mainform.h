@@ -2,6 +2,7 @@
 
 #include "configstore.h"
 #include "devicelink.h"
+#include "journalrowrules.h"
 #include "keysregister.h"
 #include "mainactions.h"
 #include "mainwindow.h"
@@ -111,6 +112,7 @@ private:
     DeviceLink &m_link;
     ConfigStore m_store;
     RecoveryJournal m_journal{m_store};
+    JournalRowRules m_replayRules{m_store};
     MainActions m_actions;
     WindowOpener m_windowOpener;
     KeyClipboard m_keyClipboard;

@@ -69,11 +69,13 @@ void ScriptedSession::makeStep(int number)
 
     switch (number % kKinds) {
     case 0:
-        NewConfiguration(store, QStringLiteral("Nova %1").arg(number), QStringLiteral("Opis\r\nkorak %1").arg(number));
+        NewConfiguration(store, QStringLiteral("Nova %1 %2").arg(m_seed).arg(number),
+                         QStringLiteral("Opis\r\nkorak %1").arg(number));
         break;
     case 1:
         if (hasConfiguration)
-            CopyCurrentConfiguration(store, QStringLiteral("Kopija %1").arg(number), when.addSecs(number));
+            CopyCurrentConfiguration(store, QStringLiteral("Kopija %1 %2").arg(m_seed).arg(number),
+                                     when.addSecs(number));
         break;
     case 2:
         if (settings.recordCount() > 2)
@@ -137,7 +139,8 @@ void ScriptedSession::makeStep(int number)
         const TransferEnd end = ReadDeviceConfiguration(m_window.deviceLink(), reading, read, gauges, operation);
         operation.finish(end);
         if (end == TransferEnd::Completed)
-            StoreReading(store, reading, read, QStringLiteral("Uredjaj %1").arg(number), QString(), true);
+            StoreReading(store, reading, read, QStringLiteral("Uredjaj %1 %2").arg(m_seed).arg(number), QString(),
+                         true);
         break;
     }
     case 14:

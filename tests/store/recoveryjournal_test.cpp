@@ -1,5 +1,7 @@
 #include "configstore.h"
+#include "datetimetext.h"
 #include "journalformat.h"
+#include "journalrowrules.h"
 #include "recoveryjournal.h"
 #include "scripteddialogs.h"
 #include "storetestutil.h"
@@ -38,6 +40,7 @@ struct StoreRun
     }
     ConfigStore store;
     RecoveryJournal journal{store};
+    JournalRowRules rules{store};
 };
 
 QByteArray storeFiles()
@@ -293,7 +296,7 @@ TEST_F(RecoveryJournalTest, YesMakesTheSessionAgainAndTheSaveWritesWhatItWouldHa
             ScriptedDialogs dialogs;
             dialogs.answerConfirm(true);
             StoreRun recovered(false);
-            offerUnsavedChanges(recovered.journal);
+            offerUnsavedChanges(recovered.journal, recovered.rules);
             recovered.journal.startRecording();
             ASSERT_EQ(dialogs.takeQuestions().size(), 1);
             EXPECT_EQ(storeFiles(), m_seedFiles) << "the files are written at the next save only";
@@ -319,7 +322,7 @@ TEST_F(RecoveryJournalTest, TheQuestionCountsTheChangesAndNamesTheFirst)
     EXPECT_EQ(found.changes, 3);
     EXPECT_LE(before, found.since);
     EXPECT_LE(found.since, after);
-    offerUnsavedChanges(next.journal);
+    offerUnsavedChanges(next.journal, next.rules);
     EXPECT_EQ(dialogs.takeQuestions(), QStringList{UnsavedChangesQuestion(3, found.since)});
 }
 
@@ -362,7 +365,7 @@ TEST_F(RecoveryJournalTest, NoSetsTheJournalAsideAndStartsFromTheStoreFiles)
         ScriptedDialogs dialogs;
         dialogs.answerConfirm(false);
         StoreRun next(false);
-        offerUnsavedChanges(next.journal);
+        offerUnsavedChanges(next.journal, next.rules);
         next.journal.startRecording();
         EXPECT_EQ(dialogs.takeQuestions().size(), 1);
         EXPECT_EQ(next.store.cdsConfigSettings().recordCount(), 2);
@@ -375,7 +378,7 @@ TEST_F(RecoveryJournalTest, NoSetsTheJournalAsideAndStartsFromTheStoreFiles)
     EXPECT_EQ(readFile(keptAside()), journalBytes);
     ScriptedDialogs quiet; // the next start asks nothing
     StoreRun third(false);
-    offerUnsavedChanges(third.journal);
+    offerUnsavedChanges(third.journal, third.rules);
 }
 
 TEST_F(RecoveryJournalTest, AChangeAfterACleanSaveStartsAJournalOfTheSavedFiles)
@@ -394,7 +397,7 @@ TEST_F(RecoveryJournalTest, AChangeAfterACleanSaveStartsAJournalOfTheSavedFiles)
     ScriptedDialogs dialogs;
     dialogs.answerConfirm(true);
     StoreRun next(false);
-    offerUnsavedChanges(next.journal);
+    offerUnsavedChanges(next.journal, next.rules);
     EXPECT_EQ(dialogs.takeQuestions().size(), 1);
     EXPECT_EQ(next.store.cdsConfigKeys().recordCount(), 9);
 }
@@ -414,7 +417,7 @@ TEST_F(RecoveryJournalTest, AnEntryCutShortAtAnyByteLeavesTheCompleteOnesToRepla
         ScriptedDialogs dialogs;
         dialogs.answerConfirm(true);
         StoreRun reference(false);
-        offerUnsavedChanges(reference.journal);
+        offerUnsavedChanges(reference.journal, reference.rules);
         EXPECT_EQ(dialogs.takeQuestions().size(), 1);
         expected = tableRows(reference.store);
     }
@@ -424,7 +427,7 @@ TEST_F(RecoveryJournalTest, AnEntryCutShortAtAnyByteLeavesTheCompleteOnesToRepla
         ScriptedDialogs dialogs;
         dialogs.answerConfirm(true);
         StoreRun recovered(false);
-        offerUnsavedChanges(recovered.journal);
+        offerUnsavedChanges(recovered.journal, recovered.rules);
         ASSERT_EQ(dialogs.takeQuestions().size(), 1);
         EXPECT_EQ(tableRows(recovered.store), expected);
         EXPECT_EQ(readFile(JournalPath), complete) << "the damaged tail is dropped, the rest rewritten as it was";
@@ -480,7 +483,7 @@ TEST_F(RecoveryJournalTest, AJournalThatIsNotThisStoresIsSetAsideWithAMessageAnd
             QString kept;
             {
                 StoreRun next(false);
-                offerUnsavedChanges(next.journal);
+                offerUnsavedChanges(next.journal, next.rules);
                 const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
                 ASSERT_EQ(messages.size(), 1);
                 EXPECT_EQ(messages.front().kind, Kind::Warning);
@@ -508,7 +511,7 @@ TEST_F(RecoveryJournalTest, RandomBytesAfterTheEntriesLeaveEveryCompleteOneToRep
     ScriptedDialogs dialogs;
     dialogs.answerConfirm(true);
     StoreRun recovered(false);
-    offerUnsavedChanges(recovered.journal);
+    offerUnsavedChanges(recovered.journal, recovered.rules);
     const QStringList questions = dialogs.takeQuestions();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions.front().startsWith(QStringLiteral("Pronadjene su 3 nesacuvane izmene")))
@@ -524,7 +527,7 @@ TEST_F(RecoveryJournalTest, AFileThatHoldsNoChangeIsRemovedWithoutAQuestion)
         writeFile(JournalPath, bytes);
         ScriptedDialogs dialogs;
         StoreRun next(false);
-        offerUnsavedChanges(next.journal);
+        offerUnsavedChanges(next.journal, next.rules);
         next.journal.startRecording();
         EXPECT_FALSE(QFileInfo::exists(JournalPath));
         addKey(next.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 40, 1, QStringLiteral("Novi"));
@@ -534,37 +537,151 @@ TEST_F(RecoveryJournalTest, AFileThatHoldsNoChangeIsRemovedWithoutAQuestion)
     }
 }
 
-TEST_F(RecoveryJournalTest, AnEntryThatDoesNotApplyStopsTheReplayThereAndKeepsTheWholeFile)
+// One operation of a crafted entry: what it writes after its kind and table.
+struct CraftedOp
 {
-    // A delete of a row that the store does not hold, framed as a genuine entry.
-    QByteArray bytes = killedAfter(Sessions[1].session);
+    journal::Op op;
+    quint8 table;
+    std::function<void(journal::Writer &)> body;
+};
+
+// An entry framed and checked as a genuine one, whatever it holds.
+QByteArray craftedEntry(const std::vector<CraftedOp> &ops)
+{
     QByteArray entry(journal::kFrameHeadSize, '\0');
     journal::Writer writer(entry);
     writer.i64(0);
-    writer.u32(1);
-    writer.u8(quint8(journal::Op::Remove));
-    writer.u8(1);
-    writer.i32(100000);
+    writer.u32(quint32(ops.size()));
+    for (const CraftedOp &op : ops) {
+        writer.u8(quint8(op.op));
+        writer.u8(op.table);
+        op.body(writer);
+    }
     journal::sealFrame(entry);
-    bytes += entry + readFile(JournalPath).mid(journal::kHeaderSize);
-    writeFile(JournalPath, bytes);
+    return entry;
+}
 
-    ScriptedDialogs dialogs;
-    dialogs.answerConfirm(true);
-    StoreRun recovered(false);
-    offerUnsavedChanges(recovered.journal);
-    EXPECT_EQ(dialogs.takeQuestions().size(), 1);
-    const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
-    ASSERT_EQ(messages.size(), 1);
-    const QString kept = keptAside();
-    ASSERT_FALSE(kept.isEmpty());
-    EXPECT_EQ(messages.front().text,
-              QStringLiteral("Vraceno je 3 od 7 nesacuvanih izmena; ostale ne odgovaraju ovoj bazi podataka.\rCela "
-                             "datoteka je sacuvana kao %1.")
-                  .arg(QDir::toNativeSeparators(m_folder.file(kept))));
-    EXPECT_EQ(readFile(kept), bytes);
-    EXPECT_EQ(recovered.store.cdsConfigKeys().recordCount(), 7 + 4 - 1);
-    EXPECT_EQ(storeFiles(), m_seedFiles);
+// Key rows added in one operation as the key window's post (one row) or an import (more) adds them.
+CraftedOp addedKeys(int firstRowId, const QList<QVariantList> &rows)
+{
+    return {
+        journal::Op::Add, 1, [=](journal::Writer &writer) {
+            writer.u8(1);
+            writer.i32(firstRowId);
+            writer.u32(quint32(rows.size()));
+            for (const QVariantList &row : rows) {
+                const FieldType types[] = {FieldType::String, FieldType::String, FieldType::Word, FieldType::String};
+                for (int field = 0; field < 4; ++field)
+                    writer.value(types[field], row[field]);
+            }
+        }};
+}
+
+TEST_F(RecoveryJournalTest, AnEntryThatCannotBeMadeWholeIsTakenBackWholeAndStopsTheReplayThere)
+{
+    // The genuine session's three entries, then a crafted one, then a genuine one again.
+    const QByteArray genuine = killedAfter(Sessions[1].session);
+    QList<QVariantList> expected;
+    int nextKey = 0;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerConfirm(true);
+        StoreRun reference(false);
+        offerUnsavedChanges(reference.journal, reference.rules);
+        dialogs.takeQuestions();
+        expected = tableRows(reference.store);
+        nextKey = reference.store.cdsConfigKeys().nextRowId();
+    }
+    const QVariantList good = {QStringLiteral("Ulaz"), QStringLiteral("0A-000000000010-01"), 5, QStringLiteral("Pera")};
+    const auto with = [&good](int field, const QVariant &value) {
+        QVariantList row = good;
+        row[field] = value;
+        return row;
+    };
+    const CraftedOp missingRow = {journal::Op::Remove, 1, [](journal::Writer &writer) { writer.i32(100000); }};
+    const CraftedOp rowTwice = {journal::Op::RemoveRows, 1, [](journal::Writer &writer) {
+                                    writer.u32(2);
+                                    writer.i32(0);
+                                    writer.i32(0);
+                                }};
+    const CraftedOp settingsOf = {journal::Op::Add, 0, [](journal::Writer &writer) {
+                                      writer.u8(1);
+                                      writer.i32(2);
+                                      writer.u32(1);
+                                      writer.value(FieldType::String, QStringLiteral("ulaz"));
+                                      for (int field = 1; field < 7; ++field)
+                                          writer.value(FieldType::Integer, QVariant());
+                                  }};
+    const struct
+    {
+        const char *name;
+        std::vector<CraftedOp> ops;
+        QString refusal;
+    } cases[] = {
+        {"a delete of a row the store does not hold",
+         {missingRow},
+         QStringLiteral("redovi koje menja ne odgovaraju ovoj bazi podataka")},
+        {"a bad key",
+         {addedKeys(nextKey, {with(1, QStringLiteral("ZZ-NOT-A-KEY"))})},
+         QStringLiteral("ID kljuca \"ZZ-NOT-A-KEY\" nije oblika CC-SSSSSSSSSSSS-FF")},
+        {"group 5000",
+         {addedKeys(nextKey, {with(2, 5000)})},
+         QStringLiteral("grupa 5000 kljuca 0A-000000000010-01 nije broj od 0 do 99")},
+        {"a group beyond the field's range",
+         {addedKeys(nextKey, {with(2, 70000)})},
+         QStringLiteral("vrednost 70000 nije dozvoljena u polju Group")},
+        {"an owner of 300 characters",
+         {addedKeys(nextKey, {with(3, QString(300, u'a'))})},
+         QStringLiteral("polje Owner ima 300 znakova, a prima najvise 30")},
+        {"an owner with NUL",
+         {addedKeys(nextKey, {with(3, QStringLiteral("Pe") + QChar(0) + QStringLiteral("ra"))})},
+         QStringLiteral("polje Owner ima znak koji baza podataka ne cuva")},
+        {"a key for a configuration that does not exist",
+         {addedKeys(nextKey, {with(0, QStringLiteral("Nema"))})},
+         QStringLiteral("konfiguracija \"Nema\" kojoj kljuc pripada ne postoji")},
+        {"a second configuration of a name in another letter case",
+         {settingsOf},
+         QStringLiteral("konfiguracija \"ulaz\" vec postoji")},
+        {"a good key, then an operation that cannot apply",
+         {addedKeys(nextKey, {good}), missingRow},
+         QStringLiteral("redovi koje menja ne odgovaraju ovoj bazi podataka")},
+        {"rows of an import whose third holds a value refused",
+         {addedKeys(nextKey, {good, with(1, QStringLiteral("0B-000000000011-01")), with(3, QStringLiteral("Ana 😀"))})},
+         QStringLiteral("ime vlasnika \"Ana 😀\" ima znak koji uredjaj ne moze da upamti (U+D83D)")},
+        {"a bulk delete naming a row twice",
+         {rowTwice},
+         QStringLiteral("redovi koje menja ne odgovaraju ovoj bazi podataka")},
+        {"a key added with an id other than the store's next",
+         {addedKeys(nextKey + 5, {good})},
+         QStringLiteral("redovi koje menja ne odgovaraju ovoj bazi podataka")},
+    };
+    const QByteArray after = craftedEntry({addedKeys(nextKey, {good})});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = genuine + craftedEntry(c.ops) + after;
+        writeFile(JournalPath, bytes);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerConfirm(true);
+            StoreRun recovered(false);
+            offerUnsavedChanges(recovered.journal, recovered.rules);
+            EXPECT_EQ(dialogs.takeQuestions().size(), 1);
+            const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
+            ASSERT_EQ(messages.size(), 1);
+            const QString kept = keptAside();
+            ASSERT_FALSE(kept.isEmpty());
+            EXPECT_EQ(messages.front().text,
+                      QStringLiteral("Vraceno je 3 od 5 nesacuvanih izmena. Izmena 4 od %1 ne moze da se vrati: %2; ni "
+                                     "ona ni izmene posle nje nisu vracene.\rCela datoteka je sacuvana kao %3.")
+                          .arg(dateTimeText(QDateTime::fromMSecsSinceEpoch(0)), c.refusal,
+                               QDir::toNativeSeparators(m_folder.file(kept))));
+            EXPECT_EQ(readFile(kept), bytes);
+            EXPECT_EQ(tableRows(recovered.store), expected) << "nothing of the refused entry is made";
+            EXPECT_EQ(readFile(JournalPath), genuine) << "the journal holds what was made";
+            QFile::remove(kept);
+        }
+        EXPECT_EQ(storeFiles(), m_seedFiles);
+    }
 }
 
 // The entries a session leaves in the file, byte for byte as earlier versions wrote them, so that a
@@ -661,7 +778,7 @@ TEST_F(RecoveryJournalTest, AJournalThatCannotBeReadIsNamedAndLeftAside)
     QDir().mkdir(JournalPath);
     ScriptedDialogs dialogs;
     StoreRun next(false);
-    offerUnsavedChanges(next.journal);
+    offerUnsavedChanges(next.journal, next.rules);
     const QList<ScriptedDialogs::Message> messages = dialogs.takeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().text.startsWith(

@@ -12,6 +12,8 @@ namespace pelu {
 inline constexpr int kCrcFieldLength = 2;
 inline constexpr int kSerialFieldLength = 12;
 inline constexpr int kFamilyFieldLength = 2;
+// The highest group a key can have.
+inline constexpr int kMaxKeyGroup = 99;
 
 // Why a field of the key window refuses text typed, pasted or set into it.
 enum class EntryRefusal {

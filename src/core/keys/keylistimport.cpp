@@ -16,7 +16,6 @@ namespace pelu {
 namespace {
 
 constexpr int kDeviceSlots = 512;
-constexpr int kMaxGroup = 99;
 constexpr int kMaxOwner = 30;
 constexpr qsizetype kShownLineLength = 80;
 const QStringList kHeader{QStringLiteral("KeyID"), QStringLiteral("Group"), QStringLiteral("Owner")};
@@ -119,7 +118,7 @@ KeyListImportCheck CheckKeyList(const QByteArray &bytes, const ImportTarget &tar
         const QString groupText = fields[1];
         bool groupOk = true;
         const int group = groupText.isEmpty() ? 0 : groupText.toInt(&groupOk);
-        if (!groupOk || group < 0 || group > kMaxGroup) {
+        if (!groupOk || group < 0 || group > kMaxKeyGroup) {
             refuse(QStringLiteral("grupa nije broj od 0 do 99"));
             continue;
         }

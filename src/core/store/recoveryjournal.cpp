@@ -1,6 +1,7 @@
 #include "recoveryjournal.h"
 
 #include "atomicfile.h"
+#include "commanderror.h"
 #include "configstore.h"
 #include "journalreplay.h"
 #include "longwork.h"
@@ -364,7 +365,7 @@ RecoveryJournal::Found RecoveryJournal::inspect()
     return found;
 }
 
-RecoveryJournal::Replay RecoveryJournal::replay()
+RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
 {
     Replay result;
     QFile file(filePath());
@@ -391,20 +392,22 @@ RecoveryJournal::Replay RecoveryJournal::replay()
         m_tables[number]->setFiltered(false);
         m_tables[number]->disableControls();
     }
-    int rewrittenEntries = 0;
-    LongWork work(QStringLiteral("Vracanje nesacuvanih izmena..."));
-    for (QByteArrayView payload : frames.payloads) {
-        work.step(result.applied, result.found);
-        m_replayedEntryTime = journalEntryTime(payload);
-        const bool applied = applyJournalEntry(payload, m_tables);
-        const qsizetype before = rewritten.size();
-        commitEntry();
-        rewrittenEntries += rewritten.size() > before ? 1 : 0;
-        if (!applied)
-            break;
-        ++result.applied;
+    const std::span<const QByteArrayView> entries(frames.payloads);
+    int rewrittenEntries = replayEntries(entries, rules, result);
+    if (result.applied < result.found) {
+        // The refused entry may have been made in part: the store as loaded takes its place, and the
+        // entries before it are made again.
+        rewritten = journal::encodeHeader(header);
+        if (const QString failure = reloadTables(); !failure.isEmpty()) {
+            result.failure = failure;
+            result.applied = 0;
+            rewrittenEntries = 0;
+        } else {
+            Replay again;
+            rewrittenEntries = replayEntries(entries.first(size_t(result.applied)), rules, again);
+            result.applied = again.applied;
+        }
     }
-    m_replayedEntryTime.reset();
     m_rewrite = nullptr;
     for (Table *table : m_tables) {
         table->setObserver(nullptr);
@@ -426,6 +429,46 @@ RecoveryJournal::Replay RecoveryJournal::replay()
         m_committedEntries = rewrittenEntries;
     }
     return result;
+}
+
+int RecoveryJournal::replayEntries(std::span<const QByteArrayView> entries, const ReplayRules &rules, Replay &result)
+{
+    int rewrittenEntries = 0;
+    LongWork work(QStringLiteral("Vracanje nesacuvanih izmena..."));
+    for (QByteArrayView payload : entries) {
+        work.step(result.applied, qint64(entries.size()));
+        m_replayedEntryTime = journalEntryTime(payload);
+        const QString refusal = applyJournalEntry(payload, m_tables, rules);
+        const qsizetype before = m_rewrite->size();
+        commitEntry();
+        rewrittenEntries += m_rewrite->size() > before ? 1 : 0;
+        if (!refusal.isEmpty()) {
+            result.refusal = refusal;
+            result.refusedTime = QDateTime::fromMSecsSinceEpoch(m_replayedEntryTime.value_or(0)).toLocalTime();
+            break;
+        }
+        ++result.applied;
+    }
+    m_replayedEntryTime.reset();
+    return rewrittenEntries;
+}
+
+QString RecoveryJournal::reloadTables()
+{
+    ConfigStore loaded;
+    try {
+        loaded.LoadStore(ConfigStore::Access::ReadOnly, m_store.WorkingFolder());
+    } catch (const CommandError &error) {
+        return error.message();
+    }
+    Table *const loadedTables[] = {&loaded.cdsConfigSettings(), &loaded.cdsConfigKeys(), &loaded.cdsKeysDatabase()};
+    for (size_t number = 0; number < m_tables.size(); ++number) {
+        m_tables[number]->setObserver(nullptr);
+        m_tables[number]->swapContents(*loadedTables[number]);
+        m_tables[number]->setObserver(m_recorders[number].get());
+        m_tables[number]->setFiltered(false);
+    }
+    return {};
 }
 
 QString RecoveryJournal::setAside(QString *failure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journalformat.h"
+#include "journalreplay.h"
 #include "tableobserver.h"
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace pelu {
 
@@ -51,16 +53,19 @@ public:
     Found inspect();
 
     // Makes the changes of the complete entries again on the working tables, in their order, and
-    // rewrites the file with exactly what was made (a damaged tail is dropped). Stops at an entry
-    // that does not apply to these tables; the file is then set aside whole before the rewrite.
+    // rewrites the file with exactly what was made (a damaged tail is dropped). Each entry is made
+    // whole or not at all: at one that does not apply to these tables or that the rules refuse, the
+    // replay stops with nothing of it made, and the file is set aside whole before the rewrite.
     struct Replay
     {
         int applied = 0;
         int found = 0;
-        QString keptAs;  // where the whole file went when not every entry applied
-        QString failure; // the reason the rewrite failed, empty when it did not
+        QString refusal;       // why the entry after the applied ones was refused
+        QDateTime refusedTime; // when its first change was made, local time
+        QString keptAs;        // where the whole file went when not every entry applied
+        QString failure;       // the reason the rewrite failed, empty when it did not
     };
-    Replay replay();
+    Replay replay(const ReplayRules &rules);
 
     // Renames the file beside the store to a dated name beside it, and returns that path; empty with
     // the reason in failure when it cannot.
@@ -92,6 +97,11 @@ private:
     class TableRecorder;
     struct Writer;
 
+    // Makes the entries again, up to one that is refused, counting them in result; how many entries
+    // the rewrite got.
+    int replayEntries(std::span<const QByteArrayView> entries, const ReplayRules &rules, Replay &result);
+    // The working tables as the store files hold them; the reason when they cannot be read.
+    QString reloadTables();
     void beginOp(quint8 table, quint8 op);
     void endOp();
     journal::Header freshHeader() const;

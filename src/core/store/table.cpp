@@ -820,6 +820,16 @@ RowView Table::storedRow(int rowId) const
     return d->rowOf(rowId);
 }
 
+int Table::nextRowId() const
+{
+    return int(d->rowCount());
+}
+
+bool Table::isLiveRow(int rowId) const
+{
+    return d->isLive(rowId);
+}
+
 void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const
 {
     std::vector<RowChange> changes(d->log.empty() ? 0 : d->rowCount(), RowChange::None);
@@ -1138,6 +1148,20 @@ void Table::mergeChangeLog()
     d->loggedValues.clear();
     if (d->observer)
         d->observer->changeLogMerged();
+}
+
+void Table::swapContents(Table &other)
+{
+    if (other.d->fields != d->fields)
+        throw CommandError(QStringLiteral("Table %1 has other fields than %2").arg(other.d->name, d->name));
+    const int previous = d->currentRowId();
+    const int otherPrevious = other.d->currentRowId();
+    std::swap(d, other.d);
+    std::swap(d->name, other.d->name);
+    std::swap(d->observer, other.d->observer);
+    std::swap(d->disableDepth, other.d->disableDepth);
+    notify(true, previous);
+    other.notify(true, otherPrevious);
 }
 
 void Table::setObserver(TableObserver *observer)

@@ -93,6 +93,10 @@ public:
     void forEachViewRow(const std::function<void(RowView)> &visit) const;
     // The stored row with this id (RowView::rowId), deleted or not, which must be one of this table's rows.
     RowView storedRow(int rowId) const;
+    // The id the next row added gets; the ids below it are the stored rows'.
+    int nextRowId() const;
+    // True when the row with this id exists and was not deleted.
+    [[nodiscard]] bool isLiveRow(int rowId) const;
 
     // Every stored row, in the order rows were added, whatever the filter and the index (for the
     // packet writer), with the kind of change the log holds for it.
@@ -172,6 +176,11 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+
+    // Exchanges the stored rows, the change log, the filter, the index and the current row with
+    // another table of the same fields (a store loaded again takes back changes made on this one);
+    // each table keeps its observer and its suspension of view updates, and views are told once.
+    void swapContents(Table &other);
 
     // The one observer told of every change of the stored rows and of the change log; nullptr for
     // none. Not owned.

@@ -18,6 +18,7 @@ struct FieldDef
     QString name;
     FieldType type = FieldType::String;
     int size = 0; // the width of a String field; the declared size of a Memo field
+    bool operator==(const FieldDef &other) const = default;
 };
 
 // One row's values in field order. A null QVariant is an empty field, distinct from an empty text

@@ -70,7 +70,7 @@ UnsavedChangesFound FindUnsavedChanges(RecoveryJournal &journal)
     return {.warning = {}, .question = UnsavedChangesQuestion(found.changes, found.since)};
 }
 
-QStringList AnswerUnsavedChanges(RecoveryJournal &journal, bool bringBack)
+QStringList AnswerUnsavedChanges(RecoveryJournal &journal, bool bringBack, const ReplayRules &rules)
 {
     const QString file = shown(journal.filePath());
     if (!bringBack) {
@@ -80,13 +80,14 @@ QStringList AnswerUnsavedChanges(RecoveryJournal &journal, bool bringBack)
         return {};
     }
     QStringList warnings;
-    const RecoveryJournal::Replay replay = journal.replay();
+    const RecoveryJournal::Replay replay = journal.replay(rules);
     if (replay.applied < replay.found) {
-        warnings << QStringLiteral("Vraceno je %1 od %2 nesacuvanih izmena; ostale ne odgovaraju ovoj bazi "
-                                   "podataka.\rCela datoteka je sacuvana kao %3.")
+        warnings << QStringLiteral("Vraceno je %1 od %2 nesacuvanih izmena. Izmena %3 od %4 ne moze da se vrati: "
+                                   "%5; ni ona ni izmene posle nje nisu vracene.\rCela datoteka je sacuvana kao %6.")
                         .arg(replay.applied)
                         .arg(replay.found)
-                        .arg(shown(replay.keptAs));
+                        .arg(replay.applied + 1)
+                        .arg(dateTimeText(replay.refusedTime), replay.refusal, shown(replay.keptAs));
     }
     if (!replay.failure.isEmpty())
         warnings << QStringLiteral("Vracene izmene ne mogu da se zapisu u datoteku %1: %2.\rBice sacuvane "

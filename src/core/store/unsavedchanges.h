@@ -7,6 +7,7 @@
 namespace pelu {
 
 class RecoveryJournal;
+class ReplayRules;
 
 // At start, once the store has loaded and before the main window shows, the changes that a run ended
 // by a kill left in the journal beside the store are offered back, in two steps.
@@ -22,9 +23,10 @@ struct UnsavedChangesFound
 [[nodiscard]] UnsavedChangesFound FindUnsavedChanges(RecoveryJournal &journal);
 
 // The answer to the question: Yes makes the changes again on the working tables (the files are
-// written at the next save), No sets the journal aside under a dated name. Returns the warnings to
-// show, in order (changes that did not apply, a journal that could not be moved or rewritten).
-[[nodiscard]] QStringList AnswerUnsavedChanges(RecoveryJournal &journal, bool bringBack);
+// written at the next save), each entry whole or not at all under the rules; No sets the journal
+// aside under a dated name. Returns the warnings to show, in order (the entry that could not be
+// made, a journal that could not be moved or rewritten).
+[[nodiscard]] QStringList AnswerUnsavedChanges(RecoveryJournal &journal, bool bringBack, const ReplayRules &rules);
 
 // "Pronadjeno je 5 nesacuvanih izmena od <date time>.\r\rDa li zelite da ih vratite?", the number's
 // words agreeing with it.

@@ -6,7 +6,7 @@
 
 namespace pelu {
 
-void offerUnsavedChanges(RecoveryJournal &journal)
+void offerUnsavedChanges(RecoveryJournal &journal, const ReplayRules &rules)
 {
     const UnsavedChangesFound found = FindUnsavedChanges(journal);
     if (!found.warning.isEmpty())
@@ -17,7 +17,7 @@ void offerUnsavedChanges(RecoveryJournal &journal)
     // Asked to end while the question was open: nothing was answered, the journal waits for the next start.
     if (TerminationSignals::endRequested())
         return;
-    for (const QString &warning : AnswerUnsavedChanges(journal, bringBack))
+    for (const QString &warning : AnswerUnsavedChanges(journal, bringBack, rules))
         dialogs().warning(warning);
 }
 
