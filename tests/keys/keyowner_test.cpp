@@ -331,6 +331,16 @@ TEST_F(KeyWindow, ARefusedCharacterBeepsAndTheLineUnderTheFieldsSaysWhy)
     EXPECT_EQ(edit("ledtVlasnik")->text(), "") << "a paste of two lines";
     EXPECT_EQ(m_dialogs->takeBeeps(), 1);
     EXPECT_EQ(entryRefusal(), "Ime vlasnika je jedan red teksta, bez tabulatora i kontrolnih znakova.");
+    // A paste that is no whole identifier and does not fit its field is refused whole, never cut.
+    for (const char *name : {"ledtSerial", "ledtVlasnik"}) {
+        edit(name)->clear();
+        edit(name)->setFocus();
+        QGuiApplication::clipboard()->setText(QString(31, u'A'));
+        QTest::keyClick(edit(name), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit(name)->text(), "") << name;
+        EXPECT_EQ(m_dialogs->takeBeeps(), 1) << name;
+        EXPECT_EQ(entryRefusal(), "Nalepljeni tekst je duzi nego sto polje prima, pa nije unet.") << name;
+    }
     QTest::keyClicks(edit("ledtVlasnik"), "A");
     EXPECT_EQ(entryRefusal(), "") << "the next character the field takes clears the line";
 }
@@ -820,15 +830,33 @@ TEST_F(KeyCapture, TheTimerStartsWithTheWindowAndAKeyIsTakenOnTheSecondLook)
     tick(); // the key stays at the reader and in the fields
     EXPECT_EQ(m_dialogs->takeBeeps(), 0);
     edit("ledtCRC")->setText("00");
-    tick(); // a key held at the reader wins over an edit of the fields
-    EXPECT_EQ(shownKey(), SplitKeyId(kF6));
-    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+    tick(); // what the user typed over a key that stays at the reader stays
+    EXPECT_EQ(edit("ledtCRC")->text(), "00");
+    EXPECT_EQ(m_dialogs->takeBeeps(), 0);
     holdAtReader(kOther);
     tick(); // a new key is taken on the look that sees it
     EXPECT_EQ(shownKey(), SplitKeyId(kOther));
     EXPECT_EQ(edit("ledtVlasnik")->text(), "") << "the owner field stays";
     EXPECT_EQ(m_dialogs->takeBeeps(), 1);
     m_dialogs->expectNoMessages();
+}
+
+TEST_F(KeyCapture, AKeyLeftAtTheReaderFillsANewKeyOnlyWhenPresentedAgain)
+{
+    holdAtReader(kF6);
+    open("actKeysAddNew");
+    tick();
+    tick();
+    type("ledtCRC", "12");
+    tick();
+    EXPECT_EQ(edit("ledtCRC")->text(), "12") << "the key left at the reader is passed over";
+    EXPECT_EQ(m_dialogs->takeBeeps(), 0);
+    m_device.device().takeKeyFromReader();
+    tick();
+    holdAtReader(kF6);
+    tick();
+    EXPECT_EQ(shownKey(), SplitKeyId(kF6)) << "presented again, it is taken";
+    EXPECT_EQ(m_dialogs->takeBeeps(), 1);
 }
 
 TEST_F(KeyCapture, WithoutADeviceTheTimerPollsSilently)

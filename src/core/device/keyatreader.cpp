@@ -56,23 +56,38 @@ ReaderLook LookAtReader(DeviceLink &link)
     return look;
 }
 
-CaptureStep NextCaptureStep(DeviceLink &link, bool &firstKeySeen)
+CaptureStep NextCaptureStep(DeviceLink &link, KeyCapture &capture)
 {
     const ReaderLook look = LookAtReader(link);
     CaptureStep step;
     step.goOn = look.outcome != ReaderLook::Outcome::Failed;
-    if (look.outcome != ReaderLook::Outcome::Answered || !look.answer.present)
+    if (look.outcome != ReaderLook::Outcome::Answered)
         return step;
-    if (firstKeySeen)
+    const bool firstLook = !capture.looked;
+    capture.looked = true;
+    if (!look.answer.present) {
+        capture.passedOver.reset();
+        return step;
+    }
+    if (look.answer.key == capture.passedOver)
+        return step;
+    if (firstLook && capture.leftAtReader == KeyCapture::LeftAtReader::PassedOver) {
+        capture.firstKeySeen = true;
+        capture.passedOver = look.answer.key;
+        return step;
+    }
+    if (capture.firstKeySeen) {
         step.key = look.answer.key;
-    firstKeySeen = true;
+        capture.passedOver = look.answer.key;
+    }
+    capture.firstKeySeen = true;
     return step;
 }
 
-std::optional<KeyIdParts> CaptureTick(QTimer &timer, DeviceLink &link, bool &firstKeySeen)
+std::optional<KeyIdParts> CaptureTick(QTimer &timer, DeviceLink &link, KeyCapture &capture)
 {
     timer.stop();
-    const CaptureStep step = NextCaptureStep(link, firstKeySeen);
+    const CaptureStep step = NextCaptureStep(link, capture);
     if (!step.goOn)
         return std::nullopt;
     timer.start();

@@ -63,6 +63,16 @@ FieldEntry OwnerFieldEntry(QStringView text)
     return {text.toString(), EntryRefusal::None, QString()};
 }
 
+FieldEntry PastedEntry(QStringView pasted, int room)
+{
+    FieldEntry entry;
+    if (pasted.size() > room)
+        entry.refusal = EntryRefusal::TooLong;
+    else
+        entry.text = pasted.toString();
+    return entry;
+}
+
 QString EntryRefusalMessage(const FieldEntry &entry)
 {
     switch (entry.refusal) {
@@ -76,6 +86,8 @@ QString EntryRefusalMessage(const FieldEntry &entry)
         return QStringLiteral("Ime vlasnika je jedan red teksta, bez tabulatora i kontrolnih znakova.");
     case EntryRefusal::NotInCodePage:
         return QStringLiteral("Uredjaj ne moze da zapamti znak \"%1\" u imenu vlasnika.").arg(entry.refused);
+    case EntryRefusal::TooLong:
+        return QStringLiteral("Nalepljeni tekst je duzi nego sto polje prima, pa nije unet.");
     }
     return {};
 }

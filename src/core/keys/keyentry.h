@@ -22,6 +22,7 @@ enum class EntryRefusal {
     NotDigit,         // group: only 0-9
     ControlCharacter, // owner: one line, no tab or other control character
     NotInCodePage,    // owner: a character the device's code page lacks
+    TooLong,          // a paste longer than the room left in the field
 };
 
 // What a field takes of a text, and why not when it refuses it (refused names the first character
@@ -40,6 +41,9 @@ struct FieldEntry
 [[nodiscard]] FieldEntry IdentifierFieldEntry(QStringView text);
 [[nodiscard]] FieldEntry GroupFieldEntry(QStringView text);
 [[nodiscard]] FieldEntry OwnerFieldEntry(QStringView text);
+// A paste into a field with room characters left: taken whole or, when longer, refused whole (a
+// field never keeps a cut part of it).
+[[nodiscard]] FieldEntry PastedEntry(QStringView pasted, int room);
 // The line that tells the user why a field refused a character.
 QString EntryRefusalMessage(const FieldEntry &entry);
 

@@ -267,7 +267,7 @@ void TfrmFindKey::dbgrdFoundKeysDblClick()
 
 void TfrmFindKey::tmrAutoKeyTimer()
 {
-    const std::optional<KeyIdParts> parts = CaptureTick(*m_autoKey, m_main.deviceLink(), m_firstDetectionSeen);
+    const std::optional<KeyIdParts> parts = CaptureTick(*m_autoKey, m_main.deviceLink(), m_capture);
     if (!parts || *parts == identifierParts())
         return;
     for (auto [field, text] : {std::pair{m_crc, parts->crc}, {m_serial, parts->serial}, {m_family, parts->family}}) {

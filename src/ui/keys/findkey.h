@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyatreader.h"
 #include "keyid.h"
 
 #include <QWidget>
@@ -54,7 +55,7 @@ private:
     QLabel *m_found = nullptr;
     QPushButton *m_revoke = nullptr;
     QTimer *m_autoKey = nullptr;
-    bool m_firstDetectionSeen = false;
+    KeyCapture m_capture;
 };
 
 } // namespace pelu

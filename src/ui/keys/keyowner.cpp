@@ -322,7 +322,8 @@ void TfrmKeyOwner::FormCreate()
     register_.setFilter(QString());
     register_.setIndexFieldNames(QString());
     m_filterBuilding = true;
-    m_firstDetectionSeen = false;
+    // A key left at the reader must not overwrite what the user types into a new key.
+    m_capture = KeyCapture(isAddMode() ? KeyCapture::LeftAtReader::PassedOver : KeyCapture::LeftAtReader::Taken);
 }
 
 void TfrmKeyOwner::showEvent(QShowEvent *event)
@@ -376,6 +377,19 @@ int TfrmKeyOwner::groupValue() const
     return GroupOfField(m_group->cleanText());
 }
 
+bool TfrmKeyOwner::refuseOverlongPaste(QObject *field)
+{
+    auto *edit = qobject_cast<QLineEdit *>(field);
+    if (!edit)
+        return false;
+    const int room = edit->maxLength() - int(edit->text().size() - edit->selectedText().size());
+    const FieldEntry entry = PastedEntry(QGuiApplication::clipboard()->text(), room);
+    if (entry.accepted())
+        return false;
+    refuseEntry(entry);
+    return true;
+}
+
 void TfrmKeyOwner::refuseEntry(const FieldEntry &entry)
 {
     dialogs().beep();
@@ -406,7 +420,7 @@ bool TfrmKeyOwner::eventFilter(QObject *watched, QEvent *event)
 bool TfrmKeyOwner::FormKeyPress(QObject *field, QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste))
-        return pasteWholeIdentifier(field);
+        return pasteWholeIdentifier(field) || refuseOverlongPaste(field);
     switch (event->key()) {
     case Qt::Key_Escape:
         m_cancel->click();

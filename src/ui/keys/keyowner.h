@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyatreader.h"
 #include "keyentry.h"
 #include "keyid.h"
 
@@ -75,6 +76,8 @@ private:
     [[nodiscard]] bool FormKeyPress(QObject *field, QKeyEvent *event);
     // A paste into an identifier field of a whole identifier fills the three fields; true then.
     [[nodiscard]] bool pasteWholeIdentifier(QObject *field);
+    // A paste that would not fit the field is refused whole, with the reason.
+    [[nodiscard]] bool refuseOverlongPaste(QObject *field);
     // A beep, and the reason under the fields.
     void refuseEntry(const FieldEntry &entry);
     void ledtCRCChange();
@@ -132,7 +135,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     bool m_filterBuilding = true;
-    bool m_firstDetectionSeen = false;
+    KeyCapture m_capture;
 };
 
 } // namespace pelu

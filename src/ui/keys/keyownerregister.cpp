@@ -135,7 +135,7 @@ void TfrmKeyOwner::tmrAutoKeyTimer()
         m_autoKey->stop();
         return; // editing never asks the device
     }
-    const std::optional<KeyIdParts> parts = CaptureTick(*m_autoKey, m_main.deviceLink(), m_firstDetectionSeen);
+    const std::optional<KeyIdParts> parts = CaptureTick(*m_autoKey, m_main.deviceLink(), m_capture);
     if (!parts || *parts == identifierParts())
         return;
     showIdentifier(*parts);
