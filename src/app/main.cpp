@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "commandline.h"
 #include "devicelink.h"
+#include "devicemessageboxes.h"
 #include "driverselection.h"
 #include "instanceguard.h"
 #include "longworkindicator.h"
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
     // PELU_DEVICE=emulator[:STATEFILE] attaches the emulated device; otherwise real devices are used.
     const std::unique_ptr<pelu::UsbDriver> driver = pelu::createUsbDriver(qEnvironmentVariable("PELU_DEVICE"));
     pelu::DeviceLink link(*driver);
+    link.setMessages(pelu::DeviceMessagesInBoxes());
 
     pelu::TmainForm mainForm(link);
     QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainForm, &pelu::TmainForm::bringToFront);

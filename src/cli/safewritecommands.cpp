@@ -53,8 +53,11 @@ void run(const CommandContext &context, DeviceLink &link, CliResult &result, Pur
     CommandJob command = jobOf(context, purpose);
     const SafeWriteJob &job = command.job;
     if (const std::optional<AccessRefusal> refusal = OpenDeviceAccess(context, link)) {
-        RecordRefusedWrite(job.devicesFolder, ReadDeviceSummary(link, [](const DeviceSummary &) {}), job.source,
-                           WrittenPartsText(job.parts), refusal->reason);
+        if (const QString warning =
+                RecordRefusedWrite(job.devicesFolder, ReadDeviceSummary(link, [](const DeviceSummary &) {}), job.source,
+                                   WrittenPartsText(job.parts), refusal->reason);
+            !warning.isEmpty())
+            link.tell(DeviceMessage::Kind::Warning, warning);
         throw CommandError(refusal->message);
     }
     DeviceOperation operation;

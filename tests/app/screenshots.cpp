@@ -1,6 +1,7 @@
 // Saves pictures of the main window and of the windows it opens, filled with a sample store, so
 // that they can be looked at as a user sees them: pelu-screenshots <output folder>.
 #include "aboutbox.h"
+#include "devicemessageboxes.h"
 #include "emulateddriver.h"
 #include "ibuttonexplane.h"
 #include "keylistcommands.h"
@@ -166,6 +167,7 @@ int main(int argc, char **argv)
     pelu::emulator::EmulatedDriver driver;
     driver.device().state().identification = "Glavni ulaz";
     pelu::DeviceLink link(driver);
+    link.setMessages(pelu::DeviceMessagesInBoxes());
     pelu::TmainForm form(link);
     pelu::Table &settings = form.store().cdsConfigSettings();
     addConfiguration(settings, "Glavni ulaz", 2, 30, 20, "Ulazna vrata zgrade.\r\nKljucevi stanara i domara.");

@@ -6,6 +6,7 @@
 // Prints "started" once the window is made, "accepted K COMMITTED SYNCED" after each step (the
 // journal's entries), "question ..." and "message ..." for every box.
 #include "devicelink.h"
+#include "devicemessageboxes.h"
 #include "driverselection.h"
 #include "mainform.h"
 #include "recoveryjournal.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     pelu::installDialogs(&dialogs);
     const std::unique_ptr<pelu::UsbDriver> driver = pelu::createUsbDriver(qEnvironmentVariable("PELU_DEVICE"));
     pelu::DeviceLink link(*driver);
+    link.setMessages(pelu::DeviceMessagesInBoxes());
     pelu::TmainForm form(link);
     std::printf("started\n");
     if (!parser.isSet(steps)) {

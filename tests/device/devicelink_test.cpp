@@ -1,3 +1,4 @@
+#include "devicemessageboxes.h"
 #include "emulateddevice.h"
 #include "keyatreader.h"
 #include "scripteddialogs.h"
@@ -183,6 +184,7 @@ TEST(DeviceLinks, ALinkClosesItsPipesWhenItEnds)
     emulator::EmulatedDriver driver;
     {
         DeviceLink link(driver);
+        link.setMessages(DeviceMessagesInBoxes());
         ASSERT_TRUE(link.OpenPipes());
         EXPECT_EQ(driver.openPipeCount(), 2);
     }
@@ -209,6 +211,7 @@ TEST(TransportWithDriver, PipeThatOpenedStaysOpenUntilTheNextClose)
     test::ScriptedDialogs dialogs;
     ::testing::StrictMock<MockDriver> driver;
     DeviceLink link(driver);
+    link.setMessages(DeviceMessagesInBoxes());
     using ::testing::StrEq;
     EXPECT_CALL(driver, open(0, StrEq("vid_04d8&pid_9789"), StrEq("\\MCHP_EP1"), 0)).WillOnce(::testing::Return(7));
     EXPECT_CALL(driver, open(0, StrEq("vid_04d8&pid_9789"), StrEq("\\MCHP_EP1"), 1))
@@ -227,6 +230,7 @@ TEST(TransportWithDriver, TheKeyCaptureSaysInItsOwnWordsThatAPipeDidNotOpen)
     test::ScriptedDialogs dialogs;
     ::testing::StrictMock<MockDriver> driver;
     DeviceLink link(driver);
+    link.setMessages(DeviceMessagesInBoxes());
     using ::testing::_;
     using ::testing::Return;
     EXPECT_CALL(driver, deviceCount(_)).WillOnce(Return(1));
@@ -247,6 +251,7 @@ TEST(TransportWithDriver, ErrorCodeIsShownUnsigned)
     test::ScriptedDialogs dialogs;
     ::testing::NiceMock<MockDriver> driver;
     DeviceLink link(driver);
+    link.setMessages(DeviceMessagesInBoxes());
     ON_CALL(driver, write).WillByDefault(::testing::Return(false));
     ON_CALL(driver, lastError).WillByDefault(::testing::Return(0xFFFFFFF9u));
     Frame answer{};
@@ -278,6 +283,7 @@ TEST(TransportWithDriver, FailedSendOrReceiveByErrorCode)
         test::ScriptedDialogs dialogs;
         ::testing::StrictMock<MockDriver> driver;
         DeviceLink link(driver);
+        link.setMessages(DeviceMessagesInBoxes());
         EXPECT_CALL(driver, open(0, _, _, 0)).WillOnce(Return(3));
         EXPECT_CALL(driver, open(0, _, _, 1)).WillOnce(Return(4));
         EXPECT_CALL(driver, write(3, _, 2, _, 100)).WillOnce(Return(!c.sendFails));

@@ -187,6 +187,7 @@ TEST_F(UsbBus, BothPipesShareOneClaimOfInterfaceZero)
     // A second program cannot take the interface while this one holds it.
     LibusbDriver otherProgram;
     DeviceLink otherLink(otherProgram);
+    otherLink.setMessages(DeviceMessagesInBoxes());
     EXPECT_FALSE(otherLink.OpenPipes(0));
     dialogs.expectMessages({{Kind::Error, "SndRcv: Pipe Error!"}});
     EXPECT_EQ(otherProgram.lastError(), 31u);

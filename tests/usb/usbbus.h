@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devicelink.h"
+#include "devicemessageboxes.h"
 #include "libusbdriver.h"
 #include "scripteddialogs.h"
 #include "usbtestbed.h"
@@ -17,6 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(emulator::UsbTestbed::preloadActive()) << "run the test under umockdev-wrapper";
+        link.setMessages(DeviceMessagesInBoxes());
     }
 
     // Runs action on the port of the device (its model, faults and the frames it took).

@@ -1,4 +1,5 @@
 #include "devicelink.h"
+#include "devicemessageboxes.h"
 #include "driverselection.h"
 #include "libusbdriver.h"
 #include "mainform.h"
@@ -68,6 +69,7 @@ protected:
         qunsetenv("PELU_DEVICE");
         m_driver = createUsbDriver(qEnvironmentVariable("PELU_DEVICE"));
         m_link = std::make_unique<DeviceLink>(*m_driver);
+        m_link->setMessages(DeviceMessagesInBoxes());
         m_form = std::make_unique<TmainForm>(*m_link);
         m_form->show();
     }

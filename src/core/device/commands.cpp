@@ -1,7 +1,6 @@
 #include "commands.h"
 
 #include "devicetext.h"
-#include "dialogs.h"
 #include "framecodec.h"
 #include "keyid.h"
 
@@ -32,7 +31,7 @@ constexpr int kMasterCount = 3;
 // Exchange and echo check.
 [[nodiscard]] bool Send(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer)
 {
-    return Exchange(link, shape, request, answer) && EchoMatches(shape, answer);
+    return Exchange(link, shape, request, answer) && EchoMatches(link, shape, answer);
 }
 
 // A command without fields of its own.
@@ -95,7 +94,8 @@ bool RequestAccess(DeviceLink &link)
         return false;
     }
     if (*state == AccessWantsMasterKey) {
-        dialogs().warning(
+        link.tell(
+            DeviceMessage::Kind::Warning,
             QStringLiteral("Ucitavanje obustavljeno!\rPrislonite na citac MASTER kljuc zbog autorizacije pristupa!"));
         return false;
     }
@@ -118,11 +118,12 @@ bool LoginWithPassword(DeviceLink &link, const QString &password)
     if (!link.DevicePresent() || !link.OpenPipes(0) || !Send(link, kLogin, request, answer))
         return false;
     if (answer[2] == 0) {
-        dialogs().warning(QStringLiteral("Netacna lozinka!"));
+        link.tell(DeviceMessage::Kind::Warning, QStringLiteral("Netacna lozinka!"));
         return false;
     }
-    dialogs().information(QStringLiteral("Autorizacija je uspesno izvrsena!\r\rPonovite postupak i "
-                                         "nastavite sa administracijom uredjaja!"));
+    link.tell(DeviceMessage::Kind::Information,
+              QStringLiteral("Autorizacija je uspesno izvrsena!\r\rPonovite postupak i "
+                             "nastavite sa administracijom uredjaja!"));
     return true;
 }
 
@@ -139,9 +140,10 @@ bool CheckModel(DeviceLink &link, const QString &expectedModel)
     if (model == expectedModel)
         return true;
     const QString indent(22, u' ');
-    dialogs().error(QStringLiteral("Paznja! Program ocekuje komunikaciju sa uredjajem: \r\r") + indent + expectedModel +
-                    QStringLiteral("\r\ra pronasao uredjaj:\r\r") + indent + model +
-                    QStringLiteral("\r\r\r\rKomunikacija sa uredjajem je obustavljena!!!\r"));
+    link.tell(DeviceMessage::Kind::Error, QStringLiteral("Paznja! Program ocekuje komunikaciju sa uredjajem: \r\r") +
+                                              indent + expectedModel + QStringLiteral("\r\ra pronasao uredjaj:\r\r") +
+                                              indent + model +
+                                              QStringLiteral("\r\r\r\rKomunikacija sa uredjajem je obustavljena!!!\r"));
     return false;
 }
 

@@ -10,7 +10,7 @@
 namespace pelu {
 
 // The device's command routines, each over the link it is given. Each returns a success flag, writes
-// its out-parameters only on success and shows its own messages. RequestAccess, AccessGranted and
+// its out-parameters only on success and tells its own messages through the link. RequestAccess, AccessGranted and
 // LoginWithPassword open and close the link's pipes themselves (RequestAccess shows the link's
 // password prompt when the device asks for its password); the others use the pipes that the caller
 // opened.

@@ -1,13 +1,22 @@
 #include "devicelink.h"
 
-#include "dialogs.h"
-
 #include <QThread>
 #include <algorithm>
 
 namespace pelu {
 
 DeviceLink::DeviceLink(UsbDriver &driver) : m_driver(driver) {}
+
+void DeviceLink::setMessages(DeviceMessages messages)
+{
+    m_messages = std::move(messages);
+}
+
+void DeviceLink::tell(DeviceMessage::Kind kind, const QString &text) const
+{
+    if (m_messages)
+        m_messages({kind, text});
+}
 
 DeviceLink::~DeviceLink()
 {
@@ -27,13 +36,13 @@ void DeviceLink::HandleUsbError()
     if (code == UsbDriver::kErrorInvalidHandle)
         ClosePipes();
     else
-        dialogs().plain(QStringLiteral("Error Code :") + QString::number(code));
+        tell(DeviceMessage::Kind::Plain, QStringLiteral("Error Code :") + QString::number(code));
 }
 
 bool DeviceLink::OpenPipes(int instance)
 {
     if (!TryOpenPipes(instance)) {
-        dialogs().error(QStringLiteral("SndRcv: Pipe Error!"));
+        tell(DeviceMessage::Kind::Error, QStringLiteral("SndRcv: Pipe Error!"));
         return false;
     }
     return true;
@@ -56,7 +65,7 @@ void DeviceLink::ClosePipes()
 bool DeviceLink::DevicePresent()
 {
     if (m_driver.deviceCount(kDeviceSelector) == 0) {
-        dialogs().error(QStringLiteral("Uredjaj nije prikljucen na racunar!"));
+        tell(DeviceMessage::Kind::Error, QStringLiteral("Uredjaj nije prikljucen na racunar!"));
         return false;
     }
     return true;
@@ -72,7 +81,7 @@ bool DeviceLink::SendReceive(const Frame &request, int sendLength, Frame &answer
 
     std::uint32_t sent = 0;
     if (!m_driver.write(m_writePipe, copy.data(), toCount(sendLength), &sent, toTimeout(sendTimeoutMs))) {
-        dialogs().plain(QStringLiteral("SndRcv: SendDelay Error!"));
+        tell(DeviceMessage::Kind::Plain, QStringLiteral("SndRcv: SendDelay Error!"));
         HandleUsbError();
         return false;
     }
@@ -81,12 +90,12 @@ bool DeviceLink::SendReceive(const Frame &request, int sendLength, Frame &answer
     const bool readOk = m_driver.read(m_readPipe, answer.data(), expected, &received, toTimeout(receiveTimeoutMs));
     answerLength = static_cast<int>(std::min<std::uint32_t>(received, 0x7FFFFFFF));
     if (!readOk) {
-        dialogs().plain(QStringLiteral("SndRcv: ReceiveDelay Error!"));
+        tell(DeviceMessage::Kind::Plain, QStringLiteral("SndRcv: ReceiveDelay Error!"));
         HandleUsbError();
         return false;
     }
     if (received != expected) {
-        dialogs().plain(QStringLiteral("SndRcv: Incorrect Receive Length Error!"));
+        tell(DeviceMessage::Kind::Plain, QStringLiteral("SndRcv: Incorrect Receive Length Error!"));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicemessage.h"
 #include "usbdriver.h"
 
 #include <array>
@@ -24,18 +25,18 @@ public:
 
     UsbDriver &driver() const { return m_driver; }
 
-    // Closes first, then opens both pipes to the device; shows "SndRcv: Pipe Error!" when one fails
+    // Closes first, then opens both pipes to the device; tells "SndRcv: Pipe Error!" when one fails
     // (a pipe that did open stays open until the next ClosePipes).
     [[nodiscard]] bool OpenPipes(int instance = 0);
     // The same without the message: the key capture says so in its own words.
     [[nodiscard]] bool TryOpenPipes(int instance = 0);
     // Closes both pipes; harmless when they are closed.
     void ClosePipes();
-    // True when a device is attached; otherwise shows that none is and gives false.
+    // True when a device is attached; otherwise tells that none is and gives false.
     [[nodiscard]] bool DevicePresent();
 
     // One exchange: sends sendLength bytes of a copy of request, then receives answerLength bytes
-    // (in: expected, out: received). Shows its own messages on failure; never retries.
+    // (in: expected, out: received). Tells its own messages on failure; never retries.
     [[nodiscard]] bool SendReceive(const Frame &request, int sendLength, Frame &answer, int &answerLength,
                                    int sendTimeoutMs, int receiveTimeoutMs);
 
@@ -48,6 +49,12 @@ public:
     void setPasswordPrompt(std::function<void()> prompt);
     void showPasswordPrompt() const;
 
+    // Where the messages of the link and of the device work over it go; nowhere until one is set.
+    void setMessages(DeviceMessages messages);
+    const DeviceMessages &messages() const { return m_messages; }
+    void tell(DeviceMessage::Kind kind, const QString &text) const;
+    void beep() const { tell(DeviceMessage::Kind::Beep, {}); }
+
     // The fixed waits of long device work between its steps. By default the calling thread sleeps;
     // tests and benchmarks put in their own so that they do not wait.
     void setPause(std::function<void(int milliseconds)> pause);
@@ -56,13 +63,14 @@ public:
 private:
     void closePipe(UsbDriver::Handle &pipe);
     // After a failed send or receive: a handle that is no longer valid closes the pipes silently, any
-    // other error is shown with its code.
+    // other error is told with its code.
     void HandleUsbError();
 
     UsbDriver &m_driver;
     UsbDriver::Handle m_writePipe = UsbDriver::kInvalidHandle;
     UsbDriver::Handle m_readPipe = UsbDriver::kInvalidHandle;
     std::function<void()> m_passwordPrompt;
+    DeviceMessages m_messages;
     std::function<void(int)> m_pause;
 };
 

@@ -1,7 +1,6 @@
 #include "devicesummary.h"
 
 #include "commands.h"
-#include "dialogs.h"
 
 namespace pelu {
 
@@ -16,8 +15,9 @@ bool ReadLines(DeviceLink &link, DeviceSummary &summary, const std::function<voi
     summary.model = model;
     progress(summary);
     if (model != kOwnDeviceModel) {
-        dialogs().plain(QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne moze "
-                                       "se primenjivati na drugim uredjajima !!!"));
+        link.tell(DeviceMessage::Kind::Plain,
+                  QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne moze "
+                                 "se primenjivati na drugim uredjajima !!!"));
         return false;
     }
     int capacity = 0;
@@ -36,13 +36,15 @@ bool ReadLines(DeviceLink &link, DeviceSummary &summary, const std::function<voi
     summary.identification = identification;
     progress(summary);
     if (identification.isEmpty()) {
-        dialogs().warning(QStringLiteral(
-            "Ne postoji IDENTIFIKACIJA uredjaja!!!\r\rPreporucujemo Vam da odmah upisete u uredjaj "
-            "identifikaciono\rime. "
-            "To moze biti npr. naziv lokacije gde je instaliran, ili slican\rnaziv koji bi asocirao o kojem je "
-            "uredjaju "
-            "rec.\r\rNedostatak identifikacije nece uticati na ispravan rad uredjaja,\rali je dobra praksa imati "
-            "ga..."));
+        link.tell(
+            DeviceMessage::Kind::Warning,
+            QStringLiteral(
+                "Ne postoji IDENTIFIKACIJA uredjaja!!!\r\rPreporucujemo Vam da odmah upisete u uredjaj "
+                "identifikaciono\rime. "
+                "To moze biti npr. naziv lokacije gde je instaliran, ili slican\rnaziv koji bi asocirao o kojem je "
+                "uredjaju "
+                "rec.\r\rNedostatak identifikacije nece uticati na ispravan rad uredjaja,\rali je dobra praksa imati "
+                "ga..."));
     }
     return true;
 }

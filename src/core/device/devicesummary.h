@@ -24,7 +24,7 @@ struct DeviceSummary
 
 // Reads model, capacity, version and identification on pipes of its own, then asks whether access
 // is open; stops at the first failure (the routines show their messages) and at another model.
-// progress sees the summary after every step, before a message about it is shown.
+// progress sees the summary after every step, before a message about it is told.
 DeviceSummary ReadDeviceSummary(DeviceLink &link, const std::function<void(const DeviceSummary &)> &progress);
 
 // One node of the summary tree and those under it.

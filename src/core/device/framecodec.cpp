@@ -1,7 +1,6 @@
 #include "framecodec.h"
 
 #include "devicetext.h"
-#include "dialogs.h"
 
 #include <algorithm>
 
@@ -22,11 +21,11 @@ bool Exchange(DeviceLink &link, const CommandShape &shape, const Frame &request,
                             shape.receiveTimeoutMs);
 }
 
-bool EchoMatches(const CommandShape &shape, const Frame &answer)
+bool EchoMatches(const DeviceLink &link, const CommandShape &shape, const Frame &answer)
 {
     if (answer[0] == shape.code)
         return true;
-    dialogs().error(QStringLiteral("Error: Wrong ID ") + QString::number(answer[0]));
+    link.tell(DeviceMessage::Kind::Error, QStringLiteral("Error: Wrong ID ") + QString::number(answer[0]));
     return false;
 }
 

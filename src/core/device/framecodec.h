@@ -21,8 +21,8 @@ struct CommandShape
 Frame NewRequest(const CommandShape &shape);
 // SendReceive with the command's lengths and time-outs.
 [[nodiscard]] bool Exchange(DeviceLink &link, const CommandShape &shape, const Frame &request, Frame &answer);
-// Shows the error box for a wrong echo and gives false.
-[[nodiscard]] bool EchoMatches(const CommandShape &shape, const Frame &answer);
+// Tells the error of a wrong echo and gives false.
+[[nodiscard]] bool EchoMatches(const DeviceLink &link, const CommandShape &shape, const Frame &answer);
 
 // The counted-text field from byte 2 of a 34-byte frame: a length byte and at most 31 characters.
 inline constexpr int kCountedTextAt = 2;

@@ -1,6 +1,5 @@
 #include "keyatreader.h"
 
-#include "dialogs.h"
 #include "framecodec.h"
 
 #include <QTimer>
@@ -17,11 +16,11 @@ Frame KeyAtReaderRequest()
     return NewRequest(kKeyAtReader);
 }
 
-std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer)
+std::optional<KeyAtReader> DecodeKeyAtReader(const DeviceLink &link, const Frame &answer)
 {
     if (answer[0] != kKeyAtReader.code) {
-        dialogs().beep();
-        dialogs().plain(QStringLiteral("Error: Wrong ID ") + QString::number(answer[0]));
+        link.beep();
+        link.tell(DeviceMessage::Kind::Plain, QStringLiteral("Error: Wrong ID ") + QString::number(answer[0]));
         return std::nullopt;
     }
     KeyAtReader result;
@@ -35,7 +34,7 @@ bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result)
     Frame answer{};
     if (!Exchange(link, kKeyAtReader, KeyAtReaderRequest(), answer))
         return false;
-    const std::optional<KeyAtReader> decoded = DecodeKeyAtReader(answer);
+    const std::optional<KeyAtReader> decoded = DecodeKeyAtReader(link, answer);
     if (!decoded)
         return false;
     result = *decoded;
@@ -49,7 +48,7 @@ ReaderLook LookAtReader(DeviceLink &link)
         return look;
     look.outcome = ReaderLook::Outcome::Failed;
     if (!link.TryOpenPipes())
-        dialogs().plain(QStringLiteral("SndRcv: Pipe Error1!"));
+        link.tell(DeviceMessage::Kind::Plain, QStringLiteral("SndRcv: Pipe Error1!"));
     else if (ReadKeyAtReader(link, look.answer))
         look.outcome = ReaderLook::Outcome::Answered;
     link.ClosePipes();

@@ -19,15 +19,15 @@ struct KeyAtReader
     KeyBytes key{};
 };
 
-// Checks the answer's echo (a wrong one beeps and shows the plain message "Error: Wrong ID n") and
+// Checks the answer's echo (a wrong one beeps and tells the plain message "Error: Wrong ID n") and
 // decodes it; nothing on a wrong echo.
-[[nodiscard]] std::optional<KeyAtReader> DecodeKeyAtReader(const Frame &answer);
+[[nodiscard]] std::optional<KeyAtReader> DecodeKeyAtReader(const DeviceLink &link, const Frame &answer);
 
 // The whole query on the pipes the caller opened on the link: exchange, echo check and decoding.
 [[nodiscard]] bool ReadKeyAtReader(DeviceLink &link, KeyAtReader &result);
 
 // One look at the reader for the key capture, on pipes it opens and closes itself. No device
-// attached is said by nothing; a pipe that does not open shows the plain message
+// attached is said by nothing; a pipe that does not open tells the plain message
 // "SndRcv: Pipe Error1!", a failed exchange and a wrong echo their own messages.
 struct ReaderLook
 {

@@ -1,7 +1,6 @@
 #include "deviceread.h"
 
 #include "commands.h"
-#include "dialogs.h"
 #include "keyid.h"
 #include "settingsvalues.h"
 
@@ -50,8 +49,9 @@ TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadG
     if (!ReadModel(link, reading.model))
         return TransferEnd::Failed;
     if (reading.model != kOwnDeviceModel) {
-        dialogs().error(QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne moze "
-                                       "se primenjivati na drugim uredjajima !!!"));
+        link.tell(DeviceMessage::Kind::Error,
+                  QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne moze "
+                                 "se primenjivati na drugim uredjajima !!!"));
         return TransferEnd::Failed;
     }
     if (!showAndPause(gauges.Podaci, 50))

@@ -1,7 +1,6 @@
 #include "devicewrite.h"
 
 #include "commands.h"
-#include "dialogs.h"
 #include "keytableframes.h"
 
 namespace pelu {
@@ -9,16 +8,17 @@ namespace pelu {
 namespace {
 
 // The key that cannot be written, named with its row of the key list and its owner.
-void showInvalidKey(const KeyTableImage &keys, int row)
+void showInvalidKey(const DeviceLink &link, const KeyTableImage &keys, int row)
 {
     const DeviceKeyRecord &key = keys.rows()[row];
     QString where = QStringLiteral("red ") + QString::number(row + 1);
     if (!key.Owner.isEmpty())
         where += QStringLiteral(", vlasnik ") + key.Owner;
-    dialogs().plain(QStringLiteral("Proces upisa prekinut!\r\rU tabeli je kljuc koji je zapisan u nedozvoljenom "
-                                   "formatu:\r\r\"") +
-                    key.KeyID + QStringLiteral("\" (") + where +
-                    QStringLiteral(")\r\rNista nije upisano u memoriju uredjaja!"));
+    link.tell(DeviceMessage::Kind::Plain,
+              QStringLiteral("Proces upisa prekinut!\r\rU tabeli je kljuc koji je zapisan u nedozvoljenom "
+                             "formatu:\r\r\"") +
+                  key.KeyID + QStringLiteral("\" (") + where +
+                  QStringLiteral(")\r\rNista nije upisano u memoriju uredjaja!"));
 }
 
 [[nodiscard]] bool writeSettings(DeviceLink &link, const ConfigurationToWrite &configuration, WriteGauges &gauges,
@@ -32,13 +32,14 @@ void showInvalidKey(const KeyTableImage &keys, int row)
         operation.show(gauges);
         link.pause(pauseMs);
     }
-    dialogs().beep();
+    link.beep();
     return true;
 }
 
-void showTableWriteFailed()
+void showTableWriteFailed(const DeviceLink &link)
 {
-    dialogs().plain(
+    link.tell(
+        DeviceMessage::Kind::Plain,
         QStringLiteral("Greska pri upisu tabele kljuceva!!!\rTabela je samo delimicno upisana u memoriju uredjaja!"));
 }
 
@@ -49,12 +50,12 @@ void showTableWriteFailed()
         // Every key was checked before the write began, so a block always has its frames.
         const auto frames = keys.blockFrames(block);
         if (!frames) {
-            showTableWriteFailed();
+            showTableWriteFailed(link);
             return false;
         }
         for (const Frame &frame : *frames) {
             if (!SendKeyTableFrame(link, frame)) {
-                showTableWriteFailed();
+                showTableWriteFailed(link);
                 return false;
             }
             ++framesSent;
@@ -62,32 +63,32 @@ void showTableWriteFailed()
         gauges.Kljucevi = block * 100 / (kKeyTableBlocks - 1);
         operation.show(gauges);
     }
-    dialogs().beep();
+    link.beep();
     return true;
 }
 
 // The model the device is checked against; "Interna greska E070!" when there is none.
-[[nodiscard]] bool hasModel(const ConfigurationToWrite &configuration)
+[[nodiscard]] bool hasModel(const DeviceLink &link, const ConfigurationToWrite &configuration)
 {
     if (configuration.DeviceModel && !configuration.DeviceModel->isEmpty())
         return true;
-    dialogs().error(QStringLiteral("Interna greska E070!"));
+    link.tell(DeviceMessage::Kind::Error, QStringLiteral("Interna greska E070!"));
     return false;
 }
 
 } // namespace
 
-bool ConfigurationWritable(const ConfigurationToWrite &configuration, WriteParts parts)
+bool ConfigurationWritable(const DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts)
 {
-    if (!hasModel(configuration))
+    if (!hasModel(link, configuration))
         return false;
     if (parts.settings && (!configuration.Mode || !configuration.OnTime || !configuration.MinOffTime)) {
-        dialogs().error(QStringLiteral("Interna greska E071!"));
+        link.tell(DeviceMessage::Kind::Error, QStringLiteral("Interna greska E071!"));
         return false;
     }
     if (parts.keys) {
         if (const std::optional<int> row = configuration.keys.firstInvalidRow()) {
-            showInvalidKey(configuration.keys, *row);
+            showInvalidKey(link, configuration.keys, *row);
             return false;
         }
     }
@@ -110,11 +111,11 @@ TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrit
         return end;
     };
     operation.enterStep(OperationStep::Write);
-    if (!hasModel(configuration) || !OpenToModel(link, *configuration.DeviceModel))
+    if (!hasModel(link, configuration) || !OpenToModel(link, *configuration.DeviceModel))
         return ended(TransferEnd::Failed);
     if (!operation.mayGoOn())
         return ended(TransferEnd::Cancelled);
-    if (!ConfigurationWritable(configuration, parts))
+    if (!ConfigurationWritable(link, configuration, parts))
         return ended(TransferEnd::Failed);
     operation.commit();
     if (parts.settings && !writeSettings(link, configuration, gauges, operation, sent))

@@ -32,7 +32,8 @@ struct ConfigurationToWrite
 
 // Whether the chosen parts can be written: a model, every settings value and every key there. Shows
 // why not ("Interna greska E070!", "Interna greska E071!", or the first key that is no key, named).
-[[nodiscard]] bool ConfigurationWritable(const ConfigurationToWrite &configuration, WriteParts parts);
+[[nodiscard]] bool ConfigurationWritable(const DeviceLink &link, const ConfigurationToWrite &configuration,
+                                         WriteParts parts);
 
 // Opens the pipes and checks the device's model against the configuration's (shown when it differs);
 // the pipes stay open.

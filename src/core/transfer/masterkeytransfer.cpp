@@ -2,7 +2,6 @@
 
 #include "commands.h"
 #include "devicesummary.h"
-#include "dialogs.h"
 
 namespace pelu {
 
@@ -40,7 +39,7 @@ bool WriteMasterKeys(DeviceLink &link, DeviceOperation &operation, const MasterK
         operation.commit();
         written = WriteMasters(link, texts[0], texts[1], texts[2]);
         if (!written)
-            dialogs().error(QStringLiteral("Greska pri upisu MASTER-a!"));
+            link.tell(DeviceMessage::Kind::Error, QStringLiteral("Greska pri upisu MASTER-a!"));
     }
     link.ClosePipes();
     operation.finish(written ? TransferEnd::Completed : TransferEnd::Failed);

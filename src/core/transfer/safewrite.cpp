@@ -2,7 +2,6 @@
 
 #include "commanderror.h"
 #include "deviceregister.h"
-#include "dialogs.h"
 #include "snapshotfile.h"
 
 #include <QDir>
@@ -48,7 +47,7 @@ TransferEnd SafeWrite::prepare()
     m_startedAt = m_clock();
     m_operation.enterStep(OperationStep::Checks);
     const ConfigurationToWrite &configuration = m_job.configuration;
-    if (!ConfigurationWritable(configuration, m_job.parts))
+    if (!ConfigurationWritable(m_link, configuration, m_job.parts))
         return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     {
         const PipesClosedAtEnd closing(m_link);
@@ -63,15 +62,16 @@ TransferEnd SafeWrite::prepare()
     if (read == TransferEnd::Cancelled)
         return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
     if (read == TransferEnd::Failed) {
-        dialogs().plain(QStringLiteral("Stanje uredjaja pre upisa nije procitano.") + kNothingWritten);
+        m_link.tell(DeviceMessage::Kind::Plain,
+                    QStringLiteral("Stanje uredjaja pre upisa nije procitano.") + kNothingWritten);
         return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     }
     try {
         if (!m_job.compareOnly)
             m_snapshotPath = SaveSnapshot(m_job.devicesFolder, m_snapshot, m_startedAt);
     } catch (const CommandError &error) {
-        dialogs().plain(QStringLiteral("Snimak stanja uredjaja pre upisa nije sacuvan:\r") + error.message() +
-                        kNothingWritten);
+        m_link.tell(DeviceMessage::Kind::Plain, QStringLiteral("Snimak stanja uredjaja pre upisa nije sacuvan:\r") +
+                                                    error.message() + kNothingWritten);
         return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     }
     m_operation.enterStep(OperationStep::Preview);
@@ -95,14 +95,15 @@ TransferEnd SafeWrite::confirm()
     m_operation.enterStep(OperationStep::Verify);
     DeviceReading readBack;
     if (ReadDeviceConfiguration(m_link, readBack, m_keysRead, m_verifyGauges, m_operation) != TransferEnd::Completed) {
-        dialogs().plain(QStringLiteral("Provera upisa nije izvrsena: uredjaj nije procitan posle upisa.\r\rStanje "
-                                       "uredjaja pre upisa sacuvano je u snimku:\r") +
+        m_link.tell(DeviceMessage::Kind::Plain,
+                    QStringLiteral("Provera upisa nije izvrsena: uredjaj nije procitan posle upisa.\r\rStanje "
+                                   "uredjaja pre upisa sacuvano je u snimku:\r") +
                         snapshotFileName());
         return end(TransferEnd::Failed, {WriteResult::Unverified});
     }
     m_check = CheckWrittenConfiguration(readBack, m_job.configuration, m_job.parts);
     if (!m_check.equal()) {
-        dialogs().plain(WriteCheckFailedMessage(m_check, snapshotFileName()));
+        m_link.tell(DeviceMessage::Kind::Plain, WriteCheckFailedMessage(m_check, snapshotFileName()));
         return end(TransferEnd::Failed, {WriteResult::Differs});
     }
     return end(TransferEnd::Completed, {WriteResult::Verified});
@@ -159,7 +160,8 @@ void SafeWrite::recordAttempt()
                                   m_job.source,       WrittenPartsText(m_job.parts),
                                   snapshotFileName(), m_result,
                                   digests.settings,   digests.keys};
-    RecordInWriteHistory(m_job.devicesFolder, entry);
+    if (const QString warning = RecordInWriteHistory(m_job.devicesFolder, entry); !warning.isEmpty())
+        m_link.tell(DeviceMessage::Kind::Warning, warning);
 }
 
 QDateTime SafeWrite::attemptTime() const

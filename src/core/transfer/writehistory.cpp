@@ -1,7 +1,6 @@
 #include "writehistory.h"
 
 #include "atomicfile.h"
-#include "dialogs.h"
 #include "historyline.h"
 
 #include <QCryptographicHash>
@@ -150,11 +149,10 @@ QString AppendWriteHistory(const QString &filePath, const WriteHistoryEntry &ent
     return writeFileAtomically(filePath, bytes + lineOf(entry));
 }
 
-void RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry &entry)
+QString RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry &entry)
 {
     const QString failure = AppendWriteHistory(WriteHistoryPath(devicesFolder), entry);
-    if (!failure.isEmpty())
-        dialogs().warning(QStringLiteral("Zapis o upisu nije dodat u istoriju upisa:\r") + failure);
+    return failure.isEmpty() ? QString() : QStringLiteral("Zapis o upisu nije dodat u istoriju upisa:\r") + failure;
 }
 
 namespace {
@@ -174,19 +172,19 @@ WriteHistoryEntry entryAbout(const DeviceSummary &device, const QString &written
 
 } // namespace
 
-void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done)
+QString RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done)
 {
-    RecordInWriteHistory(devicesFolder, entryAbout(device, written,
-                                                   done ? WriteResult{WriteResult::Written}
-                                                        : WriteResult{WriteResult::FailedAtFrame, 1}));
+    return RecordInWriteHistory(devicesFolder, entryAbout(device, written,
+                                                          done ? WriteResult{WriteResult::Written}
+                                                               : WriteResult{WriteResult::FailedAtFrame, 1}));
 }
 
-void RecordRefusedWrite(const QString &devicesFolder, const DeviceSummary &device, const QString &source,
-                        const QString &written, const QString &reason)
+QString RecordRefusedWrite(const QString &devicesFolder, const DeviceSummary &device, const QString &source,
+                           const QString &written, const QString &reason)
 {
     WriteHistoryEntry entry = entryAbout(device, written, {WriteResult::FailedBefore, 0, reason});
     entry.source = source;
-    RecordInWriteHistory(devicesFolder, entry);
+    return RecordInWriteHistory(devicesFolder, entry);
 }
 
 WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WriteParts parts)

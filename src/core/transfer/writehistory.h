@@ -74,18 +74,20 @@ WriteHistory ReadWriteHistory(const QString &filePath);
 // reason of a failure, empty on success.
 [[nodiscard]] QString AppendWriteHistory(const QString &filePath, const WriteHistoryEntry &entry);
 
-// Adds the line; when that fails, a warning names the reason (the write itself is not undone by it).
-void RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry &entry);
+// Adds the line; when that fails, returns the warning that names the reason (the write itself is not
+// undone by it), else nothing. So do the two below.
+[[nodiscard]] QString RecordInWriteHistory(const QString &devicesFolder, const WriteHistoryEntry &entry);
 
 // Adds the line of a change written by a single command (identification, password, master keys) into
 // the device the summary describes: what was written without its secret, and whether the device took
 // it.
-void RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device, const QString &written, bool done);
+[[nodiscard]] QString RecordDeviceChange(const QString &devicesFolder, const DeviceSummary &device,
+                                         const QString &written, bool done);
 
 // Adds the line of a write or restore of source refused before anything was read or written (a device
 // that did not take its password), naming the reason.
-void RecordRefusedWrite(const QString &devicesFolder, const DeviceSummary &device, const QString &source,
-                        const QString &written, const QString &reason);
+[[nodiscard]] QString RecordRefusedWrite(const QString &devicesFolder, const DeviceSummary &device,
+                                         const QString &source, const QString &written, const QString &reason);
 
 // Fingerprints of the parts of a configuration as a write sends them (the key table slot by slot, 512
 // slots); empty for a part not chosen.

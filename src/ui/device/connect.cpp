@@ -236,7 +236,10 @@ void TfrmConnect::refuse()
 
 void TfrmConnect::recordDeviceChange(const QString &written, bool done)
 {
-    RecordDeviceChange(DevicesFolder(m_main.store().exchangeFolder()), m_summary, written, done);
+    if (const QString warning =
+            RecordDeviceChange(DevicesFolder(m_main.store().exchangeFolder()), m_summary, written, done);
+        !warning.isEmpty())
+        dialogs().warning(warning);
 }
 
 void TfrmConnect::withAccess(const std::function<void()> &open)
