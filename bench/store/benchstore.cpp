@@ -1,14 +1,15 @@
 // The store with 200 configurations of 512 keys each: load and save against pugixml handling the
-// same file, the load also against pugixml with the decoding of every value into typed rows and the
-// sort of the key order, the key list's filter change against its frame budget, and the load's peak
-// memory; a key added with its journal entry written against the frame budget, and synced against the
-// second within which the journal promises it, the rows of a large import recorded against the same
-// import unrecorded, and ten thousand journalled changes made again at start against one second, as
-// is the delete of a configuration of a million keys.
+// same file, the hash of the files' bytes that the load takes as its share of the load, the load also against pugixml
+// with the decoding of every value into typed rows and the sort of the key order, the key list's filter change against
+// its frame budget, and the load's peak memory; a key added with its journal entry written against the frame budget,
+// and synced against the second within which the journal promises it, the rows of a large import recorded against the
+// same import unrecorded, and ten thousand journalled changes made again at start against one second, as is the delete
+// of a configuration of a million keys.
 #include "benchreport.h"
 #include "codepage.h"
 #include "configcommands.h"
 #include "configstore.h"
+#include "contenthash.h"
 #include "datapacket.h"
 #include "journalrowrules.h"
 #include "recoveryjournal.h"
@@ -111,6 +112,19 @@ void BM_StoreLoad(benchmark::State &state)
         pelu::ConfigStore store;
         store.LoadStore();
         benchmark::DoNotOptimize(store.cdsConfigKeys().recordCount());
+    }
+}
+
+// The part of the load that knows the store by its content: the hash of both files' bytes.
+void BM_StoreFilesHash(benchmark::State &state)
+{
+    const QByteArray store = storeBytes();
+    QFile registerFile(QStringLiteral("data/KeysDatabase.xml"));
+    registerFile.open(QIODevice::ReadOnly);
+    const QByteArray keysRegister = registerFile.readAll();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pelu::contentHashOf(store));
+        benchmark::DoNotOptimize(pelu::contentHashOf(keysRegister));
     }
 }
 
@@ -431,6 +445,7 @@ void reportLoadMemory()
 } // namespace
 
 BENCHMARK(BM_StoreLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreFilesHash)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParseAndDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSave)->Unit(benchmark::kMillisecond);
@@ -450,14 +465,22 @@ int main(int argc, char **argv)
     QDir::setCurrent(folder.path());
     writeStore(std::vector<int>(Configurations, KeysPerConfiguration));
     reportLoadMemory();
-    return pelu::bench::runAndReport(argc, argv,
-                                     {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
-                                      {"store_load_vs_decoding_peer", "BM_StoreLoad", "BM_PugixmlParseAndDecode"},
-                                      {"store_save", "BM_StoreSave", "BM_PugixmlSave"},
-                                      {"key_filter_change", "BM_KeyFilterChange", "", 16.0},
-                                      {"journal_append", "BM_JournalAppend/0", "", 16.0},
-                                      {"journal_append_synced", "BM_JournalAppend/1", "", 1000.0},
-                                      {"journal_rows_added", "BM_JournalRowsAdded/1", "BM_JournalRowsAdded/0"},
-                                      {"journal_replay", "BM_JournalReplay", "", 1000.0},
-                                      {"journal_replay_bulk", "BM_JournalReplayBulk", "", 1000.0}});
+    return pelu::bench::runAndReport(
+        argc, argv,
+        {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
+         {"store_load_vs_decoding_peer", "BM_StoreLoad", "BM_PugixmlParseAndDecode"},
+         {"store_save", "BM_StoreSave", "BM_PugixmlSave"},
+         {"key_filter_change", "BM_KeyFilterChange", "", 16.0},
+         {"journal_append", "BM_JournalAppend/0", "", 16.0},
+         {"journal_append_synced", "BM_JournalAppend/1", "", 1000.0},
+         {"journal_rows_added", "BM_JournalRowsAdded/1", "BM_JournalRowsAdded/0"},
+         {"journal_replay", "BM_JournalReplay", "", 1000.0},
+         {"journal_replay_bulk", "BM_JournalReplayBulk", "", 1000.0}},
+        [](const pelu::bench::Timings &timings) {
+            const double hashMs = timings.at("BM_StoreFilesHash");
+            const double loadMs = timings.at("BM_StoreLoad");
+            char details[120];
+            std::snprintf(details, sizeof details, "hash_ms=%.2f store_load_ms=%.2f target_ratio=0.05", hashMs, loadMs);
+            pelu::bench::printFigure("store_load_hash_share", hashMs / loadMs, details);
+        });
 }

@@ -440,8 +440,14 @@ TEST_F(RecoveryJournalTest, AJournalThatIsNotThisStoresIsSetAsideWithAMessageAnd
     const QByteArray genuine = killedAfter(Sessions[1].session);
     QByteArray otherStore;
     {
+        // The same store with one key more.
         WorkingFolder elsewhere;
         seedStore();
+        {
+            StoreRun other(false);
+            addKey(other.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 50, 1, QStringLiteral("Drugi"));
+            other.store.SaveStore();
+        }
         otherStore = killedAfter(Sessions[1].session);
     }
     // The same journal with another layout or format number, its header's check made good again.
@@ -502,6 +508,30 @@ TEST_F(RecoveryJournalTest, AJournalThatIsNotThisStoresIsSetAsideWithAMessageAnd
         EXPECT_FALSE(QFileInfo::exists(JournalPath));
         EXPECT_EQ(storeFiles(), m_seedFiles);
     }
+}
+
+// The journal knows its store by the files' content: a folder copied, moved or restored with it is
+// the same store, whatever files hold the bytes now.
+TEST_F(RecoveryJournalTest, AFolderCopiedWithItsJournalOffersItsChanges)
+{
+    const QByteArray expected = savedAfter(Sessions[1].session);
+    killedAfter(Sessions[1].session);
+    WorkingFolder copy;
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("data")));
+    for (const QString &file :
+         {QStringLiteral("Database.xml"), QStringLiteral("KeysDatabase.xml"), QStringLiteral(".unsaved-changes")})
+        ASSERT_TRUE(
+            QFile::copy(m_folder.file(QStringLiteral("data/") + file), copy.file(QStringLiteral("data/") + file)));
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerConfirm(true);
+        StoreRun recovered(false);
+        offerUnsavedChanges(recovered.journal, recovered.rules);
+        ASSERT_EQ(dialogs.takeQuestions().size(), 1);
+        recovered.store.SaveStore();
+        recovered.journal.discard();
+    }
+    EXPECT_EQ(storeFiles(), expected);
 }
 
 TEST_F(RecoveryJournalTest, RandomBytesAfterTheEntriesLeaveEveryCompleteOneToReplay)

@@ -150,17 +150,19 @@ void refuseUnlessRegularFile(const QString &filePath)
         throw CommandError(QStringLiteral("Cannot open %1: it is not a regular file").arg(filePath));
 }
 
-void loadOrCreate(Table &table, const QString &filePath)
+// The hash of the file's bytes as loaded or created.
+ContentHash loadOrCreate(Table &table, const QString &filePath)
 {
     if (QFileInfo::exists(filePath)) {
-        loadPacketFile(table, filePath);
-        return;
+        ContentHash hash;
+        loadPacketFile(table, filePath, &hash);
+        return hash;
     }
     if (table.isActive())
         table.emptyDataSet();
     else
         table.createDataSet();
-    savePacketFile(table, filePath);
+    return savePacketFile(table, filePath);
 }
 
 } // namespace
@@ -215,13 +217,15 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
     // kind and copying its view would put them there; nothing changes when a file is refused.
     StoreSplit split;
     if (QFileInfo::exists(storeFilePath()))
-        readPacketFile(storeRowFields(), storeFilePath(), [&split](std::span<const CellView> row) { split.take(row); });
+        readPacketFile(
+            storeRowFields(), storeFilePath(), [&split](std::span<const CellView> row) { split.take(row); },
+            &m_fileHashes[0]);
     else
-        loadOrCreate(m_configs, storeFilePath());
+        m_fileHashes[0] = loadOrCreate(m_configs, storeFilePath());
     if (!m_readOnly)
-        loadOrCreate(m_keysDatabase, registerFilePath());
+        m_fileHashes[1] = loadOrCreate(m_keysDatabase, registerFilePath());
     else if (QFileInfo::exists(registerFilePath()))
-        loadPacketFile(m_keysDatabase, registerFilePath());
+        loadPacketFile(m_keysDatabase, registerFilePath(), &m_fileHashes[1]);
     else
         m_keysDatabase.createDataSet();
 
@@ -272,7 +276,7 @@ void ConfigStore::SaveStore()
         }
         // The rows the scratch table would get, the settings rows first, written straight from the
         // working tables (their values are the store row's fields, of the same types and sizes).
-        savePacketFile(
+        m_fileHashes[0] = savePacketFile(
             storeRowFields(),
             [this](const PacketRowWriter &write) {
                 writeStoreRows(m_configSettings, QStringLiteral("Settings"), write);
@@ -282,7 +286,7 @@ void ConfigStore::SaveStore()
     });
     saveFileOrThrow(QStringLiteral("Cannot save KeysDataBase file!"), registerFilePath(), [this] {
         m_keysDatabase.mergeChangeLog();
-        savePacketFile(m_keysDatabase, registerFilePath());
+        m_fileHashes[1] = savePacketFile(m_keysDatabase, registerFilePath());
     });
     saved = true;
 }

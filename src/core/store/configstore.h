@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atomicfile.h"
+#include "contenthash.h"
 #include "recordtable.h"
 #include "storelock.h"
 #include "table.h"
@@ -54,6 +55,9 @@ public:
     // before a load.
     TemporaryList *outsideWrites() { return m_outsideWrites ? &*m_outsideWrites : nullptr; }
 
+    // The hashes of the bytes of the store file and of the register file as last loaded or saved.
+    const std::array<ContentHash, 2> &fileHashes() const { return m_fileHashes; }
+
     const QString &WorkingFolder() const { return m_workingFolder; }
     QString storeFilePath() const;    // <working folder>/data/Database.xml
     QString registerFilePath() const; // <working folder>/data/KeysDatabase.xml
@@ -86,6 +90,7 @@ private:
     QString m_workingFolder;
     std::optional<StoreLock> m_lock;
     std::optional<TemporaryList> m_outsideWrites;
+    std::array<ContentHash, 2> m_fileHashes{};
     bool m_loaded = false;
     bool m_readOnly = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contenthash.h"
 #include "table.h"
 
 #include <QByteArray>
@@ -15,20 +16,22 @@ namespace pelu {
 // The writer writes every stored row of a table, exactly as the format lays it out, in windows-1250.
 
 // Throws CommandError with the reason (and the file's path) when the file is no packet of these fields.
-void loadPacketFile(Table &table, const QString &filePath);
+// With a hash, it gets the hash of the whole file's bytes, read once.
+void loadPacketFile(Table &table, const QString &filePath, ContentHash *hash = nullptr);
 void loadPacket(Table &table, QByteArray bytes);
 
 // Takes each row of a packet in turn: its values in field order, valid until the next row.
 using PacketRowVisitor = std::function<void(std::span<const CellView> row)>;
 // Reads the rows of a packet file of these fields without a table (to split them between tables).
 // Throws as loadPacketFile, which may come after some rows were visited.
-void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit);
+void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit,
+                    ContentHash *hash = nullptr);
 
 QByteArray packetBytes(const Table &table);
 class TemporaryList;
 // Replaces the file atomically (its temporary listed in the list, when given); throws CommandError
-// with the reason when it cannot be written.
-void savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries = nullptr);
+// with the reason when it cannot be written. Returns the hash of the bytes written.
+ContentHash savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries = nullptr);
 
 // Rows of these fields to write without a table: each row gives every field's value (a null value
 // writes none) and its pending change. The source is walked twice, and must give the same rows.
@@ -36,6 +39,6 @@ using PacketRow = std::span<const CellView>;
 using PacketRowWriter = std::function<void(PacketRow row, Table::RowChange change)>;
 using PacketRows = std::function<void(const PacketRowWriter &write)>;
 QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows);
-void savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath);
+ContentHash savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath);
 
 } // namespace pelu

@@ -561,15 +561,26 @@ void readPacketRows(const QList<FieldDef> &fields, XmlScanner &input, const Pack
     }
 }
 
-// Reads a packet file a piece at a time, with the file's path in the reason of a failure.
-void readPacketFileRows(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit)
+// Reads a packet file a piece at a time, with the file's path in the reason of a failure; with a
+// hash, hashes every byte of the file as it goes.
+void readPacketFileRows(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit,
+                        ContentHash *hash)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         refuse(QStringLiteral("Cannot open %1: %2").arg(filePath, file.errorString()));
     try {
-        XmlScanner input(file);
+        if (!hash) {
+            XmlScanner input(file);
+            readPacketRows(fields, input, visit);
+            return;
+        }
+        HashingReader hashed(file);
+        XmlScanner input(hashed);
         readPacketRows(fields, input, visit);
+        if (!hashed.readToEnd())
+            refuse(QStringLiteral("the file cannot be read: %1").arg(hashed.errorString()));
+        *hash = hashed.result();
     } catch (const CommandError &error) {
         refuse(QStringLiteral("Cannot read %1 as a data packet: %2").arg(filePath, error.message()));
     }
@@ -597,16 +608,17 @@ void loadPacket(Table &table, QByteArray bytes)
     });
 }
 
-void loadPacketFile(Table &table, const QString &filePath)
+void loadPacketFile(Table &table, const QString &filePath, ContentHash *hash)
 {
     loadRows(table, [&](const QList<FieldDef> &fields, const PacketRowVisitor &visit) {
-        readPacketFileRows(fields, filePath, visit);
+        readPacketFileRows(fields, filePath, visit, hash);
     });
 }
 
-void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit)
+void readPacketFile(const QList<FieldDef> &fields, const QString &filePath, const PacketRowVisitor &visit,
+                    ContentHash *hash)
 {
-    readPacketFileRows(fields, filePath, visit);
+    readPacketFileRows(fields, filePath, visit, hash);
 }
 
 } // namespace pelu

@@ -217,23 +217,24 @@ QByteArray packetBytes(const Table &table)
 
 namespace {
 
-void saveBytes(const QByteArray &bytes, const QString &filePath, TemporaryList *temporaries = nullptr)
+ContentHash saveBytes(const QByteArray &bytes, const QString &filePath, TemporaryList *temporaries = nullptr)
 {
     const QString error = writeFileAtomically(filePath, bytes, temporaries);
     if (!error.isEmpty())
         throw CommandError(QStringLiteral("Cannot write %1: %2").arg(filePath, error));
+    return contentHashOf(bytes);
 }
 
 } // namespace
 
-void savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries)
+ContentHash savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries)
 {
-    saveBytes(packetBytes(table), filePath, temporaries);
+    return saveBytes(packetBytes(table), filePath, temporaries);
 }
 
-void savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath)
+ContentHash savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath)
 {
-    saveBytes(packetBytes(fields, rows), filePath);
+    return saveBytes(packetBytes(fields, rows), filePath);
 }
 
 } // namespace pelu

@@ -6,7 +6,6 @@
 #include "journalreplay.h"
 #include "longwork.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,22 +34,14 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The store files as they are on disk: device, file number, size and time of the last change of
-// each. A save replaces them (another file number), so a journal never meets the files it did not
-// start from, also not an older or newer copy of them.
+// The store files by their content, as loaded or last saved: a copy of the folder, moved or
+// restored elsewhere, is still the store the journal was written for, and a save gives other files.
 journal::StoreIdentity storeIdentity(const ConfigStore &store)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString &path : {store.storeFilePath(), store.registerFilePath()}) {
-        struct stat status = {};
-        const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-        const qint64 facts[] = {found ? 1 : 0,          qint64(status.st_dev),         qint64(status.st_ino),
-                                qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(facts), sizeof facts));
-    }
     journal::StoreIdentity identity;
-    const QByteArray digest = hash.result();
-    std::memcpy(identity.data(), digest.constData(), identity.size());
+    const std::array<ContentHash, 2> &hashes = store.fileHashes();
+    static_assert(sizeof hashes == sizeof identity);
+    std::memcpy(identity.data(), hashes.data(), identity.size());
     return identity;
 }
 
@@ -461,6 +452,8 @@ QString RecoveryJournal::reloadTables()
     } catch (const CommandError &error) {
         return error.message();
     }
+    if (loaded.fileHashes() != m_store.fileHashes())
+        return QStringLiteral("the store files changed since they were loaded");
     Table *const loadedTables[] = {&loaded.cdsConfigSettings(), &loaded.cdsConfigKeys(), &loaded.cdsKeysDatabase()};
     for (size_t number = 0; number < m_tables.size(); ++number) {
         m_tables[number]->setObserver(nullptr);
