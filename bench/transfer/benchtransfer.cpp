@@ -4,12 +4,13 @@
 // USB. The fixed pauses of both are left out: the link's pause does not wait, but adds them up, and
 // each figure is printed once more with them, as the user waits for both. The write window's write
 // is followed by its read-back. The safe write (snapshot read and saved, preview, write, read-back,
-// history line) in the window is measured against 50 ms, and the preview of a change of all 512 keys
-// against 100 ms.
+// history line) in the window is measured against 50 ms, the preview of a change of all 512 keys
+// against 100 ms, and the restore of an exact image of 512 slots with gaps against 50 ms.
 #include "benchreport.h"
 #include "configfromdevice.h"
 #include "configstore.h"
 #include "countingdialogs.h"
+#include "deviceimagefile.h"
 #include "deviceread.h"
 #include "devicewrite.h"
 #include "emulateddriver.h"
@@ -20,7 +21,9 @@
 #include "writedevice.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -212,6 +215,54 @@ void BM_Preview(benchmark::State &state)
 }
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 
+// The restore of a snapshot's exact image of 512 slots with gaps (every third slot blank, some with
+// an owner left in them, groups above 99): the image read from its file, the snapshot before it, the
+// preview, the write slot by slot with the settings and the byte-for-byte read-back.
+void BM_RestoreExact(benchmark::State &state)
+{
+    Setup setup;
+    DeviceReading image;
+    image.model = QStringLiteral("PELU-20USB");
+    image.maxKeys = kKeyTableSlots;
+    image.mode = 2;
+    image.onTime = 7;
+    image.minOffTime = 11;
+    for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+        KeySlotBytes bytes;
+        if (slot % 3 != 0) {
+            bytes.key = *KeyIdToBytes(keyNumber(1000 + slot));
+            bytes.entry = OwnerEntryOf(ownerNumber(slot), static_cast<std::uint8_t>(slot % 200));
+        } else if (slot % 9 == 0) {
+            bytes.entry = OwnerEntryOf(QStringLiteral("Ostatak"), 0);
+        }
+        image.slotBytes.push_back(bytes);
+        image.keySlots.push_back(KeyRecordOf(bytes));
+    }
+    const QString source = QDir::current().filePath(QStringLiteral("Izvor/slika.puc"));
+    QDir().mkpath(QFileInfo(source).path());
+    SaveReading(source, image, QDateTime::currentDateTime(), QStringLiteral("za vracanje"));
+    if (!SaveDeviceImage(DeviceImagePathBeside(source), image).isEmpty())
+        state.SkipWithError("the image was not saved");
+    const QString devicesFolder = DevicesFolder(QDir::current().filePath(QStringLiteral("Konfiguracije")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeDeviceRecords();
+        state.ResumeTiming();
+        FileConfiguration file = ReadSnapshotToRestore(source);
+        DeviceOperation operation;
+        SafeWrite restore(setup.link(), operation,
+                          {std::move(file.configuration), {.settings = true, .keys = true}, file.name, devicesFolder});
+        if (!file.packedNote.isEmpty() || restore.prepare() != TransferEnd::Completed ||
+            restore.confirm() != TransferEnd::Completed)
+            state.SkipWithError("the image was not restored");
+        state.PauseTiming();
+        setup.check(state, kSafeWritePrepareFrames + kWriteFrames + 1 + kReadFrames);
+        state.ResumeTiming();
+    }
+    setup.notePauses(state, "BM_RestoreExact");
+}
+BENCHMARK(BM_RestoreExact)->Unit(benchmark::kMillisecond);
+
 void BM_ReadRoutine(benchmark::State &state)
 {
     Setup setup;
@@ -269,11 +320,13 @@ int main(int argc, char **argv)
     constexpr double kWriteLimitMs = 32.0;
     constexpr double kSafeWriteLimitMs = 50.0;
     constexpr double kPreviewLimitMs = 100.0;
+    constexpr double kRestoreExactLimitMs = 50.0;
     const std::vector<bench::Figure> figures = {
         {"transfer_read_window", "BM_ReadWindow", "", kReadLimitMs},
         {"transfer_write_window", "BM_WriteWindow", "", kWriteLimitMs + kReadLimitMs},
         {"transfer_safe_write_overhead", "BM_SafeWriteWindow", "", kSafeWriteLimitMs},
         {"transfer_write_preview", "BM_Preview", "", kPreviewLimitMs},
+        {"transfer_restore_exact", "BM_RestoreExact", "", kRestoreExactLimitMs},
         {"transfer_read_routine", "BM_ReadRoutine", "", kReadLimitMs},
         {"transfer_write_routine", "BM_WriteRoutine", "", kWriteLimitMs}};
     // The time the user waits: the program's own time and the fixed pauses, against the limit with them.
