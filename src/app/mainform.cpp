@@ -135,6 +135,12 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
     };
     m_windowOpener.setFactory(WindowId::DeviceWrite, WindowOpener::ConnectionWindowFactory(writeWindow),
                               CloseBox::Hidden);
+    const auto compareWindow = [this](ConnectionWindow &) -> QWidget * {
+        return new TfrmWriteDevice(*this,
+                                   {.parts = {.settings = true, .keys = true}, .clear = {}, .compareOnly = true});
+    };
+    m_windowOpener.setFactory(WindowId::DeviceCompare, WindowOpener::ConnectionWindowFactory(compareWindow),
+                              CloseBox::Hidden);
 
     FormCreate();
 

@@ -25,7 +25,7 @@ const QString kMasterWanted =
     QStringLiteral("Ucitavanje obustavljeno!\rPrislonite na citac MASTER kljuc zbog autorizacije pristupa!");
 const QStringList kDeviceControls{
     "bbtnChangeIdentification", "bbtnChangePassword", "bbtnChangeMaster", "bbtnWriteToDevice",
-    "bbtnReadDevice",           "cboxSettings",       "cboxKeys"};
+    "bbtnCompareWithDevice",    "bbtnReadDevice",     "cboxSettings",     "cboxKeys"};
 
 QStringList disabledControls(QWidget *window)
 {
@@ -200,12 +200,13 @@ TEST_F(Connect, ShowStepWithPipesThatDoNotOpen)
 // What each operation button does by the device's access state.
 TEST_F(Connect, OperationButtonsAskForAccessFirst)
 {
-    const QStringList buttons{"bbtnLogin",        "bbtnChangeIdentification", "bbtnChangePassword",
-                              "bbtnChangeMaster", "bbtnWriteToDevice",        "bbtnReadDevice"};
+    const QStringList buttons{"bbtnLogin",         "bbtnChangeIdentification", "bbtnChangePassword", "bbtnChangeMaster",
+                              "bbtnWriteToDevice", "bbtnCompareWithDevice",    "bbtnReadDevice"};
     const QMap<QString, QString> opens{{"bbtnChangeIdentification", "frmNewIdentification"},
                                        {"bbtnChangePassword", "frmChangePassword"},
                                        {"bbtnChangeMaster", "frmChangeMaster"},
-                                       {"bbtnWriteToDevice", "frmWriteDevice"}};
+                                       {"bbtnWriteToDevice", "frmWriteDevice"},
+                                       {"bbtnCompareWithDevice", "frmWriteDevice"}};
     TfrmConnect *window = openConnection();
     qobject_cast<QCheckBox *>(control(window, "cboxKeys"))->setChecked(true);
     const KeyBytes master{0x01, 0x16, 0x8E, 0x59, 0x00, 0x00, 0x00, 0xF6};

@@ -1,11 +1,13 @@
 #include "childwindow.h"
 #include "safewrite.h"
+#include "snapshotfile.h"
 #include "transfergauge.h"
 #include "transferkeys.h"
 #include "transferwindowfixture.h"
 #include "writedevice.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -292,6 +294,34 @@ TEST_F(WriteWindowTest, ThePreviewWaitsForTheUsersAnswer)
         click(window, "btnClose");
         expectAttemptEnded(window);
     }
+}
+
+// "Uporedi sa uredjajem": the device is read and the preview shown; nothing is written, no snapshot
+// kept, and the history line says "uporedjeno".
+TEST_F(WriteWindowTest, AComparisonShowsThePreviewAndWritesNothing)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    putSlot(state, 0, validKey(1), 1, "Stara Ana");
+    auto *window = new TfrmWriteDevice(
+        form(), {.parts = {.settings = true, .keys = true}, .clear = [this] { ++choiceCleared; }, .compareOnly = true});
+    showChildWindow(window, connection.get());
+    QPointer<QWidget> compare = window;
+    EXPECT_EQ(compare->windowTitle(), "Poredjenje uredjaja sa konfiguracijom:");
+    click(compare, "btnWriteData");
+    m_dialogs->expectNoMessages();
+    EXPECT_EQ(tableFramesSent(), 0);
+    EXPECT_EQ(state.mode, 255) << "the settings as they were";
+    EXPECT_TRUE(compare->findChild<QPlainTextEdit *>("memoPreview")
+                    ->toPlainText()
+                    .contains(validKey(1) + ", grupa 1, Stara Ana  ->  grupa 1, Ana"));
+    EXPECT_FALSE(compare->findChild<QPushButton *>("btnConfirmWrite")->isVisible());
+    const QString devices = DevicesFolder(form().store().exchangeFolder());
+    EXPECT_TRUE(QDir(devices).entryList({"*.puc", "*.slika"}, QDir::Files).isEmpty());
+    const WriteHistory history = ReadWriteHistory(WriteHistoryPath(devices));
+    ASSERT_EQ(history.entries.size(), 1u);
+    EXPECT_EQ(history.entries[0].result.text(), "uporedjeno");
+    click(compare, "btnClose");
+    expectAttemptEnded(compare);
 }
 
 // A device that keeps another owner than it was sent: the window says that it does not hold the

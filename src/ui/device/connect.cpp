@@ -112,13 +112,17 @@ void TfrmConnect::buildControls()
     writeLayout->addWidget(m_keys);
     writeLayout->addWidget(writeButton);
     buttons->addWidget(write);
+    QPushButton *compare = addButton("bbtnCompareWithDevice", QStringLiteral("Uporedi sa uredjajem"),
+                                     &TfrmConnect::bbtnCompareWithDeviceClick);
+    compare->setToolTip(QStringLiteral("Prikazuje sta bi upis tekuce konfiguracije promenio; nista ne upisuje"));
+    buttons->addWidget(compare);
 
     QPushButton *read = addButton("bbtnReadDevice", QStringLiteral("Procitaj konfiguraciju u uredjaju"),
                                   &TfrmConnect::bbtnReadDeviceClick);
     buttons->addWidget(read);
     buttons->addStretch();
 
-    m_deviceControls = {identification, password, master, writeButton, read, m_settings, m_keys};
+    m_deviceControls = {identification, password, master, writeButton, compare, read, m_settings, m_keys};
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -296,6 +300,15 @@ void TfrmConnect::bbtnWriteToDeviceClick()
         const WindowOpener &opener = m_main.windowOpener();
         if (opener.canOpen(WindowId::DeviceWrite))
             opener.open(WindowId::DeviceWrite, *this);
+    });
+}
+
+void TfrmConnect::bbtnCompareWithDeviceClick()
+{
+    withAccess([this] {
+        const WindowOpener &opener = m_main.windowOpener();
+        if (opener.canOpen(WindowId::DeviceCompare))
+            opener.open(WindowId::DeviceCompare, *this);
     });
 }
 

@@ -48,6 +48,8 @@ public:
     void bbtnChangePasswordClick();
     void bbtnChangeMasterClick();
     void bbtnWriteToDeviceClick();
+    // Shows what a write of the current configuration would change, writing nothing.
+    void bbtnCompareWithDeviceClick();
     void bbtnReadDeviceClick();
 
 protected:

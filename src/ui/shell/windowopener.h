@@ -15,9 +15,10 @@ class ConnectionWindow;
 // each is made, so that no window folder includes another's.
 enum class WindowId {
     SettingsEditor,
-    ChangeMaster, // opened from the connection window
-    DeviceRead,   // takes the connection window's place for the main window
-    DeviceWrite,  // made with the connection window, whose write choice it uses
+    ChangeMaster,  // opened from the connection window
+    DeviceRead,    // takes the connection window's place for the main window
+    DeviceWrite,   // made with the connection window, whose write choice it uses
+    DeviceCompare, // made with the connection window: what a write would change, nothing written
 };
 
 class WindowOpener

@@ -53,7 +53,7 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
                                      ? QString()
                                      : store.settingsRows().current().DeviceConfigID.value_or(QString());
             return SafeWriteJob{CurrentConfigurationToWrite(store), m_choice.parts, name,
-                                DevicesFolder(store.exchangeFolder())};
+                                DevicesFolder(store.exchangeFolder()), m_choice.compareOnly};
         };
     }
 
@@ -65,8 +65,10 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
         note->setWordWrap(true);
         layout->addWidget(note);
     }
-    m_ggeSnapshot =
-        addTransferGauge(layout, QStringLiteral("Snimak stanja uredjaja pre upisa:"), QStringLiteral("ggeSnapshot"));
+    m_ggeSnapshot = addTransferGauge(layout,
+                                     m_choice.compareOnly ? QStringLiteral("Citanje uredjaja:")
+                                                          : QStringLiteral("Snimak stanja uredjaja pre upisa:"),
+                                     QStringLiteral("ggeSnapshot"));
     m_snapshot = new QLabel;
     m_snapshot->setObjectName(QStringLiteral("lblSnapshot"));
     m_snapshot->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -80,6 +82,11 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_ggeKljucevi->setEnabled(m_choice.parts.keys);
     for (TransferGauge *gauge : {m_ggeSnapshot, m_ggeConfig, m_ggeKljucevi, m_ggeVerify})
         gauge->setMinimumWidth(560);
+    if (m_choice.compareOnly) {
+        setWindowTitle(QStringLiteral("Poredjenje uredjaja sa konfiguracijom:"));
+        for (QWidget *written : std::initializer_list<QWidget *>{m_snapshot, m_ggeConfig, m_ggeKljucevi, m_ggeVerify})
+            written->hide();
+    }
 
     m_previewTitle = new QLabel(QStringLiteral("Upis ce u uredjaju promeniti:"));
     m_preview = new QPlainTextEdit;
@@ -106,7 +113,8 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_result->hide();
     layout->addWidget(m_result);
 
-    m_writeButton = windowButton(QStringLiteral("btnWriteData"), QStringLiteral("Upisi"));
+    m_writeButton = windowButton(QStringLiteral("btnWriteData"),
+                                 m_choice.compareOnly ? QStringLiteral("Uporedi") : QStringLiteral("Upisi"));
     m_confirm = windowButton(QStringLiteral("btnConfirmWrite"), QStringLiteral("Potvrdi upis"));
     m_cancel = windowButton(QStringLiteral("bbtnCancel"), QStringLiteral("Odustani"));
     m_close = windowButton(QStringLiteral("btnClose"), QStringLiteral("Zatvori"));
@@ -171,7 +179,21 @@ void TfrmWriteDevice::btnWriteDataClick()
         attemptEnded(false);
         return;
     }
-    showPreview();
+    if (m_choice.compareOnly)
+        showComparison();
+    else
+        showPreview();
+}
+
+void TfrmWriteDevice::showComparison()
+{
+    m_write->endComparison();
+    m_previewTitle->setText(QStringLiteral("Upis ove konfiguracije bi u uredjaju promenio:"));
+    m_preview->setPlainText(PreviewLines(m_write->preview()).join(u'\n'));
+    m_previewTitle->show();
+    m_preview->show();
+    m_result->setText(QStringLiteral("Nista nije upisano: uredjaj je samo uporedjen sa konfiguracijom."));
+    attemptEnded(true);
 }
 
 void TfrmWriteDevice::showPreview()

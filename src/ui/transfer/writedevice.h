@@ -28,6 +28,8 @@ struct WriteChoice
     QString note = {};
     // Said before and after a restore that writes the keys packed from slot 1; none when empty.
     QString packedNote = {};
+    // Only reads the device and shows what a write would change ("Uporedi sa uredjajem").
+    bool compareOnly = false;
 };
 
 // Writes a configuration into the device as a safe write: "Upisi" reads the device into a snapshot
@@ -35,7 +37,8 @@ struct WriteChoice
 // each (the one not chosen greyed), and checks the device by reading it back; "Odustani" writes
 // nothing. It can be cancelled until the device is written. After the point of no return it shows
 // whether the device holds what was sent and stays open until "Zatvori"; when it does not, it names the
-// snapshot and offers "Vrati snimak". After any other end it closes.
+// snapshot and offers "Vrati snimak". After any other end it closes. A comparison only reads the
+// device and shows the preview; it writes nothing and keeps no snapshot.
 class TfrmWriteDevice : public QWidget
 {
     Q_OBJECT
@@ -59,6 +62,7 @@ protected:
 private:
     DeviceOperation::Observer observer();
     void showPreview();
+    void showComparison();
     void attemptEnded(bool showResult);
 
     MainWindow &m_main;
