@@ -112,9 +112,10 @@ QString usageText()
                                   "tekuceg foldera.\n\nKomande:\n");
     for (const Subcommand &command : kSubcommands)
         text += QStringLiteral("  ") + QString::fromUtf8(command.usage) + u'\n';
-    text += QStringLiteral("\nOpcije:\n"
-                           "  -h, --help              ova pomoc (uz komandu: pomoc te komande)\n"
-                           "  -v, --version           verzija programa\n");
+    text += QStringLiteral("\nOpcije:\n");
+    for (const OptionHelp &option : {OptionHelp{"-h, --help", "ova pomoc (uz komandu: pomoc te komande)"},
+                                     OptionHelp{"-v, --version", "verzija programa"}})
+        text += optionLines(option);
     for (const OptionHelp &option : kCommonOptions)
         text += optionLines(option);
     for (const OptionHelp &option : kCommandOptions)
