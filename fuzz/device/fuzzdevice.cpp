@@ -1,7 +1,6 @@
 // Feeds arbitrary answers (any length, any bytes) to every routine that decodes one, through the
 // emulated driver, and checks that results are written only on success and stay within their forms.
 #include "commands.h"
-#include "dialogs.h"
 #include "emulateddriver.h"
 #include "keyatreader.h"
 #include "keytableframes.h"
@@ -11,17 +10,6 @@
 using namespace pelu;
 
 namespace {
-
-// Takes every message without showing it.
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(Kind, const QString &) override {}
-    bool confirm(const QString &) override { return false; }
-    void beep() override {}
-    QString saveFileName(const FileDialogRequest &) override { return {}; }
-    QString openFileName(const FileDialogRequest &) override { return {}; }
-};
 
 void require(bool condition)
 {
@@ -126,11 +114,9 @@ void runRoutine(DeviceLink &link, int routine)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static SilentDialogs dialogs;
     static emulator::EmulatedDriver driver;
+    // A link without a place for its messages tells nobody.
     static DeviceLink link(driver);
-    static const bool installed = (installDialogs(&dialogs), true);
-    (void)installed;
     if (size == 0)
         return 0;
     constexpr int kRoutines = 16;

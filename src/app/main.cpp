@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "devicelink.h"
 #include "devicemessageboxes.h"
+#include "dialogs.h"
 #include "driverselection.h"
 #include "instanceguard.h"
 #include "longworkindicator.h"

@@ -5,7 +5,6 @@
 #include "devicecommands.h"
 #include "devicelink.h"
 #include "doorcommands.h"
-#include "printingdialogs.h"
 #include "storecommands.h"
 
 namespace pelu {
@@ -29,7 +28,7 @@ public:
                 writeLines(information, message.text);
                 break;
             case DeviceMessage::Kind::Error:
-                writeMessage(streams.err, Dialogs::withClosingFullStop(message.text));
+                writeMessage(streams.err, withClosingFullStop(message.text));
                 break;
             default:
                 writeMessage(streams.err, message.text);
@@ -56,9 +55,6 @@ bool runDevice(const CommandContext &context, DeviceLink &link, CliResult &resul
 int runCommand(const SubcommandRequest &request, const CommandStreams &streams, const QString &storeFolder,
                const DeviceLinkSource &device)
 {
-    // Information goes with the results, unless they are one JSON document that it would break.
-    PrintingDialogs printing(true, streams.err, request.json ? streams.err : streams.out);
-    Dialogs *previous = installDialogs(&printing);
     CliResult result(request.json);
     int status = 0;
     try {
@@ -70,10 +66,9 @@ int runCommand(const SubcommandRequest &request, const CommandStreams &streams, 
             throw CommandError(QStringLiteral("nepoznata komanda '%1'").arg(request.command.join(u' ')));
         result.print(streams.out);
     } catch (const CommandError &error) {
-        printing.error(error.message());
+        writeMessage(streams.err, withClosingFullStop(error.message()));
         status = 1;
     }
-    installDialogs(previous);
     return status;
 }
 

@@ -7,6 +7,7 @@
 #include "datapacket.h"
 #include "deviceoperation.h"
 #include "deviceread.h"
+#include "dialogs.h"
 #include "keyid.h"
 #include "keylistcommands.h"
 #include "keysregister.h"

@@ -1,4 +1,5 @@
 #include "commanderror.h"
+#include "dialogs.h"
 #include "scripteddialogs.h"
 
 #include <gtest/gtest.h>

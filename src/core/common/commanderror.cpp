@@ -1,18 +1,12 @@
 #include "commanderror.h"
 
-#include "dialogs.h"
-
 namespace pelu {
 
-bool runGuarded(const std::function<void()> &command)
+QString withClosingFullStop(const QString &text)
 {
-    try {
-        command();
-        return true;
-    } catch (const CommandError &e) {
-        dialogs().showCommandError(e.message());
-        return false;
-    }
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        return text + QLatin1Char('.');
+    return text;
 }
 
 } // namespace pelu

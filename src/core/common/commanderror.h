@@ -2,12 +2,11 @@
 
 #include <QString>
 #include <exception>
-#include <functional>
 
 namespace pelu {
 
-// The one exception type for errors that end a command; the application-wide handler shows its text
-// in the error box (see Dialogs::showCommandError).
+// The one exception type for errors that end a step of core or a command; the windows' one handler
+// shows its text in the error box (runGuarded), the command line prints it.
 class CommandError : public std::exception
 {
 public:
@@ -20,8 +19,8 @@ private:
     QByteArray m_utf8;
 };
 
-// Runs a command and shows a CommandError it raises in the error box. Returns false when it raised.
-// Qt does not carry exceptions through its event loop, so every handler that can raise goes through this.
-[[nodiscard]] bool runGuarded(const std::function<void()> &command);
+// The error's text as the error box and the command line show it: when its last character sorts
+// after the full stop, a full stop is added.
+QString withClosingFullStop(const QString &text);
 
 } // namespace pelu

@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "configcommands.h"
 #include "configwindow.h"
+#include "dialogs.h"
 #include "mainwindow.h"
 #include "newnamecheck.h"
 

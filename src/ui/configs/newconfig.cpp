@@ -4,6 +4,7 @@
 #include "configcommands.h"
 #include "configstore.h"
 #include "configwindow.h"
+#include "dialogs.h"
 #include "labelname.h"
 #include "mainwindow.h"
 #include "newdescriptionedit.h"

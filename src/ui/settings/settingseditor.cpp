@@ -2,6 +2,7 @@
 
 #include "commanderror.h"
 #include "configstore.h"
+#include "dialogs.h"
 #include "durationpartspin.h"
 #include "escapeclick.h"
 #include "mainwindow.h"

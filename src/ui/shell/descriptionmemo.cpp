@@ -1,6 +1,7 @@
 #include "descriptionmemo.h"
 
 #include "commanderror.h"
+#include "dialogs.h"
 #include "forcedcolour.h"
 #include "memotext.h"
 

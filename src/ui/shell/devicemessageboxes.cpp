@@ -7,23 +7,16 @@ namespace pelu {
 DeviceMessages DeviceMessagesInBoxes()
 {
     return [](const DeviceMessage &message) {
-        switch (message.kind) {
-        case DeviceMessage::Kind::Error:
-            dialogs().error(message.text);
-            break;
-        case DeviceMessage::Kind::Warning:
-            dialogs().warning(message.text);
-            break;
-        case DeviceMessage::Kind::Information:
-            dialogs().information(message.text);
-            break;
-        case DeviceMessage::Kind::Plain:
-            dialogs().plain(message.text);
-            break;
-        case DeviceMessage::Kind::Beep:
+        using Kind = DeviceMessage::Kind;
+        if (message.kind == Kind::Beep) {
             dialogs().beep();
-            break;
+            return;
         }
+        const Dialogs::Kind box = message.kind == Kind::Error         ? Dialogs::Kind::Error
+                                  : message.kind == Kind::Warning     ? Dialogs::Kind::Warning
+                                  : message.kind == Kind::Information ? Dialogs::Kind::Information
+                                                                      : Dialogs::Kind::Plain;
+        dialogs().message(box, message.text);
     };
 }
 

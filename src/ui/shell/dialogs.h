@@ -3,11 +3,12 @@
 #include "filedialogrequest.h"
 
 #include <QString>
+#include <functional>
 
 namespace pelu {
 
-// Every message box, the beep and the file dialogs of the program go through this seam, so that the
-// device link (QtCore only) can show its own messages and tests can script the answers.
+// Every message box, the beep and the file dialogs of the windows go through this seam, so that tests
+// can script the answers. Core never calls it: it returns its messages and questions.
 class Dialogs
 {
 public:
@@ -33,15 +34,17 @@ public:
     void information(const QString &text) { message(Kind::Information, text); }
     void plain(const QString &text) { message(Kind::Plain, text); }
 
-    // The application-wide error box for a command that ended with an error: when the text's last
-    // character sorts after the full stop, a full stop is added.
-    void showCommandError(const QString &text) { error(withClosingFullStop(text)); }
-    static QString withClosingFullStop(const QString &text);
+    // The application-wide error box for a command that ended with an error (see withClosingFullStop).
+    void showCommandError(const QString &text);
 };
 
 // The program's one Dialogs implementation; set at start (Qt boxes) or by a test (scripted).
 Dialogs &dialogs();
 // Installs the implementation (not owned); passing nullptr restores none. Returns the previous one.
 Dialogs *installDialogs(Dialogs *implementation);
+
+// Runs a command and shows a CommandError it raises in the error box. Returns false when it raised.
+// Qt does not carry exceptions through its event loop, so every handler that can raise goes through this.
+[[nodiscard]] bool runGuarded(const std::function<void()> &command);
 
 } // namespace pelu
