@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSysInfo>
 #include <csignal>
 #include <functional>
@@ -103,11 +104,12 @@ TEST(StoreLock, AnotherProgramsHoldIsRefusedWithWhoAndSinceUntilItsProcessIsGone
     EXPECT_EQ(
         refused.message(),
         QStringLiteral("Podaci u direktorijumu %1 su vec otvoreni u drugom programu: korisnik %2 na racunaru %3 "
-                       "(proces %4, %5), od %6.\rDva programa ne mogu istovremeno menjati iste podatke: zatvorite ovaj "
-                       "program.")
+                       "(proces %4, %5), od %6.\rDva programa ne mogu istovremeno menjati iste podatke.\rPodatke drzi "
+                       "zakljucane datoteka %7 dok taj program radi: zatvorite ga, pa pokrenite ovaj program ponovo.")
             .arg(folder.path(), refused.holder->user, QSysInfo::machineHostName())
             .arg(other.processId())
-            .arg(QCoreApplication::applicationFilePath(), dateTimeText(refused.holder->since.toLocalTime())));
+            .arg(QCoreApplication::applicationFilePath(), dateTimeText(refused.holder->since.toLocalTime()),
+                 StoreLock::lockFilePath(folder.path())));
 
     // Killed, the other program leaves its record behind; its lock went with it.
     other.killHard();
@@ -131,6 +133,10 @@ TEST(StoreLock, ARecordOfAProcessThatIsGoneIsTakenOverAndOneThatMayRunIsNot)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString boot = StoreLockHolder::ofThisProcess().boot;
     const qint64 self = QCoreApplication::applicationPid();
+    // A process of this user that runs another program, started before the record.
+    QProcess otherProgram;
+    otherProgram.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(otherProgram.waitForStarted());
     const struct
     {
         const char *name;
@@ -147,7 +153,12 @@ TEST(StoreLock, ARecordOfAProcessThatIsGoneIsTakenOverAndOneThatMayRunIsNot)
          false},
         {"an earlier boot", holder(here, self, now, QStringLiteral("another-boot")).toText(),
          StoreLock::Outcome::Acquired, false},
-        {"a process that runs", holder(here, self, now, boot).toText(), StoreLock::Outcome::HeldElsewhere, false},
+        // After a restart the number is the system's first process.
+        {"pid 1", holder(here, 1, now, boot).toText(), StoreLock::Outcome::Acquired, false},
+        {"a number another program has now", holder(here, otherProgram.processId(), now, boot).toText(),
+         StoreLock::Outcome::Acquired, false},
+        // The lock did not hold it, but the process still runs the program: only a human can tell.
+        {"a process that runs", holder(here, self, now, boot).toText(), StoreLock::Outcome::HeldElsewhere, true},
         // The lock may not reach that computer through the share: only a human can tell it is gone.
         {"another computer", holder(QStringLiteral("racunar-2"), endedProcess(), now, QString()).toText(),
          StoreLock::Outcome::HeldElsewhere, true},
@@ -170,6 +181,8 @@ TEST(StoreLock, ARecordOfAProcessThatIsGoneIsTakenOverAndOneThatMayRunIsNot)
             result.message().contains(QStringLiteral("obrisite datoteku ") + StoreLock::lockFilePath(folder.path())),
             c.holderMayBeGone);
     }
+    otherProgram.kill();
+    otherProgram.waitForFinished();
 }
 
 TEST(StoreLock, AFolderThatCannotBeWrittenNeedsNoLockAndABrokenLockFileFails)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -65,9 +66,32 @@ std::optional<QDateTime> processStart(qint64 processId)
     return std::nullopt;
 }
 
-// Whether the process that wrote the record (on this host) still runs: a process of that number
-// that started before the record was written. The number of a process that ended may be given to a
-// later one, and a record of an earlier boot is gone in any case.
+// The program file a process of this host runs; nothing when the system does not say (a process of
+// another user). A file replaced since the process started is named with " (deleted)" after it.
+std::optional<QString> processProgram(qint64 processId)
+{
+    char target[4096];
+    const ssize_t length =
+        ::readlink(QByteArray("/proc/" + QByteArray::number(processId) + "/exe").constData(), target, sizeof target);
+    if (length <= 0 || size_t(length) == sizeof target)
+        return std::nullopt;
+    QString program = QFile::decodeName(QByteArray(target, length));
+    if (program.endsWith(QLatin1StringView(" (deleted)")))
+        program.chop(10);
+    return program;
+}
+
+// The command name the system keeps for every process, readable by anyone: the first 15 bytes of
+// its program file's name.
+QByteArray processCommand(qint64 processId)
+{
+    return firstLineOf(QStringLiteral("/proc/%1/comm").arg(processId));
+}
+
+// Whether the process that wrote the record (on this host) still runs: a process of that number,
+// running the recorded program, that started before the record was written. The number of a process
+// that ended may be given to a later one (after a restart pid 1 is the system's own), and a record of
+// an earlier boot is gone in any case.
 bool recordedProcessRuns(const StoreLockHolder &holder)
 {
     if (!holder.boot.isEmpty() && holder.boot != currentBoot())
@@ -75,7 +99,16 @@ bool recordedProcessRuns(const StoreLockHolder &holder)
     if (holder.processId <= 0 || (::kill(pid_t(holder.processId), 0) != 0 && errno == ESRCH))
         return false;
     const std::optional<QDateTime> started = processStart(holder.processId);
-    return !started || !holder.since.isValid() || *started <= holder.since.addSecs(StartTolerance);
+    if (started && holder.since.isValid() && *started > holder.since.addSecs(StartTolerance))
+        return false;
+    if (holder.program.isEmpty())
+        return true;
+    if (const std::optional<QString> program = processProgram(holder.processId))
+        return *program == holder.program;
+    // Its program file is hidden from this user (a process of another user): its command name tells.
+    constexpr qsizetype CommandLength = 15;
+    return processCommand(holder.processId) ==
+           QFile::encodeName(QFileInfo(holder.program).fileName()).left(CommandLength);
 }
 
 QByteArray readRecord(int descriptor)
@@ -83,6 +116,20 @@ QByteArray readRecord(int descriptor)
     QByteArray text(4096, Qt::Uninitialized);
     const ssize_t count = ::pread(descriptor, text.data(), size_t(text.size()), 0);
     return count > 0 ? text.left(count) : QByteArray();
+}
+
+// The holder a locked file names. The winner of two programs started at once writes its record a
+// moment after it took the lock: the loser waits that moment for it.
+std::optional<StoreLockHolder> holderOfLocked(int descriptor)
+{
+    constexpr int Attempts = 50;
+    constexpr useconds_t Pause = 20000;
+    for (int attempt = 0;; ++attempt) {
+        std::optional<StoreLockHolder> holder = StoreLockHolder::fromText(readRecord(descriptor));
+        if (holder || attempt == Attempts)
+            return holder;
+        ::usleep(Pause);
+    }
 }
 
 QString singleLine(QString text)
@@ -168,13 +215,17 @@ QString StoreLock::Result::message() const
             .arg(folder, QDir::toNativeSeparators(lockFile), reason);
     if (outcome != Outcome::HeldElsewhere)
         return {};
-    QString text = QStringLiteral("Podaci u direktorijumu %1 su vec otvoreni u drugom programu: %2.\r"
-                                  "Dva programa ne mogu istovremeno menjati iste podatke: zatvorite ovaj program.")
-                       .arg(folder, holder ? holder->description() : QStringLiteral("nepoznat program"));
+    const QString text = QStringLiteral("Podaci u direktorijumu %1 su vec otvoreni u drugom programu: %2.\r"
+                                        "Dva programa ne mogu istovremeno menjati iste podatke.\r")
+                             .arg(folder, holder ? holder->description() : QStringLiteral("nepoznat program"));
+    const QString file = QDir::toNativeSeparators(lockFile);
     if (holderMayBeGone)
-        text += QStringLiteral("\rAko taj program vise ne radi, obrisite datoteku %1 i pokrenite program ponovo.")
-                    .arg(QDir::toNativeSeparators(lockFile));
-    return text;
+        return text + QStringLiteral("Ako taj program vise ne radi, obrisite datoteku %1 i pokrenite program ponovo.")
+                          .arg(file);
+    return text +
+           QStringLiteral("Podatke drzi zakljucane datoteka %1 dok taj program radi: zatvorite ga, pa pokrenite ovaj "
+                          "program ponovo.")
+               .arg(file);
 }
 
 StoreLock::StoreLock(QString folder) : m_folder(std::move(folder)) {}
@@ -225,7 +276,7 @@ StoreLock::Result StoreLock::acquire()
     bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
     if (!locked && (errno == EWOULDBLOCK || !lockUnsupported(errno))) {
         const int error = errno;
-        result.holder = StoreLockHolder::fromText(readRecord(descriptor));
+        result.holder = error == EWOULDBLOCK ? holderOfLocked(descriptor) : std::nullopt;
         ::close(descriptor);
         if (error != EWOULDBLOCK)
             return failed(Outcome::Failed, error);
@@ -239,7 +290,7 @@ StoreLock::Result StoreLock::acquire()
             ::close(descriptor);
             result.outcome = Outcome::HeldElsewhere;
             result.holder = recorded;
-            result.holderMayBeGone = !thisHost;
+            result.holderMayBeGone = true;
             return result;
         }
     }

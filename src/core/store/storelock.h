@@ -29,8 +29,9 @@ struct StoreLockHolder
 
 // One writer per store folder: an exclusive lock on a lock file in the folder, held from acquire()
 // until release() (or the object's end), with the holder written in the file. A record left by a
-// process of this host that no longer runs is taken over; one of another host is not, since its
-// program may still run where the lock does not reach, and the message says how to clear it.
+// process of this host that no longer runs, or whose number another program or a later process has
+// now, is taken over; one of another host is not, since its program may still run where the lock
+// does not reach. Every refusal names the lock file and says how to clear it.
 class StoreLock
 {
 public:
@@ -44,7 +45,7 @@ public:
     {
         Outcome outcome = Outcome::Failed;
         std::optional<StoreLockHolder> holder; // HeldElsewhere: the holder, when the file names one
-        bool holderMayBeGone = false;          // HeldElsewhere by a record alone (another host)
+        bool holderMayBeGone = false;          // HeldElsewhere by a record alone (another host, a lock the share lacks)
         QString lockFile;
         QString reason; // Failed, Unwritable: the system's reason
 
