@@ -36,10 +36,17 @@ CommandJob jobOf(const CommandContext &context, Purpose purpose)
     const WriteParts both{.settings = true, .keys = true};
     if (purpose == Purpose::Restore) {
         FileConfiguration file = ReadSnapshotToRestore(argument);
-        return {{std::move(file.configuration), both, QFileInfo(argument).fileName(), devicesFolder}, file.packedNote};
+        return {{.configuration = std::move(file.configuration),
+                 .parts = both,
+                 .source = QFileInfo(argument).fileName(),
+                 .devicesFolder = devicesFolder,
+                 .expected = {.lastConfigurationCounts = false, .snapshotIdentification = file.identification}},
+                file.packedNote};
     }
     SelectConfiguration(store, argument);
-    return {{CurrentConfigurationToWrite(store), both, argument, devicesFolder, purpose == Purpose::Compare}, {}};
+    return {{CurrentConfigurationToWrite(store), both, argument, devicesFolder, purpose == Purpose::Compare,
+             ExpectationOfWrite(store, argument)},
+            {}};
 }
 
 // A path as a POSIX shell takes it back as one word.
@@ -79,10 +86,14 @@ void run(const CommandContext &context, DeviceLink &link, CliResult &result, Pur
     writeLine(err, QStringLiteral("Snimak uredjaja: ") + safeWrite.snapshotPath());
     for (const QString &line : PreviewLines(safeWrite.preview()))
         writeLine(err, line);
+    const std::optional<DeviceIdentityDoubt> &doubt = safeWrite.identityDoubt();
     if (!context.request.yes) {
         safeWrite.cancel();
-        throw CommandError(QStringLiteral("Nista nije upisano: potvrdite upis sa --yes"));
+        throw CommandError(doubt ? QStringLiteral("Nista nije upisano: %1 Potvrdite upis sa --yes").arg(doubt->question)
+                                 : QStringLiteral("Nista nije upisano: potvrdite upis sa --yes"));
     }
+    if (doubt)
+        writeLine(err, doubt->question + QStringLiteral(" Da (--yes)"));
     const TransferEnd end = safeWrite.confirm();
     QList<std::pair<QString, QVariant>> fields{{"result", safeWrite.result().text()},
                                                {"snapshot", safeWrite.snapshotPath()}};

@@ -5,8 +5,10 @@
 #include "transferkeys.h"
 #include "transferwindowfixture.h"
 #include "writedevice.h"
+#include "writehistory.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
@@ -322,6 +324,43 @@ TEST_F(WriteWindowTest, AComparisonShowsThePreviewAndWritesNothing)
     EXPECT_EQ(history.entries[0].result.text(), "uporedjeno");
     click(compare, "btnClose");
     expectAttemptEnded(compare);
+}
+
+// A device whose last write was another configuration: the preview's first line says so and the
+// write asks; "Ne" keeps it at the preview with nothing written, "Da" writes.
+TEST_F(WriteWindowTest, ADeviceThatLastTookAnotherConfigurationIsAskedAbout)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    state.identification = "Garaza";
+    WriteHistoryEntry garaza;
+    garaza.at = QDateTime::currentDateTime();
+    garaza.identification = "Garaza";
+    garaza.source = "Garaza";
+    garaza.result = {WriteResult::Verified};
+    garaza.keysDigest = "k";
+    ASSERT_TRUE(AppendWriteHistory(WriteHistoryPath(DevicesFolder(form().store().exchangeFolder())), garaza).isEmpty());
+    QPointer<QWidget> window = openWriteWindow({.keys = true});
+    click(window, "btnWriteData");
+    EXPECT_TRUE(window->findChild<QPlainTextEdit *>("memoPreview")
+                    ->toPlainText()
+                    .startsWith("Paznja: uredjaj 'Garaza' je poslednji put primio konfiguraciju 'Garaza', a sada se "
+                                "upisuje 'Ulaz'.\n"));
+    const QString question = "Uredjaj 'Garaza' je poslednji put primio konfiguraciju 'Garaza'. Upisati 'Ulaz'?";
+    m_dialogs->answerConfirm(false);
+    click(window, "btnConfirmWrite");
+    EXPECT_EQ(m_dialogs->takeDefaultNoQuestions(), QStringList{question});
+    m_dialogs->takeQuestions();
+    EXPECT_EQ(tableFramesSent(), 0);
+    EXPECT_TRUE(window->findChild<QPushButton *>("btnConfirmWrite")->isVisible()) << "still at the preview";
+    m_dialogs->answerConfirm(true);
+    click(window, "btnConfirmWrite");
+    EXPECT_EQ(m_dialogs->takeDefaultNoQuestions(), QStringList{question});
+    m_dialogs->takeQuestions();
+    m_dialogs->takeBeeps();
+    EXPECT_EQ(tableFramesSent(), 640);
+    EXPECT_EQ(window->findChild<QLabel *>("lblResult")->text(), WriteVerifiedText());
+    click(window, "btnClose");
+    expectAttemptEnded(window);
 }
 
 // A device that keeps another owner than it was sent: the window says that it does not hold the

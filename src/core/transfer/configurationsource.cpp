@@ -10,6 +10,17 @@ ConfigurationToWrite CurrentConfigurationToWrite(ConfigStore &store)
     return ConfigurationToWriteFrom(settings, store.keyRows().rows());
 }
 
+DeviceExpectation ExpectationOfWrite(ConfigStore &store, const QString &name)
+{
+    DeviceExpectation expected;
+    for (const ConfigurationRecord &configuration : store.settingsRows().rows()) {
+        const QString other = configuration.DeviceConfigID.value_or(QString());
+        if (other != name)
+            expected.otherConfigurations << other;
+    }
+    return expected;
+}
+
 ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &settings, const std::vector<KeyRecord> &rows)
 {
     std::vector<DeviceKeyRecord> keys;

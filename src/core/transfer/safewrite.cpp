@@ -76,6 +76,10 @@ TransferEnd SafeWrite::prepare()
     }
     m_operation.enterStep(OperationStep::Preview);
     m_preview = PreviewOfWrite(m_snapshot, configuration, m_job.parts);
+    m_identityDoubt = DoubtAboutDevice(m_snapshot.identification, m_job.source, m_job.expected,
+                                       ReadWriteHistory(WriteHistoryPath(m_job.devicesFolder)).entries);
+    if (m_identityDoubt)
+        m_preview.identityLine = m_identityDoubt->previewLine;
     return TransferEnd::Completed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deviceidentity.h"
 #include "deviceoperation.h"
 #include "deviceread.h"
 #include "devicewrite.h"
@@ -21,6 +22,8 @@ struct SafeWriteJob
     // Only the device's read and the preview: no snapshot is kept, and the attempt ends with
     // endComparison().
     bool compareOnly = false;
+    // What tells whether the device is the one meant (DoubtAboutDevice).
+    DeviceExpectation expected = {};
 };
 
 // A write that can be seen before, checked after and undone, as one device operation in two halves:
@@ -46,6 +49,9 @@ public:
     void endComparison();
 
     const WritePreview &preview() const { return m_preview; }
+    // Whether the device may not be the one meant, found by prepare(): the question to ask before
+    // confirm(). Nothing when there is no doubt.
+    const std::optional<DeviceIdentityDoubt> &identityDoubt() const { return m_identityDoubt; }
     // The snapshot file's path, empty until it is saved.
     const QString &snapshotPath() const { return m_snapshotPath; }
     QString snapshotFileName() const;
@@ -73,6 +79,7 @@ private:
     DeviceReading m_snapshot;
     QString m_snapshotPath;
     WritePreview m_preview;
+    std::optional<DeviceIdentityDoubt> m_identityDoubt;
     WriteCheck m_check;
     WriteResult m_result;
     QString m_registerFailure;

@@ -132,6 +132,7 @@ FileConfiguration ReadSnapshotToRestore(const QString &filePath)
         const DeviceReading image = LoadDeviceImage(imagePath);
         file.configuration = {
             image.model, image.mode, image.onTime, image.minOffTime, KeyTableImage::exactly(image.slotBytes), {}};
+        file.identification = image.identification;
     } catch (const CommandError &error) {
         file.packedNote = error.message() + QStringLiteral(".\r") + PackedFromFirstSlotText();
     }

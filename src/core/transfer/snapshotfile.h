@@ -35,6 +35,8 @@ struct FileConfiguration
     // Why the keys go back packed from slot 1 (PackedFromFirstSlotText); empty when the device's exact
     // image is written back.
     QString packedNote;
+    // The identification of the device the image was taken of; empty without an image.
+    QString identification = {};
 };
 FileConfiguration ReadConfigurationFile(const QString &filePath);
 

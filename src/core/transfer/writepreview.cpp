@@ -98,7 +98,10 @@ WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWr
     return preview;
 }
 
-QStringList PreviewLines(const WritePreview &preview)
+namespace {
+
+// The preview's lines after its first.
+QStringList previewBody(const WritePreview &preview)
 {
     QStringList lines;
     if (!preview.invalidKeysInDevice.empty())
@@ -131,6 +134,16 @@ QStringList PreviewLines(const WritePreview &preview)
                 preview.notWritten);
     if (preview.settings.empty() && preview.parts.settings)
         lines.prepend(QStringLiteral("Podesavanja ostaju ista."));
+    return lines;
+}
+
+} // namespace
+
+QStringList PreviewLines(const WritePreview &preview)
+{
+    QStringList lines = previewBody(preview);
+    if (!preview.identityLine.isEmpty())
+        lines.prepend(preview.identityLine);
     return lines;
 }
 

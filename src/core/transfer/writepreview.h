@@ -34,6 +34,8 @@ struct WritePreview
     // write from the store; or written back as they were from the device's image.
     std::vector<int> invalidKeysInDevice;
     std::vector<int> invalidKeysRestored;
+    // The first line when the device may not be the one meant (DeviceIdentityDoubt); empty otherwise.
+    QString identityLine;
 
     // True when the write leaves the device as it is.
     bool nothingDiffers() const;

@@ -47,7 +47,11 @@ void StartRestore(MainWindow &mainWindow, QWidget *opener, QString filePath)
     }
     const QString fileName = QFileInfo(filePath).fileName();
     const WriteParts both{.settings = true, .keys = true};
-    SafeWriteJob job{file.configuration, both, fileName, folder};
+    SafeWriteJob job{.configuration = file.configuration,
+                     .parts = both,
+                     .source = fileName,
+                     .devicesFolder = folder,
+                     .expected = {.lastConfigurationCounts = false, .snapshotIdentification = file.identification}};
     auto *window = new TfrmWriteDevice(mainWindow, {.parts = both,
                                                     .clear = {},
                                                     .job = [job] { return job; },

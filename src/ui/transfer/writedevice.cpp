@@ -52,8 +52,9 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
             const QString name = store.cdsConfigSettings().isEmpty()
                                      ? QString()
                                      : store.settingsRows().current().DeviceConfigID.value_or(QString());
-            return SafeWriteJob{CurrentConfigurationToWrite(store), m_choice.parts, name,
-                                DevicesFolder(store.exchangeFolder()), m_choice.compareOnly};
+            return SafeWriteJob{
+                CurrentConfigurationToWrite(store),    m_choice.parts,       name,
+                DevicesFolder(store.exchangeFolder()), m_choice.compareOnly, ExpectationOfWrite(store, name)};
         };
     }
 
@@ -211,6 +212,9 @@ void TfrmWriteDevice::showPreview()
 void TfrmWriteDevice::btnConfirmWriteClick()
 {
     if (!m_write || !m_operation.cancellable())
+        return;
+    // A device that may not be the one meant is written only when the user says so.
+    if (m_write->identityDoubt() && !dialogs().confirmDefaultNo(m_write->identityDoubt()->question))
         return;
     m_confirm->hide();
     const TransferEnd end = m_write->confirm();
