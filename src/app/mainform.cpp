@@ -246,7 +246,7 @@ void TmainForm::buildControls()
     connect(m_actions["actFileExit"], &QAction::triggered, this, &TmainForm::actFileExitExecute);
     connect(m_actions["actHelpAbout"], &QAction::triggered, this, &TmainForm::actHelpAboutExecute);
     connect(m_actions["actHelpManual"], &QAction::triggered, this, &TmainForm::actHelpManualExecute);
-    new HelpKey(m_actions["actHelpManual"], this);
+    new HelpKey([this](const QStringList &windows, bool overModal) { openManual(windows, overModal); }, this);
     connect(m_actions["actSettings"], &QAction::triggered, this, &TmainForm::actSettingsExecute);
     connect(m_actions["actConfigNew"], &QAction::triggered, this, &TmainForm::actConfigNewExecute);
     connect(m_actions["actConfigCopyAs"], &QAction::triggered, this, &TmainForm::actConfigCopyAsExecute);
@@ -627,11 +627,22 @@ void TmainForm::actHelpAboutExecute()
 
 void TmainForm::actHelpManualExecute()
 {
-    // The manual stands beside the program's windows: it disables none of them.
+    openManual({}, false);
+}
+
+void TmainForm::openManual(const QStringList &windows, bool overModal)
+{
+    // The manual stands beside the program's windows: it disables none of them. Over a modal dialog
+    // it is modal itself, or the dialog would keep the keyboard and the mouse from it.
     if (!m_manual) {
         m_manual = new ManualWindow;
         m_manual->setAttribute(Qt::WA_DeleteOnClose);
     }
+    if (overModal && !m_manual->isModal()) {
+        m_manual->hide();
+        m_manual->setWindowModality(Qt::ApplicationModal);
+    }
+    m_manual->showWindowSection(windows);
     m_manual->show();
     m_manual->raise();
     m_manual->activateWindow();

@@ -60,6 +60,8 @@ public:
     void actFileExitExecute();
     void actHelpAboutExecute();
     void actHelpManualExecute();
+    // The manual at the section of the first of these windows it describes.
+    void openManual(const QStringList &windows, bool overModal);
     void actSettingsExecute();
     void actConfigNewExecute();
     void actConfigCopyAsExecute();

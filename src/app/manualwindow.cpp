@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -51,12 +53,14 @@ ManualWindow::ManualWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
-    resize(960, 700);
+    // Room under the title bar and beside a desktop panel on a small screen.
+    const QSize room = screen()->availableGeometry().size() - QSize(16, 64);
+    resize(QSize(960, 700).boundedTo(room));
     closeOnEscape(this);
 
     connect(m_contents, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (item)
-            m_browser->scrollToAnchor(item->data(kAnchorRole).toString());
+            showAnchor(item->data(kAnchorRole).toString());
     });
     load(programDataPath(QStringLiteral("manual/index.html")));
 }
@@ -70,10 +74,30 @@ void ManualWindow::load(const QString &fileName)
     }
     const QString html = QString::fromUtf8(file.readAll());
     m_browser->setSource(QUrl::fromLocalFile(fileName));
+    static const QRegularExpression anchor(QStringLiteral("(?:id|name)=\"([^\"]+)\""));
+    for (const QRegularExpressionMatch &match : anchor.globalMatch(html))
+        m_anchors << match.captured(1);
     for (const auto &[anchor, title] : sectionsOf(html)) {
         auto *item = new QListWidgetItem(title, m_contents);
         item->setData(kAnchorRole, anchor);
     }
+}
+
+void ManualWindow::showWindowSection(const QStringList &windows)
+{
+    for (const QString &window : windows) {
+        if (m_anchors.contains(window))
+            return showAnchor(window);
+    }
+    m_browser->scrollToAnchor(QString());
+    m_browser->verticalScrollBar()->setValue(0);
+    m_shown.clear();
+}
+
+void ManualWindow::showAnchor(const QString &anchor)
+{
+    m_browser->scrollToAnchor(anchor);
+    m_shown = anchor;
 }
 
 } // namespace pelu

@@ -1,13 +1,17 @@
 #include "mainformfixture.h"
+#include "manualwindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 
 namespace pelu::test {
@@ -64,6 +68,38 @@ TEST_F(Manual, F1AndTheHelpMenuOpenOneManualWhoseContentsAndPicturesAreAllThere)
         const QVariant image = browser->document()->resource(QTextDocument::ImageResource, QUrl(picture));
         EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull()) << picture.toStdString();
     }
+}
+
+// F1 in a message box opens the manual at the part of the window the box stands over, and the
+// manual then takes the keyboard from the box until it closes.
+TEST_F(Manual, F1InAMessageBoxOpensTheManualAtItsWindowsPartOverTheBox)
+{
+    startMainForm();
+    form().show();
+    form().action("actConfigNew")->trigger();
+    QWidget *window = openWindow("frmNewConfig");
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("PELU-20USB"), QStringLiteral("Poruka"), QMessageBox::Ok,
+                    window);
+    QPointer<ManualWindow> manual;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(&box, Qt::Key_F1);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<ManualWindow *>(top); shown && shown->isVisible())
+                manual = shown;
+        opened = manual;
+        if (manual) {
+            EXPECT_EQ(manual->shownSection(), "frmNewConfig");
+            EXPECT_TRUE(manual->isModal()) << "a box under it would keep the keyboard from it";
+            QTest::keyClick(manual, Qt::Key_Escape);
+        }
+        box.accept();
+    });
+    box.exec();
+    EXPECT_TRUE(opened) << "F1 in the box opens no manual";
+    EXPECT_TRUE(manual.isNull() || !manual->isVisible()) << "Escape closes it";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "devicemessageboxes.h"
 #include "emulateddriver.h"
 #include "ibuttonexplane.h"
+#include "keyid.h"
 #include "keylistcommands.h"
 #include "mainform.h"
 #include "programtranslation.h"
@@ -11,10 +12,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,16 +41,25 @@ void addConfiguration(pelu::Table &settings, const QString &name, int mode, int 
     settings.post();
 }
 
+// A key identifier with its right CRC, as a real key has, so that a write takes it.
+QString validKeyId(int serial)
+{
+    const QString rest = QStringLiteral("-%1-01").arg(serial, 12, 16, QLatin1Char('0')).toUpper();
+    for (int crc = 0; crc < 256; ++crc) {
+        const QString id = QStringLiteral("%1").arg(crc, 2, 16, QLatin1Char('0')).toUpper() + rest;
+        if (pelu::IsValidKeyId(id))
+            return id;
+    }
+    return {};
+}
+
 void addKeys(pelu::Table &keys, const QString &config, int count)
 {
     const QStringList owners = {"Ana Petrovic", "Bora Jovanovic", "Ceca Nikolic", "Dusan Ilic", "Jelena Markovic"};
     for (int i = 0; i < count; ++i) {
         keys.append();
         keys.setValue(u"DeviceConfigID", config);
-        keys.setValue(u"KeyID", QStringLiteral("%1-0000%2-01")
-                                    .arg(i * 37 % 256, 2, 16, QLatin1Char('0'))
-                                    .arg(i * 7919 + 0x598E16, 8, 16, QLatin1Char('0'))
-                                    .toUpper());
+        keys.setValue(u"KeyID", validKeyId(i * 7919 + 0x598E16));
         keys.setValue(u"Group", i % 3 + 1);
         keys.setValue(u"Owner", owners[i % owners.size()] + QStringLiteral(" %1").arg(i + 1));
         keys.post();
@@ -118,6 +130,60 @@ bool saveKeyWindows(pelu::TmainForm &form, const QString &output)
     popup->popup(form.mapToGlobal(QPoint(700, 300)));
     ok = save(popup, output, "popup-keys.png") && ok;
     popup->hide();
+    return ok;
+}
+
+// The find window, a write at its preview, the write history and the device register after it.
+bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
+{
+    bool ok = true;
+    // A question on the way (a write's last warning) is answered with its default button.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "answered: %s\n", qPrintable(box->text().left(60)));
+            if (QAbstractButton *button = box->defaultButton())
+                button->click();
+            else
+                box->accept();
+        }
+    });
+    answer.start(100);
+    form.action("actKeysFind")->trigger();
+    if (QWidget *window = openWindow("frmFindKey")) {
+        QTest::keyClicks(window->findChild<QLineEdit *>("ledtVlasnik"), "Ana");
+        ok = save(window, output, "findkey.png") && ok;
+        window->close();
+    }
+    form.action("actConnect")->trigger();
+    QApplication::processEvents(); // the connection window's show step
+    if (QWidget *connection = openWindow("frmConnect")) {
+        for (const char *part : {"cboxSettings", "cboxKeys"})
+            connection->findChild<QCheckBox *>(part)->setChecked(true);
+        connection->findChild<QPushButton *>("bbtnWriteToDevice")->click();
+        if (QPointer<QWidget> write = openWindow("frmWriteDevice")) {
+            write->findChild<QPushButton *>("btnWriteData")->click();
+            QApplication::processEvents();
+            ok = write && save(write, output, "writedevice.png") && ok;
+            if (write)
+                write->findChild<QPushButton *>("btnConfirmWrite")->click();
+            QApplication::processEvents();
+            if (write)
+                write->close();
+        }
+        connection->close();
+    }
+    QApplication::processEvents();
+    form.action("actDeviceHistory")->trigger();
+    if (QWidget *window = openWindow("frmWriteHistory")) {
+        ok = save(window, output, "history.png") && ok;
+        window->close();
+    }
+    form.action("actDevices")->trigger();
+    if (QWidget *window = openWindow("frmDevices")) {
+        ok = save(window, output, "devices.png") && ok;
+        window->close();
+    }
     return ok;
 }
 
@@ -211,8 +277,9 @@ int main(int argc, char **argv)
     explanation.show();
     ok = save(&explanation, output, "ibuttonexplane.png") && ok;
     ok = saveKeyWindows(form, output) && ok;
-    // The emulated device has no identification yet: the connection window's warning is pictured
-    // and answered.
+    ok = saveDeviceWindows(form, output) && ok;
+    // A device without an identification: the connection window's warning is pictured and answered.
+    driver.device().state().identification.clear();
     QTimer answerWarning;
     QObject::connect(&answerWarning, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {

@@ -1,10 +1,12 @@
 // What every window of the tool owes a keyboard and screen-reader user, walked window by window:
 // the window is announced as a window or a dialog, every control Tab reaches has a name of its own,
 // Return presses a focused button and, in a single-line field, the window's default action, Escape
-// closes a command window, a read-only field is skipped by Tab, Tab goes in reading order, and the
-// window fits a 1366x768 screen. The windows are found by the walk itself: every menu command of the
-// main window, and every button of the windows those open, so that a new window is walked as it comes.
+// closes a command window, F1 opens the manual at the window's part, a read-only field is skipped
+// by Tab, Tab goes in reading order, and the window fits a 1366x768 screen. The windows are found by
+// the walk itself: every menu command of the main window, and every button of the windows those
+// open, so that a new window is walked as it comes.
 #include "connectfixture.h"
+#include "manualwindow.h"
 #include "modalexplorer.h"
 
 #include <QAbstractItemView>
@@ -324,6 +326,24 @@ void checkReturn(QWidget *window, const std::string &name)
     }
 }
 
+// F1 opens the manual at the part that describes the window.
+void checkHelp(QWidget *window, const std::string &name)
+{
+    QApplication::setActiveWindow(window);
+    QWidget *focused = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focused, Qt::Key_F1);
+    ManualWindow *manual = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *shown = qobject_cast<ManualWindow *>(top); shown && shown->isVisible())
+            manual = shown;
+    ASSERT_NE(manual, nullptr) << name << ": F1 opens no manual";
+    EXPECT_EQ(manual->shownSection(), window->objectName())
+        << name << ": F1 opens the manual elsewhere than at the window's part (doc/manual/index.html needs an "
+        << "element with id=\"" << window->objectName().toStdString() << "\")";
+    manual->close();
+    QApplication::processEvents();
+}
+
 void checkEscape(QPointer<QWidget> window, const std::string &name)
 {
     QApplication::setActiveWindow(window);
@@ -341,6 +361,8 @@ void WindowWalk::walk(const QList<Route> &routes, QSet<QString> &reached)
         ASSERT_NE(window, nullptr) << route.describe() << " does not open again";
         checkAnnouncedAndNamed(window, route.describe());
         checkReadingOrderAndSize(window, route.describe());
+        if (route.window != QLatin1String("frmManual"))
+            checkHelp(window, route.describe());
         checkEscape(window, route.describe());
 
         window = open(route);
@@ -375,7 +397,7 @@ TEST_F(WindowWalk, EveryWindowIsAnnouncedNamedConfirmsOnReturnClosesOnEscapeAndF
     for (const char *window :
          {"frmConfigForm", "frmNewConfig", "frmCloneConfig", "frmKeyOwner", "frmFindKey", "frmWriteHistory",
           "frmManual", "frmConnect", "frmNewIdentification", "frmChangePassword", "frmChangeMaster",
-          "frmConfigFromDevice", "frmWriteDevice", "frmGetPasword"})
+          "frmConfigFromDevice", "frmWriteDevice", "frmGetPasword", "frmDevices"})
         EXPECT_TRUE(reached.contains(QLatin1String(window))) << "the walk did not reach " << window;
 }
 
