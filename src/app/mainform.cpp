@@ -424,7 +424,11 @@ void TmainForm::FormCreate()
     if (!runGuarded([this] { m_store.LoadStore(); }))
         return; // the window stays disabled with the error shown
     offerUnsavedChanges(m_journal, m_replayRules);
-    m_journal.setWriteFailureShown([](const QString &message) { dialogs().warning(message); });
+    m_journal.setWriteFailureShown([this](const QString &message) {
+        m_statusHint->setText(QStringLiteral("Izmene nisu zasticene od pada programa: zapis nesacuvanih izmena ne "
+                                             "uspeva."));
+        dialogs().warning(message);
+    });
     m_journal.startRecording();
     ShowCurrentConfiguration();
     m_store.cdsConfigKeys().first();

@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "configstore.h"
 #include "datetimetext.h"
 #include "journalformat.h"
@@ -9,15 +10,18 @@
 #include "unsavedchangesoffer.h"
 #include "workingfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 
 using namespace pelu;
 using namespace pelu::test;
@@ -548,6 +552,97 @@ TEST_F(RecoveryJournalTest, RandomBytesAfterTheEntriesLeaveEveryCompleteOneToRep
         << questions.front().toStdString();
     EXPECT_EQ(readFile(JournalPath), genuine);
     EXPECT_EQ(recovered.store.cdsConfigSettings().recordCount(), 2);
+}
+
+// The journal's file goes through the atomic writer's steps, so a test sees every write and sync.
+class JournalSteps
+{
+public:
+    JournalSteps()
+        : m_previous(setWriteStepHook([this](WriteStep step) {
+              std::lock_guard lock(m_mutex);
+              m_steps.push_back(step);
+              return m_failing && step == WriteStep::Write ? ENOSPC : 0;
+          }))
+    {
+    }
+    ~JournalSteps() { setWriteStepHook(m_previous); }
+    std::vector<WriteStep> take()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_steps, {});
+    }
+    void failWrites(bool failing)
+    {
+        std::lock_guard lock(m_mutex);
+        m_failing = failing;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<WriteStep> m_steps;
+    bool m_failing = false;
+    WriteStepHook m_previous;
+};
+
+TEST_F(RecoveryJournalTest, EveryEntryIsWrittenAndThenSyncedTheFirstWithItsFolder)
+{
+    JournalSteps steps;
+    StoreRun run;
+    addKey(run.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 60, 1, QStringLiteral("Prvi"));
+    run.journal.waitUntilSynced();
+    EXPECT_EQ(steps.take(),
+              (std::vector<WriteStep>{WriteStep::Create, WriteStep::Write, WriteStep::Sync, WriteStep::FolderSync}));
+    addKey(run.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 61, 1, QStringLiteral("Drugi"));
+    run.journal.waitUntilSynced();
+    EXPECT_EQ(steps.take(), (std::vector<WriteStep>{WriteStep::Write, WriteStep::Sync}));
+    EXPECT_EQ(run.journal.syncedEntries(), 2);
+}
+
+TEST_F(RecoveryJournalTest, AFailedWriteIsToldAtOnceAndOnceAndTriedAgainWithTheNextChange)
+{
+    JournalSteps steps;
+    steps.failWrites(true);
+    QStringList shown;
+    const auto shownSoon = [&shown](qsizetype count, int waits) {
+        for (int wait = 0; wait < waits && shown.size() < count; ++wait) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        return shown.size();
+    };
+    {
+        StoreRun run;
+        run.journal.setWriteFailureShown([&shown](const QString &message) { shown << message; });
+        addKey(run.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 60, 1, QStringLiteral("Prvi"));
+        EXPECT_EQ(shownSoon(1, 500), 1) << "told without waiting for another change";
+        EXPECT_EQ(shown.value(0),
+                  QStringLiteral("Izmene ne mogu da se zapisu u datoteku %1: %2.\rDok zapis ne uspe, izmene nisu "
+                                 "zasticene od pada programa; program pokusava ponovo pri svakoj izmeni i cuva ih pri "
+                                 "zatvaranju.")
+                      .arg(QDir::toNativeSeparators(m_folder.file(JournalPath)), qt_error_string(ENOSPC)));
+        addKey(run.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 61, 1, QStringLiteral("Drugi"));
+        run.journal.waitUntilWritten();
+        EXPECT_EQ(shownSoon(2, 20), 1) << "told once";
+        steps.failWrites(false);
+        addKey(run.store.cdsConfigKeys(), QStringLiteral("Ulaz"), 62, 1, QStringLiteral("Treci"));
+        run.journal.waitUntilSynced();
+        EXPECT_EQ(run.journal.syncedEntries(), 3);
+    }
+    // Ended without a save, as a kill ends it: the next start finds every change, each once.
+    StoreRun next(false);
+    EXPECT_EQ(next.journal.inspect().changes, 3);
+}
+
+// A bit changed inside an entry, its length and check sum as written: the entry and those after
+// it are dropped.
+TEST_F(RecoveryJournalTest, AnEntryWhoseBytesChangedFailsItsCheckAndIsDropped)
+{
+    QByteArray bytes = killedAfter(Sessions[1].session);
+    bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 0x10);
+    writeFile(JournalPath, bytes);
+    StoreRun next(false);
+    EXPECT_EQ(next.journal.inspect().changes, 2);
 }
 
 TEST_F(RecoveryJournalTest, AFileThatHoldsNoChangeIsRemovedWithoutAQuestion)

@@ -130,6 +130,52 @@ QByteArray temporaryName(const QString &target)
     return QFile::encodeName(name);
 }
 
+// Every byte is written; a short write goes on with the rest, which reports why it stopped.
+void writeWhole(int descriptor, QByteArrayView bytes)
+{
+    const WriteShortening &shortening = writeShortening();
+    const bool endsInside = shortening.endBefore == WriteStep::Write;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        qsizetype asked = bytes.size() - written;
+        if (shortening.bytesPerCall > 0)
+            asked = std::min(asked, shortening.bytesPerCall);
+        if (endsInside) {
+            if (written >= shortening.bytesBeforeEnd)
+                endDeadBefore(WriteStep::Write);
+            asked = std::min(asked, shortening.bytesBeforeEnd - written);
+        }
+        ssize_t count = 0;
+        const int error = outcome(WriteStep::Write, [&] {
+            count = ::write(descriptor, bytes.data() + written, size_t(asked));
+            return errorUnless(count >= 0);
+        });
+        if (error == EINTR)
+            continue;
+        if (error != 0)
+            throw StepFailure{error};
+        if (count == 0)
+            throw StepFailure{ENOSPC};
+        written += count;
+    }
+    if (endsInside)
+        endDeadBefore(WriteStep::Write);
+}
+
+// Runs the steps, giving the reason of the first that fails (a test's dead end: "cut short").
+template <typename Steps> QString reasonOfFailure(Steps &&steps)
+{
+    try {
+        steps();
+    } catch (const StepFailure &failure) {
+        return qt_error_string(failure.error);
+    } catch (const EndedDead &) {
+        endingDead = false;
+        return QStringLiteral("cut short");
+    }
+    return {};
+}
+
 // The temporary file a write goes to, beside the file it replaces; removed again unless it took
 // that file's place.
 class TemporaryFile
@@ -186,37 +232,7 @@ public:
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    // Every byte is written; a short write goes on with the rest, which reports why it stopped.
-    void write(const QByteArray &bytes)
-    {
-        const WriteShortening &shortening = writeShortening();
-        const bool endsInside = shortening.endBefore == WriteStep::Write;
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            qsizetype asked = bytes.size() - written;
-            if (shortening.bytesPerCall > 0)
-                asked = std::min(asked, shortening.bytesPerCall);
-            if (endsInside) {
-                if (written >= shortening.bytesBeforeEnd)
-                    endDeadBefore(WriteStep::Write);
-                asked = std::min(asked, shortening.bytesBeforeEnd - written);
-            }
-            ssize_t count = 0;
-            const int error = outcome(WriteStep::Write, [&] {
-                count = ::write(m_descriptor, bytes.constData() + written, size_t(asked));
-                return errorUnless(count >= 0);
-            });
-            if (error == EINTR)
-                continue;
-            if (error != 0)
-                throw StepFailure{error};
-            if (count == 0)
-                throw StepFailure{ENOSPC};
-            written += count;
-        }
-        if (endsInside)
-            endDeadBefore(WriteStep::Write);
-    }
+    void write(const QByteArray &bytes) { writeWhole(m_descriptor, bytes); }
 
     void sync()
     {
@@ -262,7 +278,7 @@ QString writeFileAtomically(const QString &filePath, const QByteArray &bytes, Te
 {
     const QString target = replacedPath(filePath);
     const QByteArray encodedTarget = QFile::encodeName(target);
-    try {
+    return reasonOfFailure([&] {
         {
             TemporaryFile temporary(list);
             temporary.create(encodedTarget);
@@ -272,13 +288,71 @@ QString writeFileAtomically(const QString &filePath, const QByteArray &bytes, Te
             temporary.renameOver(encodedTarget);
         }
         syncFolder(QFileInfo(target).absolutePath());
-    } catch (const StepFailure &failure) {
-        return qt_error_string(failure.error);
-    } catch (const EndedDead &) {
-        endingDead = false;
-        return QStringLiteral("cut short");
-    }
-    return {};
+    });
+}
+
+QString syncFolderOf(const QString &filePath)
+{
+    return reasonOfFailure([&] { syncFolder(QFileInfo(filePath).absolutePath()); });
+}
+
+AppendedFile::~AppendedFile()
+{
+    close();
+}
+
+QString AppendedFile::open(const QString &path, bool create)
+{
+    close();
+    m_path = path;
+    m_created = create;
+    return reasonOfFailure([&] {
+        perform(WriteStep::Create, [&] {
+            const QByteArray name = QFile::encodeName(path);
+            m_descriptor =
+                ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0600);
+            if (m_descriptor < 0)
+                return errno;
+            struct stat status = {};
+            if (::fstat(m_descriptor, &status) != 0)
+                return errno;
+            m_keptSize = status.st_size;
+            m_cutBack = false;
+            const std::optional<FileOwner> owner = create ? ownerOfNewEntriesIn(QFileInfo(path).path()) : std::nullopt;
+            return owner ? giveTo(m_descriptor, *owner) : 0;
+        });
+    });
+}
+
+QString AppendedFile::append(QByteArrayView bytes)
+{
+    const QString failure = reasonOfFailure([&] {
+        if (m_cutBack)
+            perform(WriteStep::Write, [&] { return errorUnless(::ftruncate(m_descriptor, m_keptSize) == 0); });
+        m_cutBack = false;
+        writeWhole(m_descriptor, bytes);
+    });
+    if (failure.isEmpty())
+        m_keptSize += bytes.size();
+    else
+        m_cutBack = true;
+    return failure;
+}
+
+QString AppendedFile::sync()
+{
+    return reasonOfFailure([&] {
+        performSync(WriteStep::Sync, [&] { return errorUnless(::fdatasync(m_descriptor) == 0); });
+        if (std::exchange(m_created, false))
+            syncFolder(QFileInfo(m_path).absolutePath());
+    });
+}
+
+void AppendedFile::close()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
 }
 
 void removeInterruptedWrites(const QString &filePath)

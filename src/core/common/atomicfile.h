@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -19,6 +20,41 @@ class TemporaryList;
 // system's error text), empty on success. With a list, the temporary is listed in it while it exists.
 [[nodiscard]] QString writeFileAtomically(const QString &filePath, const QByteArray &bytes,
                                           TemporaryList *list = nullptr);
+
+// Syncs the folder that holds the file, so that the file's new, changed or removed name lasts.
+// Returns the reason of a failure, empty on success.
+[[nodiscard]] QString syncFolderOf(const QString &filePath);
+
+// A file that only grows, by appends (the recovery journal), written through the same steps and
+// test seams as writeFileAtomically. Each step returns the reason of a failure, empty on success.
+class AppendedFile
+{
+public:
+    AppendedFile() = default;
+    ~AppendedFile();
+    AppendedFile(const AppendedFile &) = delete;
+    AppendedFile &operator=(const AppendedFile &) = delete;
+
+    // With create the file is made, and must not exist yet: private to the user (0600), and given to
+    // ownerOfNewEntriesIn of its folder.
+    [[nodiscard]] QString open(const QString &path, bool create);
+    // Every byte is written, or the reason why not; the next append first cuts off what a failed one
+    // left, so that the file holds whole appends only.
+    [[nodiscard]] QString append(QByteArrayView bytes);
+    // The bytes on the disk; the first sync after a create syncs the folder too.
+    [[nodiscard]] QString sync();
+    void close();
+    bool isOpen() const { return m_descriptor >= 0; }
+    // The bytes of the whole appends, and of the file as it was opened.
+    qint64 keptSize() const { return m_keptSize; }
+
+private:
+    QString m_path;
+    int m_descriptor = -1;
+    bool m_created = false;
+    qint64 m_keptSize = 0;
+    bool m_cutBack = false;
+};
 
 // The temporaries of writes under way outside the store's own files (exports, reports), listed in a
 // file of the store's folder: a kill in the middle of such a write leaves its temporary in a folder

@@ -12,12 +12,10 @@
 #include <QtEndian>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace pelu {
@@ -28,11 +26,6 @@ using journal::Op;
 
 // In an entry's frame: the frame head, the time of the entry, then the count of its operations.
 constexpr qsizetype kOpCountAt = journal::kFrameHeadSize + 8;
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The store files by their content, as loaded or last saved: a copy of the folder, moved or
 // restored elsewhere, is still the store the journal was written for, and a save gives other files.
@@ -50,15 +43,6 @@ quint32 tablesLayout()
     const QList<FieldDef> tables[] = {ConfigStore::settingsFields(), ConfigStore::keyFields(),
                                       ConfigStore::registerFields()};
     return journal::layoutOf(tables);
-}
-
-void syncFolderOf(const QString &path)
-{
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
 }
 
 } // namespace
@@ -146,7 +130,11 @@ private:
 // user-interface thread.
 struct RecoveryJournal::Writer
 {
-    explicit Writer(QString path) : path(std::move(path)), thread([this] { run(); }) {}
+    // failed: told on the thread of the failure of a write or sync, once until one succeeds again.
+    Writer(QString path, std::function<void()> failed)
+        : path(std::move(path)), failed(std::move(failed)), thread([this] { run(); })
+    {
+    }
     ~Writer()
     {
         {
@@ -160,7 +148,7 @@ struct RecoveryJournal::Writer
 
     // Hands a committed entry to the thread, its frame still to be sealed there (its check costs the
     // user-interface thread nothing); a header, when given, starts a new file, one that must not
-    // exist yet.
+    // exist yet. After a failure it is the moment to try again.
     void hand(QByteArray entry, QByteArray header)
     {
         {
@@ -169,113 +157,96 @@ struct RecoveryJournal::Writer
             ++handed;
             if (!header.isEmpty())
                 pendingHeader = std::move(header);
+            retry = true;
         }
         wake.notify_all();
     }
 
     void waitIdle(std::unique_lock<std::mutex> &lock)
     {
-        idle.wait(lock, [this] { return !busy && (pending.empty() || !failure.isEmpty()); });
+        idle.wait(lock, [this] { return triedAll() && (synced == written || !failure.isEmpty()); });
     }
 
+    // Every entry handed was tried: written, or failed since it was handed.
+    bool triedAll() const { return !busy && !retry && (pending.empty() || !failure.isEmpty()); }
+
+    // Writes what was handed and syncs it; what a failed write did not put in the file whole is
+    // written again (after the file is cut back to its last whole entry) when the next entry comes.
     void run()
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stopping || (!pending.empty() && failure.isEmpty()); });
-            if (pending.empty() || !failure.isEmpty()) {
-                if (stopping)
-                    return;
-                continue;
-            }
+            wake.wait(lock, [this] { return stopping || retry; });
+            if (!retry && stopping)
+                return;
+            retry = false;
             std::vector<QByteArray> entries = std::exchange(pending, {});
             const QByteArray header = std::exchange(pendingHeader, {});
-            const bool create = !header.isEmpty();
             busy = true;
             lock.unlock();
-            for (QByteArray &entry : entries)
+            QByteArray bytes = header;
+            for (QByteArray &entry : entries) {
                 journal::sealFrame(entry);
-            QString error = write(header, entries);
+                bytes += entry;
+            }
+            QString error = write(header, bytes);
             lock.lock();
-            if (error.isEmpty())
-                written += int(entries.size());
-            idle.notify_all();
             if (error.isEmpty()) {
+                written += int(entries.size());
+            } else {
+                entries.insert(entries.end(), std::make_move_iterator(pending.begin()),
+                               std::make_move_iterator(pending.end()));
+                pending = std::move(entries);
+                if (!header.isEmpty() && file.keptSize() == 0)
+                    pendingHeader = header;
+            }
+            idle.notify_all();
+            if (error.isEmpty() && synced < written) {
                 lock.unlock();
-                error = sync(create);
+                error = file.sync();
                 lock.lock();
+                if (error.isEmpty())
+                    synced = written;
             }
             busy = false;
-            if (error.isEmpty())
-                synced += int(entries.size());
-            else
-                failure = error;
+            const bool newFailure = !error.isEmpty() && failure.isEmpty();
+            failure = error;
             idle.notify_all();
+            if (newFailure && failed) {
+                lock.unlock();
+                failed();
+                lock.lock();
+            }
         }
     }
 
-    // The header first when there is one (the file is created then), then the entries.
-    QString write(const QByteArray &header, const std::vector<QByteArray> &entries)
+    // A batch's bytes, the new file's header first when there is one (the file is made then).
+    QString write(const QByteArray &header, const QByteArray &bytes)
     {
-        const QByteArray name = QFile::encodeName(path);
-        if (fd < 0) {
-            const int create = header.isEmpty() ? 0 : O_CREAT | O_EXCL;
-            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | create, 0600);
-            if (fd < 0)
-                return systemError(errno);
-            // Root working in a user's folder leaves the file to the folder's owner.
-            struct stat folder = {};
-            if (::geteuid() == 0 && ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0)
-                (void)!::fchown(fd, folder.st_uid, folder.st_gid);
+        if (!file.isOpen()) {
+            if (const QString error = file.open(path, !header.isEmpty()); !error.isEmpty())
+                return error;
         }
-        QString error = writeAll(header);
-        for (auto entry = entries.begin(); error.isEmpty() && entry != entries.end(); ++entry)
-            error = writeAll(*entry);
-        return error;
+        return file.append(bytes);
     }
 
-    QString writeAll(const QByteArray &bytes)
-    {
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                return systemError(errno);
-            done += count;
-        }
-        return {};
-    }
-
-    QString sync(bool created)
-    {
-        if (::fdatasync(fd) != 0 && errno != EINVAL)
-            return systemError(errno);
-        if (created)
-            syncFolderOf(path);
-        return {};
-    }
-
-    void closeFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    void closeFile() { file.close(); }
 
     const QString path;
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
+    const std::function<void()> failed;
     std::vector<QByteArray> pending; // entries, in their order
     QByteArray pendingHeader;        // a new file's, written before them
     bool busy = false;
     bool stopping = false;
-    int handed = 0;  // entries given to the thread
-    int written = 0; // of those, in the file (a kill no longer loses them)
-    int synced = 0;  // of those, on the disk (a power cut no longer loses them)
+    bool retry = false; // entries were handed since the last write
+    int handed = 0;     // entries given to the thread
+    int written = 0;    // of those, in the file (a kill no longer loses them)
+    int synced = 0;     // of those, on the disk (a power cut no longer loses them)
     QString failure;
-    int fd = -1; // the thread's, and the user-interface thread's only while the thread is idle
+    AppendedFile file; // the thread's, and the user-interface thread's only while the thread is idle
     std::thread thread;
 };
 
@@ -414,7 +385,7 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
     m_fileStarted = result.failure.isEmpty();
     m_disabled = !m_fileStarted;
     if (m_fileStarted) {
-        m_writer = std::make_unique<Writer>(filePath());
+        m_writer = makeWriter();
         std::lock_guard lock(m_writer->mutex);
         m_writer->handed = m_writer->written = m_writer->synced = rewrittenEntries;
         m_committedEntries = rewrittenEntries;
@@ -472,10 +443,10 @@ QString RecoveryJournal::setAside(QString *failure)
         target = filePath() + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(number);
     if (::rename(QFile::encodeName(filePath()).constData(), QFile::encodeName(target).constData()) != 0) {
         if (failure)
-            *failure = systemError(errno);
+            *failure = qt_error_string(errno);
         return {};
     }
-    syncFolderOf(target);
+    (void)syncFolderOf(target); // the file is aside already; a folder that cannot be synced keeps it there
     return target;
 }
 
@@ -527,7 +498,7 @@ void RecoveryJournal::commitEntry()
         m_fileStarted = true;
     }
     if (!m_writer)
-        m_writer = std::make_unique<Writer>(filePath());
+        m_writer = makeWriter();
     m_writer->hand(std::move(framed), std::move(header));
     reportWriteFailure();
 }
@@ -541,6 +512,15 @@ journal::Header RecoveryJournal::freshHeader() const
     return header;
 }
 
+std::unique_ptr<RecoveryJournal::Writer> RecoveryJournal::makeWriter()
+{
+    // Told at once, on this object's thread, of a write that failed.
+    return std::make_unique<Writer>(filePath(), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { reportWriteFailure(); }, Qt::QueuedConnection);
+    });
+}
+
 void RecoveryJournal::reportWriteFailure()
 {
     QString failure;
@@ -552,8 +532,9 @@ void RecoveryJournal::reportWriteFailure()
         return;
     m_failureReported = true;
     if (m_showWriteFailure)
-        m_showWriteFailure(QStringLiteral("Izmene ne mogu da se zapisu u datoteku %1: %2.\rBice sacuvane tek pri "
-                                          "zatvaranju programa.")
+        m_showWriteFailure(QStringLiteral("Izmene ne mogu da se zapisu u datoteku %1: %2.\rDok zapis ne uspe, "
+                                          "izmene nisu zasticene od pada programa; program pokusava ponovo pri "
+                                          "svakoj izmeni i cuva ih pri zatvaranju.")
                                .arg(QDir::toNativeSeparators(filePath()), failure));
 }
 
@@ -566,13 +547,14 @@ void RecoveryJournal::discard()
         std::unique_lock lock(m_writer->mutex);
         m_writer->pending.clear();
         m_writer->pendingHeader.clear();
+        m_writer->retry = false;
         m_writer->waitIdle(lock);
         m_writer->closeFile();
         m_writer->handed = m_writer->written = m_writer->synced = 0;
         m_writer->failure.clear();
     }
     if (m_fileStarted && QFile::remove(filePath()))
-        syncFolderOf(filePath());
+        (void)syncFolderOf(filePath()); // the file is gone already; at worst a power cut brings it back
     m_fileStarted = false;
     m_committedEntries = 0;
     m_failureReported = false;
@@ -585,7 +567,7 @@ void RecoveryJournal::waitUntilWritten()
     if (!m_writer)
         return;
     std::unique_lock lock(m_writer->mutex);
-    m_writer->idle.wait(lock, [this] { return m_writer->written == m_writer->handed || !m_writer->failure.isEmpty(); });
+    m_writer->idle.wait(lock, [this] { return m_writer->written == m_writer->handed || m_writer->triedAll(); });
 }
 
 void RecoveryJournal::waitUntilSynced()

@@ -105,6 +105,7 @@ private:
     void beginOp(quint8 table, quint8 op);
     void endOp();
     journal::Header freshHeader() const;
+    std::unique_ptr<Writer> makeWriter();
     void reportWriteFailure();
 
     ConfigStore &m_store;
