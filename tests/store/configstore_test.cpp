@@ -107,6 +107,45 @@ TEST(ConfigStoreStart, AFirstStartLeavesTwoEmptyPacketsBehind)
     EXPECT_TRUE(register0.contains("<ROWDATA></ROWDATA>"));
 }
 
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A key's identifier is what opens the door: what the program makes for the store is its user's only,
+// while what the user exports keeps the umask.
+TEST(ConfigStoreStart, TheStoreIsPrivateWhileExportsKeepTheUmask)
+{
+    const mode_t previousMask = ::umask(022);
+    {
+        WorkingFolder folder;
+        ConfigStore store;
+        store.LoadStore();
+        const struct
+        {
+            const char *path;
+            mode_t mode;
+        } made[] = {
+            {"data", 0700}, {"data/Database.xml", 0600}, {"data/KeysDatabase.xml", 0600}, {"data/.store.lock", 0600}};
+        for (const auto &entry : made)
+            EXPECT_EQ(modeOf(folder.file(QString::fromLatin1(entry.path))), entry.mode) << entry.path;
+
+        // Shared on purpose, a replaced file keeps what its user gave it.
+        ASSERT_EQ(::chmod(QFile::encodeName(store.storeFilePath()).constData(), 0640), 0);
+        store.SaveStore();
+        EXPECT_EQ(modeOf(store.storeFilePath()), mode_t(0640));
+
+        ASSERT_EQ(makeFolder(store.exchangeFolder() + QStringLiteral("/Uredjaji"), FolderAccess::OwnerOnly), QString());
+        EXPECT_EQ(modeOf(store.exchangeFolder()), mode_t(0755));
+        EXPECT_EQ(modeOf(store.exchangeFolder() + QStringLiteral("/Uredjaji")), mode_t(0700));
+        const QString exported = store.exchangeFolder() + QStringLiteral("/Ulaz.puc");
+        ASSERT_EQ(writeFileAtomically(exported, "izvoz"), QString());
+        EXPECT_EQ(modeOf(exported), mode_t(0644));
+    }
+    ::umask(previousMask);
+}
+
 TEST_F(StoreFolder, LoadSplitsSortsAndSaveWritesSettingsThenKeysInTheKeyListOrder)
 {
     writeFile(storeFile(),

@@ -197,7 +197,8 @@ public:
                 // Listed before it exists, so that a kill at any moment after leaves it listed.
                 if (m_list)
                     m_list->add(path);
-                m_descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                m_descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                      exists ? 0600 : newFileMode(QFileInfo(QFile::decodeName(target)).path()));
                 error = errorUnless(m_descriptor >= 0);
                 if (error == 0)
                     m_path = path;
@@ -391,7 +392,8 @@ void TemporaryList::write(const QList<QByteArray> &paths) const
     for (const QByteArray &path : paths)
         text += path.toPercentEncoding("/") + '\n';
     const bool existed = ::access(m_listFile.constData(), F_OK) == 0;
-    const int file = ::open(m_listFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int file = ::open(m_listFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                            newFileMode(QFileInfo(QFile::decodeName(m_listFile)).path()));
     if (file < 0)
         return;
     if (!existed) {

@@ -195,7 +195,7 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
         if (!QFileInfo::exists(storeFilePath()))
             throw CommandError(QStringLiteral("U ovom folderu nema baze: %1").arg(storeFilePath()));
     } else {
-        if (!QFileInfo(dataFolder).isDir() && !makeFolder(dataFolder).isEmpty())
+        if (!QFileInfo(dataFolder).isDir() && !makeFolder(dataFolder, FolderAccess::OwnerOnly).isEmpty())
             throw CommandError(QStringLiteral("Cannot create DATA directory!"));
         // Before anything in the folder is touched: the temporaries there may be another program's save.
         m_lock.emplace(dataFolder);

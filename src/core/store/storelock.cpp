@@ -253,7 +253,8 @@ StoreLock::Result StoreLock::acquire()
     };
 
     bool writable = true;
-    int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int descriptor =
+        ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode(m_folder));
     if (descriptor >= 0) {
         if (const std::optional<FileOwner> owner = ownerOfNewEntriesIn(m_folder)) {
             [[maybe_unused]] const int given = ::fchown(descriptor, owner->user, owner->group);

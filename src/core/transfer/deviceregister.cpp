@@ -180,7 +180,7 @@ RegisteredDevice &deviceIn(std::vector<RegisteredDevice> &devices, const DeviceS
 QString updateRegister(const QString &devicesFolder, const DeviceSummary &summary, const QDateTime &at,
                        const std::function<void(RegisteredDevice &)> &change)
 {
-    if (const QString failure = makeFolder(devicesFolder); !failure.isEmpty())
+    if (const QString failure = makeFolder(devicesFolder, FolderAccess::OwnerOnly); !failure.isEmpty())
         return failure;
     const QString path = DeviceRegisterPath(devicesFolder);
     DeviceRegisterFile file = ReadDeviceRegister(path);

@@ -59,7 +59,7 @@ QString SnapshotFileName(const QString &identification, const QDateTime &at)
 
 QString SaveSnapshot(const QString &folder, const DeviceReading &reading, const QDateTime &at)
 {
-    if (!makeFolder(folder).isEmpty())
+    if (!makeFolder(folder, FolderAccess::OwnerOnly).isEmpty())
         throw CommandError(QStringLiteral("Neuspelo pravljenje direktorijuma: ") + QDir::toNativeSeparators(folder));
     const QString path = freePath(folder, SnapshotFileName(reading.identification, at));
     const QString imagePath = DeviceImagePathBeside(path);

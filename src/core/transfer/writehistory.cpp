@@ -1,6 +1,7 @@
 #include "writehistory.h"
 
 #include "atomicfile.h"
+#include "fileownership.h"
 #include "historyline.h"
 
 #include <QCryptographicHash>
@@ -131,7 +132,7 @@ WriteHistory ReadWriteHistory(const QString &filePath)
 QString AppendWriteHistory(const QString &filePath, const WriteHistoryEntry &entry)
 {
     const QString folder = QFileInfo(filePath).absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    if (!makeFolder(folder, FolderAccess::OwnerOnly).isEmpty())
         return QStringLiteral("Neuspelo pravljenje direktorijuma: ") + QDir::toNativeSeparators(folder);
     QByteArray bytes;
     QFile file(filePath);

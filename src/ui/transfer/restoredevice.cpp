@@ -7,6 +7,7 @@
 #include "devicelink.h"
 #include "dialogs.h"
 #include "exchangefolder.h"
+#include "fileownership.h"
 #include "mainwindow.h"
 #include "snapshotfile.h"
 #include "writedevice.h"
@@ -26,7 +27,8 @@ void StartRestore(MainWindow &mainWindow, QWidget *opener, QString filePath)
     }
     const QString folder = DevicesFolder(mainWindow.store().exchangeFolder());
     if (filePath.isEmpty()) {
-        QDir().mkpath(folder);
+        // Best effort: the dialog opens in the folder when it can be made.
+        (void)makeFolder(folder, FolderAccess::OwnerOnly);
         filePath = dialogs().openFileName({.title = QStringLiteral("Izaberite snimak za vracanje u uredjaj:"),
                                            .folder = folder,
                                            .fileName = {},
