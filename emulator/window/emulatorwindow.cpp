@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -55,13 +56,22 @@ EmulatorWindow::EmulatorWindow(UsbTestbed &bus, int device, QWidget *parent)
     setObjectName(QStringLiteral("frmEmulator"));
     setWindowTitle(QStringLiteral("Emulator uredjaja PELU-20USB"));
 
+    auto *content = new QWidget;
     auto *top = new QHBoxLayout;
     top->addWidget(buildDeviceColumn());
     top->addWidget(buildKeyTable(), 1);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->addLayout(top, 1);
+    contentLayout->addWidget(buildReader());
+    contentLayout->addWidget(buildCable());
+    // Beside the tool on a small screen the window is narrower than its content: it scrolls.
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(buildReader());
-    layout->addWidget(buildCable());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
 
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &EmulatorWindow::refresh);
