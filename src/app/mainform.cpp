@@ -219,9 +219,12 @@ void TmainForm::buildControls()
                                      "(Ctrl+N), ili ga prislonite na citac uredjaja u prozoru novog kljuca."));
     connect(m_keyList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { dbgrdKeysTitleClick(m_keyModel->columns().value(column).field); });
-    // Tab goes on to the next control; the arrow keys move through the rows.
-    m_configList->setTabKeyNavigation(false);
-    m_keyList->setTabKeyNavigation(false);
+    // Tab goes on to the next control; the arrow keys move through the rows. The list that has the
+    // focus says so with a frame in the highlight colour.
+    for (QTableView *list : {m_configList, m_keyList}) {
+        list->setTabKeyNavigation(false);
+        list->setStyleSheet(QStringLiteral("QTableView:focus { border: 2px solid palette(highlight); }"));
+    }
     for (QWidget *watched : {static_cast<QWidget *>(m_configList), static_cast<QWidget *>(m_description),
                              static_cast<QWidget *>(m_keyList)})
         watched->installEventFilter(this);
@@ -282,19 +285,19 @@ void TmainForm::buildMenus()
     file->menuAction()->setStatusTip(QStringLiteral("File related commands"));
     addItems(file, {"-", "actFileImport", "actFileExport", "-", "actReport", "-", "actFileExit"});
 
-    QMenu *configurations = menuBar()->addMenu(QStringLiteral("Konfiguracija"));
+    QMenu *configurations = menuBar()->addMenu(QStringLiteral("&Konfiguracija"));
     addItems(configurations, {"actConfigNew", "actConfigDelete", "actConfigCopyAs", "-", "actConfigEditNote"});
 
-    QMenu *settings = menuBar()->addMenu(QStringLiteral("Podesavanja"));
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("Po&desavanja"));
     settings->addAction(MainActions::mirror(m_actions["actSettings"], QStringLiteral("&Podesi"), this));
 
-    QMenu *keys = menuBar()->addMenu(QStringLiteral("Kljucevi"));
+    QMenu *keys = menuBar()->addMenu(QStringLiteral("K&ljucevi"));
     addItems(keys, {"actKeysAddNew", "actKeysEditOwner", "actKeysDeleteOne", "actKeysDeleteAll", "-", "actKeysFind",
                     "-", "actKeysImportCsv", "actKeysExportCsv", "-"});
     keys->addAction(
-        MainActions::mirror(m_actions["actKeysdatabase"], QStringLiteral("Baza kljuceva sa imenima vlasnika"), this));
+        MainActions::mirror(m_actions["actKeysdatabase"], QStringLiteral("&Baza kljuceva sa imenima vlasnika"), this));
 
-    QMenu *device = menuBar()->addMenu(QStringLiteral("Uredjaj"));
+    QMenu *device = menuBar()->addMenu(QStringLiteral("&Uredjaj"));
     device->addAction(m_actions["actConnect"]);
     device->addSeparator();
     device->addAction(m_actions["actDeviceRestore"]);

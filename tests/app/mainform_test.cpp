@@ -527,14 +527,14 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         QStringList items;
     } menus[] = {
         {"&File", {"-", "&Uvezi", "&Izvezi", "-", "Izvestaj", "-", "Izlaz"}},
-        {"Konfiguracija", {"Nova", "Brisi", "Kopiraj kao", "-", "Izmeni opis"}},
-        {"Podesavanja", {"&Podesi"}},
-        {"Kljucevi",
+        {"&Konfiguracija", {"&Nova", "&Brisi", "&Kopiraj kao", "-", "Izmeni &opis"}},
+        {"Po&desavanja", {"&Podesi"}},
+        {"K&ljucevi",
          {"&Dodaj novi", "Izm&eni", "&Izbrisi jedan", "Izbrisi &sve", "-", "&Pronadji kljuc...", "-",
-          "Uvezi listu iz C&SV...", "Izvezi listu u &CSV...", "-", "Baza kljuceva sa imenima vlasnika"}},
-        {"Uredjaj", {"Povezivanje", "-", "&Vrati snimak u uredjaj...", "Istorija &upisa", "U&redjaji"}},
+          "&Uvezi listu iz CSV...", "Izvezi listu u &CSV...", "-", "&Baza kljuceva sa imenima vlasnika"}},
+        {"&Uredjaj", {"Povezivanje", "-", "&Vrati snimak u uredjaj...", "Istorija &upisa", "U&redjaji"}},
         {"&Pomoc", {"&Uputstvo", "&O programu..."}},
-        {"PopupMenuSettings", {"Nova", "Brisi", "Kopiraj kao"}},
+        {"PopupMenuSettings", {"&Nova", "&Brisi", "&Kopiraj kao"}},
         {"PopupMenuKeys",
          {"Otkazi (Undo)", "-", "Iseci (Cut)", "Kopiraj (Copy)", "Nalepi (Paste)", "-", "&Izbrisi (Delete)",
           "Izbrisi &sve (Delete All)", "-", "Izm&eni (Edit)"}},
@@ -542,7 +542,7 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
     QStringList titles;
     for (const QAction *entry : form().menuBar()->actions())
         titles << entry->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "Konfiguracija", "Podesavanja", "Kljucevi", "Uredjaj", "&Pomoc"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Konfiguracija", "Po&desavanja", "K&ljucevi", "&Uredjaj", "&Pomoc"}));
     for (const auto &m : menus) {
         const QMenu *menu = form().findChild<QMenu *>(m.menu);
         for (const QAction *entry : form().menuBar()->actions())
@@ -703,7 +703,7 @@ TEST_F(MainForm, AMirroredItemRunsAndFollowsItsCommand)
     form().show();
     QMenu *settingsMenu = nullptr;
     for (const QAction *entry : form().menuBar()->actions())
-        if (entry->text() == "Podesavanja")
+        if (entry->text() == "Po&desavanja")
             settingsMenu = entry->menu();
     ASSERT_NE(settingsMenu, nullptr);
     QAction *item = settingsMenu->actions().value(0);

@@ -7,6 +7,7 @@
 #include "writehistorywindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,9 +146,8 @@ TEST_F(RestoreTest, TheHistoryWindowRestoresALinesSnapshot)
     restoreInTheWindow();
     expectDeviceAsBefore();
 
-    auto *history = static_cast<TfrmWriteHistory *>(window.data());
-    history->refresh();
-    ASSERT_EQ(grid->rowCount(), 2);
+    QApplication::processEvents();
+    ASSERT_EQ(grid->rowCount(), 2) << "the history shows the restore once its window has closed";
     EXPECT_EQ(grid->item(0, 2)->text(), QFileInfo(snapshot).fileName()) << "newest first";
     window->close();
 }

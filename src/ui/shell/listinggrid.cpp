@@ -17,6 +17,8 @@ QTableWidget *listingGrid(const QString &name, const QString &accessibleName, co
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setWordWrap(false);
+    // Tab goes on to the buttons; the arrow keys move through the rows.
+    grid->setTabKeyNavigation(false);
     return grid;
 }
 

@@ -8,7 +8,7 @@ class QTableWidget;
 namespace pelu {
 
 // A read-only grid of lines of a listing (the write history, the devices): whole rows selected one
-// at a time, no row numbers, texts on one line, the last column taking the room left.
+// at a time, no row numbers, texts on one line, the last column taking the room left; Tab leaves it.
 QTableWidget *listingGrid(const QString &name, const QString &accessibleName, const QStringList &columnTitles);
 
 // Fills a row of the grid with texts, each also its tool tip (a long text is cut in its column).

@@ -9,6 +9,7 @@
 #include "snapshotfile.h"
 #include "windowbutton.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,8 +50,8 @@ TfrmWriteHistory::TfrmWriteHistory(MainWindow &mainWindow, QWidget *parent)
     m_damaged->hide();
     layout->addWidget(m_damaged);
 
-    m_restore = windowButton(QStringLiteral("btnRestoreSnapshot"), QStringLiteral("Vrati snimak u uredjaj"));
-    auto *close = windowButton(QStringLiteral("btnClose"), QStringLiteral("Zatvori"));
+    m_restore = windowButton(QStringLiteral("btnRestoreSnapshot"), QStringLiteral("&Vrati snimak u uredjaj"));
+    auto *close = windowButton(QStringLiteral("btnClose"), QStringLiteral("&Zatvori"));
     connect(m_restore, &QPushButton::clicked, this, &TfrmWriteHistory::btnRestoreSnapshotClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid, &QTableWidget::itemSelectionChanged, this, &TfrmWriteHistory::selectionChanged);
@@ -87,6 +88,14 @@ void TfrmWriteHistory::refresh()
     if (count > 0)
         m_grid->selectRow(0);
     selectionChanged();
+}
+
+void TfrmWriteHistory::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Enabled again when the restore it opened has closed: the restore is in the history now.
+    if (event->type() == QEvent::EnabledChange && isEnabled())
+        refresh();
 }
 
 QString TfrmWriteHistory::selectedSnapshot() const

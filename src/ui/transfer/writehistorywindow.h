@@ -27,6 +27,9 @@ public:
     void refresh();
     void btnRestoreSnapshotClick();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QString selectedSnapshot() const;
     void selectionChanged();
