@@ -128,16 +128,21 @@ TmainForm::TmainForm(DeviceLink &link, QWidget *parent)
     const auto writeWindow = [this](ConnectionWindow &connection) -> QWidget * {
         const QPointer<QWidget> connectionAlive = connection.window();
         const WriteParts parts{connection.settingsChosen(), connection.keysChosen()};
-        return new TfrmWriteDevice(*this, {parts, [connectionAlive, &connection] {
-                                               if (connectionAlive)
-                                                   connection.clearWriteChoice();
-                                           }});
+        return new TfrmWriteDevice(*this, {.parts = parts,
+                                           .clear =
+                                               [connectionAlive, &connection] {
+                                                   if (connectionAlive)
+                                                       connection.clearWriteChoice();
+                                               },
+                                           .print = reportOutput(QStringLiteral("Pregled_upisa.pdf"))});
     };
     m_windowOpener.setFactory(WindowId::DeviceWrite, WindowOpener::ConnectionWindowFactory(writeWindow),
                               CloseBox::Hidden);
     const auto compareWindow = [this](ConnectionWindow &) -> QWidget * {
-        return new TfrmWriteDevice(*this,
-                                   {.parts = {.settings = true, .keys = true}, .clear = {}, .compareOnly = true});
+        return new TfrmWriteDevice(*this, {.parts = {.settings = true, .keys = true},
+                                           .clear = {},
+                                           .compareOnly = true,
+                                           .print = reportOutput(QStringLiteral("Poredjenje_sa_uredjajem.pdf"))});
     };
     m_windowOpener.setFactory(WindowId::DeviceCompare, WindowOpener::ConnectionWindowFactory(compareWindow),
                               CloseBox::Hidden);
@@ -729,15 +734,18 @@ void TmainForm::actReportExecute()
     }));
 }
 
-void TmainForm::actDevicesExecute()
+TmainForm::ReportOutput TmainForm::reportOutput(const QString &pdfFileName)
 {
-    auto print = [this](const ReportDocument &report, const QString &title, QWidget *parent) {
+    return [this, pdfFileName](const ReportDocument &report, const QString &title, QWidget *parent) {
         static_cast<void>(runGuarded([&] {
-            RunReport(report, title, m_store.WorkingFolder() + QStringLiteral("/Lista_obilaska.pdf"),
-                      m_store.outsideWrites(), parent);
+            RunReport(report, title, m_store.WorkingFolder() + u'/' + pdfFileName, m_store.outsideWrites(), parent);
         }));
     };
-    showChildWindow(new TfrmDevices(*this, print), this);
+}
+
+void TmainForm::actDevicesExecute()
+{
+    showChildWindow(new TfrmDevices(*this, reportOutput(QStringLiteral("Lista_obilaska.pdf"))), this);
 }
 
 void TmainForm::bringToFront()

@@ -7,10 +7,12 @@
 #include "mainactions.h"
 #include "mainwindow.h"
 #include "recoveryjournal.h"
+#include "reportdocument.h"
 #include "windowopener.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -94,6 +96,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Sends a window's report where the user chooses (preview, printer or a PDF, offered under
+    // pdfFileName in the working folder).
+    using ReportOutput = std::function<void(const ReportDocument &report, const QString &title, QWidget *parent)>;
+    ReportOutput reportOutput(const QString &pdfFileName);
+
     void buildControls();
     void buildMenus();
     void buildToolBar();

@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace pelu::test {
@@ -51,6 +51,19 @@ protected:
         auto *window = new TfrmWriteDevice(form(), {parts, [this] { ++choiceCleared; }});
         showChildWindow(window, connection.get());
         return window;
+    }
+    // The preview table's rows, their cells joined by "|".
+    static QStringList previewRows(QWidget *window)
+    {
+        const auto *table = window->findChild<QTableWidget *>("grdPreview");
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            rows << cells.join(u'|');
+        }
+        return rows;
     }
     static bool greyed(QWidget *window, const char *gauge)
     {
@@ -267,11 +280,13 @@ TEST_F(WriteWindowTest, ThePreviewWaitsForTheUsersAnswer)
         SCOPED_TRACE(confirm);
         QPointer<QWidget> window = openWriteWindow({.settings = true, .keys = true});
         click(window, "btnWriteData");
-        auto *preview = window->findChild<QPlainTextEdit *>("memoPreview");
-        ASSERT_TRUE(preview->isVisible());
-        const QStringList lines = preview->toPlainText().split(u'\n');
-        EXPECT_TRUE(lines.contains("Dodaju se kljucevi (1):"));
-        EXPECT_TRUE(lines.contains("Menjaju se kljucevi (1):"));
+        ASSERT_TRUE(window->findChild<QTableWidget *>("grdPreview")->isVisible());
+        // The settings first, then the keys by place, each with its sign, its place, before and after.
+        const QStringList rows = previewRows(window);
+        ASSERT_EQ(rows.size(), 4) << rows.join(u'\n').toStdString();
+        EXPECT_EQ(rows[0], "~||Vreme ukljucenosti|00:00:00.000|00:00:05.000");
+        EXPECT_EQ(rows[2], "~|1|" + validKey(1) + "|grupa 1, Stara Ana|grupa 1, Ana");
+        EXPECT_EQ(rows[3], "+|2|" + validKey(2) + "||grupa 2, Bora");
         EXPECT_TRUE(window->findChild<QLabel *>("lblSnapshot")->text().startsWith("Sacuvan u: Uredjaj_"));
         EXPECT_EQ(tableFramesSent(), 0);
         EXPECT_TRUE(window->findChild<QPushButton *>("bbtnCancel")->isVisible());
@@ -313,9 +328,7 @@ TEST_F(WriteWindowTest, AComparisonShowsThePreviewAndWritesNothing)
     m_dialogs->expectNoMessages();
     EXPECT_EQ(tableFramesSent(), 0);
     EXPECT_EQ(state.mode, 255) << "the settings as they were";
-    EXPECT_TRUE(compare->findChild<QPlainTextEdit *>("memoPreview")
-                    ->toPlainText()
-                    .contains(validKey(1) + ", grupa 1, Stara Ana  ->  grupa 1, Ana"));
+    EXPECT_TRUE(previewRows(compare).contains("~|1|" + validKey(1) + "|grupa 1, Stara Ana|grupa 1, Ana"));
     EXPECT_FALSE(compare->findChild<QPushButton *>("btnConfirmWrite")->isVisible());
     const QString devices = DevicesFolder(form().store().exchangeFolder());
     EXPECT_TRUE(QDir(devices).entryList({"*.puc", "*.slika"}, QDir::Files).isEmpty());
@@ -341,10 +354,10 @@ TEST_F(WriteWindowTest, ADeviceThatLastTookAnotherConfigurationIsAskedAbout)
     ASSERT_TRUE(AppendWriteHistory(WriteHistoryPath(DevicesFolder(form().store().exchangeFolder())), garaza).isEmpty());
     QPointer<QWidget> window = openWriteWindow({.keys = true});
     click(window, "btnWriteData");
-    EXPECT_TRUE(window->findChild<QPlainTextEdit *>("memoPreview")
-                    ->toPlainText()
+    EXPECT_TRUE(window->findChild<QLabel *>("lblPreviewNotes")
+                    ->text()
                     .startsWith("Paznja: uredjaj 'Garaza' je poslednji put primio konfiguraciju 'Garaza', a sada se "
-                                "upisuje 'Ulaz'.\n"));
+                                "upisuje 'Ulaz'."));
     const QString question = "Uredjaj 'Garaza' je poslednji put primio konfiguraciju 'Garaza'. Upisati 'Ulaz'?";
     m_dialogs->answerConfirm(false);
     click(window, "btnConfirmWrite");
@@ -391,12 +404,13 @@ TEST_F(WriteWindowTest, AWriteThatChangesNothingSaysSoAfterwardsInThePastTense)
     QPointer<QWidget> window = openWriteWindow({.keys = true});
     putSlot(state, 0, validKey(1), 1, "Ana");
     click(window, "btnWriteData");
-    auto *preview = window->findChild<QPlainTextEdit *>("memoPreview");
-    EXPECT_EQ(preview->toPlainText(), "Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");
+    auto *preview = window->findChild<QLabel *>("lblPreviewNotes");
+    EXPECT_EQ(preview->text(), "Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");
+    EXPECT_EQ(window->findChild<QTableWidget *>("grdPreview")->rowCount(), 0);
     click(window, "btnConfirmWrite");
     m_dialogs->takeBeeps();
     m_dialogs->expectNoMessages();
-    EXPECT_EQ(preview->toPlainText(), "Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio.");
+    EXPECT_EQ(preview->text(), "Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio.");
     click(window, "btnClose");
     expectAttemptEnded(window);
 }
@@ -419,7 +433,7 @@ TEST_F(WriteWindowTest, TheWindowKeepsTheSizeItOpenedAt)
         };
         const QSize opened = settledSize();
         click(window, "btnWriteData");
-        ASSERT_TRUE(window->findChild<QPlainTextEdit *>("memoPreview")->isVisible());
+        ASSERT_TRUE(window->findChild<QTableWidget *>("grdPreview")->isVisible());
         EXPECT_EQ(settledSize(), opened) << "at the preview";
         const QString saved = window->findChild<QLabel *>("lblSnapshot")->toolTip();
         EXPECT_TRUE(saved.startsWith("Sacuvan u: Uredjaj_" + QString(31, u'W')) && saved.endsWith(".puc")) << "whole";

@@ -49,6 +49,9 @@ public:
     void endComparison();
 
     const WritePreview &preview() const { return m_preview; }
+    // What is written (the configuration's name, or the file), and the identification the device read.
+    const QString &source() const { return m_job.source; }
+    const QString &deviceIdentification() const { return m_snapshot.identification; }
     // Whether the device may not be the one meant, found by prepare(): the question to ask before
     // confirm(). Nothing when there is no doubt.
     const std::optional<DeviceIdentityDoubt> &identityDoubt() const { return m_identityDoubt; }

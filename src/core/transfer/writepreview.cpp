@@ -42,20 +42,23 @@ void compareKeys(const std::vector<DeviceKeyRecord> &deviceSlots, const std::vec
         auto found = inDevice.find(key.KeyID);
         if (found == inDevice.end() || found->empty()) {
             preview.added.push_back(key);
+            preview.addedSlots.push_back(int(slot));
             continue;
         }
         const int oldSlot = found->back();
         found->pop_back();
         const DeviceKeyRecord &before = deviceSlots[oldSlot];
         if (before.Group != key.Group || before.Owner != key.Owner)
-            preview.changed.push_back({before, key});
+            preview.changed.push_back({before, key, int(slot)});
         else if (std::size_t(oldSlot) != slot)
             ++preview.moved;
     }
     for (int slot = 0; slot < int(deviceSlots.size()); ++slot) {
         const auto left = inDevice.constFind(deviceSlots[slot].KeyID);
-        if (left != inDevice.constEnd() && std::find(left->begin(), left->end(), slot) != left->end())
+        if (left != inDevice.constEnd() && std::find(left->begin(), left->end(), slot) != left->end()) {
             preview.removed.push_back(deviceSlots[slot]);
+            preview.removedSlots.push_back(slot);
+        }
     }
 }
 
@@ -98,12 +101,13 @@ WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWr
     return preview;
 }
 
-namespace {
-
-// The preview's lines after its first.
-QStringList previewBody(const WritePreview &preview)
+QStringList PreviewNotes(const WritePreview &preview)
 {
     QStringList lines;
+    if (!preview.identityLine.isEmpty())
+        lines << preview.identityLine;
+    if (preview.parts.settings && preview.settings.empty() && !preview.nothingDiffers())
+        lines << QStringLiteral("Podesavanja ostaju ista.");
     if (!preview.invalidKeysInDevice.empty())
         lines << QStringLiteral("Uredjaj sada sadrzi kljuceve sa pogresnom kontrolnom cifrom (mesta %1); upis ih "
                                 "brise, a snimak ih cuva.")
@@ -112,7 +116,15 @@ QStringList previewBody(const WritePreview &preview)
         lines << QStringLiteral("Mesta %1: kljucevi sa pogresnom kontrolnom cifrom vracaju se kakvi su bili.")
                      .arg(SlotPlaces(preview.invalidKeysRestored));
     if (preview.nothingDiffers())
-        return lines << QStringLiteral("Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");
+        lines << QStringLiteral("Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");
+    if (preview.moved > 0)
+        lines << QStringLiteral("Kljuceva koji samo menjaju mesto u tabeli: %1").arg(preview.moved);
+    return lines;
+}
+
+QStringList PreviewLines(const WritePreview &preview)
+{
+    QStringList lines = PreviewNotes(preview);
     if (!preview.settings.empty()) {
         lines << QStringLiteral("Podesavanja:");
         for (const WritePreview::SettingsChange &change : preview.settings) {
@@ -128,22 +140,8 @@ QStringList previewBody(const WritePreview &preview)
             lines << QStringLiteral("    ") + keyText(change.before) + QStringLiteral("  ->  grupa ") +
                          QString::number(change.after.Group) + QStringLiteral(", ") + change.after.Owner;
     }
-    if (preview.moved > 0)
-        lines << QStringLiteral("Kljuceva koji samo menjaju mesto u tabeli: %1").arg(preview.moved);
     addKeyLines(lines, QStringLiteral("Ne upisuju se, jer uredjaj prima najvise 512 kljuceva (%1):"),
                 preview.notWritten);
-    if (preview.settings.empty() && preview.parts.settings)
-        lines.prepend(QStringLiteral("Podesavanja ostaju ista."));
-    return lines;
-}
-
-} // namespace
-
-QStringList PreviewLines(const WritePreview &preview)
-{
-    QStringList lines = previewBody(preview);
-    if (!preview.identityLine.isEmpty())
-        lines.prepend(preview.identityLine);
     return lines;
 }
 

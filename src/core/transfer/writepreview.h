@@ -21,12 +21,16 @@ struct WritePreview
     {
         DeviceKeyRecord before;
         DeviceKeyRecord after;
+        int slot = 0; // where the key is after the write, 0..511
     };
 
     WriteParts parts;
     std::vector<SettingsChange> settings; // the lines that differ
     std::vector<DeviceKeyRecord> added;
     std::vector<DeviceKeyRecord> removed;
+    // The slots (0..511) of the keys added, after the write, and of those removed, before it.
+    std::vector<int> addedSlots;
+    std::vector<int> removedSlots;
     std::vector<KeyChange> changed;          // another group or owner
     int moved = 0;                           // keys that only go to another slot
     std::vector<DeviceKeyRecord> notWritten; // the rows after the 512th
@@ -43,7 +47,11 @@ struct WritePreview
 
 WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWrite &configuration, WriteParts parts);
 
-// The preview as lines of text, for the write window and the command line.
+// What the preview says besides its changes, one line each: the device's identity, the settings
+// unchanged, keys with a wrong check byte, nothing to change, keys that only move.
+QStringList PreviewNotes(const WritePreview &preview);
+
+// The preview as lines of text, for the command line: its notes, then the changes.
 QStringList PreviewLines(const WritePreview &preview);
 
 // How the device holds a configuration after the write, slot by slot against what was sent.

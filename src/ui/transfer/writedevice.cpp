@@ -5,6 +5,8 @@
 #include "dialogs.h"
 #include "escapeclick.h"
 #include "mainwindow.h"
+#include "previewtable.h"
+#include "previewview.h"
 #include "restoredevice.h"
 #include "snapshotfile.h"
 #include "transfergauge.h"
@@ -12,10 +14,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <initializer_list>
@@ -90,13 +92,9 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     }
 
     m_previewTitle = new QLabel(QStringLiteral("Upis ce u uredjaju promeniti:"));
-    m_preview = new QPlainTextEdit;
-    m_preview->setObjectName(QStringLiteral("memoPreview"));
-    m_preview->setAccessibleName(QStringLiteral("Promene koje donosi upis"));
-    m_preview->setReadOnly(true);
-    m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_preview->setFixedHeight(m_preview->fontMetrics().lineSpacing() * 12 + 12);
-    m_previewTitle->setBuddy(m_preview);
+    m_preview = new PreviewView;
+    m_preview->setObjectName(QStringLiteral("pnlPreview"));
+    m_previewTitle->setBuddy(m_preview->findChild<QWidget *>(QStringLiteral("grdPreview")));
     layout->addWidget(m_previewTitle);
     layout->addWidget(m_preview);
     m_previewTitle->hide();
@@ -120,6 +118,9 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_cancel = windowButton(QStringLiteral("bbtnCancel"), QStringLiteral("Odustani"));
     m_close = windowButton(QStringLiteral("btnClose"), QStringLiteral("Zatvori"));
     m_restore = windowButton(QStringLiteral("btnRestoreSnapshot"), QStringLiteral("Vrati snimak"));
+    m_print = windowButton(QStringLiteral("btnPrintPreview"), QStringLiteral("Stampaj pregled..."));
+    m_print->setToolTip(QStringLiteral("Pregled promena na stampac ili u PDF"));
+    connect(m_print, &QPushButton::clicked, this, &TfrmWriteDevice::btnPrintPreviewClick);
     // Only one of them shows at a time: Return runs the step the window is at.
     for (QPushButton *step : {m_writeButton, m_confirm, m_close})
         step->setDefault(true);
@@ -132,12 +133,14 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     // the size it keeps to the end: a window that grew after it was placed would reach past the
     // bottom of a small screen, its "Zatvori" out of reach.
     for (QWidget *widget : std::initializer_list<QWidget *>{m_previewTitle, m_preview, m_result, m_writeButton,
-                                                            m_confirm, m_cancel, m_restore, m_close})
+                                                            m_confirm, m_cancel, m_restore, m_print, m_close})
         keepPlaceWhenHidden(widget);
     m_confirm->hide();
     m_restore->hide();
+    m_print->hide();
     m_close->hide();
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_print);
     buttons->addStretch();
     buttons->addWidget(m_writeButton);
     buttons->addWidget(m_confirm);
@@ -190,7 +193,8 @@ void TfrmWriteDevice::showComparison()
 {
     m_write->endComparison();
     m_previewTitle->setText(QStringLiteral("Upis ove konfiguracije bi u uredjaju promenio:"));
-    m_preview->setPlainText(PreviewLines(m_write->preview()).join(u'\n'));
+    m_preview->showPreview(m_write->preview());
+    m_print->setVisible(bool(m_choice.print));
     m_previewTitle->show();
     m_preview->show();
     m_result->setText(QStringLiteral("Nista nije upisano: uredjaj je samo uporedjen sa konfiguracijom."));
@@ -202,7 +206,8 @@ void TfrmWriteDevice::showPreview()
     const QString saved = QStringLiteral("Sacuvan u: ") + m_write->snapshotFileName();
     m_snapshot->setText(m_snapshot->fontMetrics().elidedText(saved, Qt::ElideMiddle, m_snapshot->width()));
     m_snapshot->setToolTip(saved);
-    m_preview->setPlainText(PreviewLines(m_write->preview()).join(u'\n'));
+    m_preview->showPreview(m_write->preview());
+    m_print->setVisible(bool(m_choice.print));
     m_previewTitle->show();
     m_preview->show();
     m_confirm->show();
@@ -223,8 +228,8 @@ void TfrmWriteDevice::btnConfirmWriteClick()
         m_previewTitle->setText(QStringLiteral("Upis je u uredjaju promenio:"));
         // Under that title the preview's "nothing will change" is said as done.
         if (m_write->preview().nothingDiffers())
-            m_preview->setPlainText(
-                QStringLiteral("Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio."));
+            m_preview->setNotes(
+                {QStringLiteral("Uredjaj je vec sadrzao ono sto je upisano: upis nista nije promenio.")});
     }
     if (end == TransferEnd::Completed) {
         m_result->setText(m_choice.packedNote.isEmpty() ? WriteVerifiedText()
@@ -235,6 +240,16 @@ void TfrmWriteDevice::btnConfirmWriteClick()
     }
     m_result->setToolTip(m_result->text());
     attemptEnded(written);
+}
+
+void TfrmWriteDevice::btnPrintPreviewClick()
+{
+    if (!m_write || !m_choice.print)
+        return;
+    const QString title = windowTitle().remove(u':');
+    const QString subject =
+        QStringLiteral("Upisuje se: %1    Uredjaj: %2").arg(m_write->source(), m_write->deviceIdentification());
+    m_choice.print(PreviewReport(m_write->preview(), title, subject, QDateTime::currentDateTime()), title, this);
 }
 
 void TfrmWriteDevice::btnRestoreSnapshotClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceoperation.h"
+#include "reportdocument.h"
 #include "safewrite.h"
 
 #include <QWidget>
@@ -8,12 +9,12 @@
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace pelu {
 
 class MainWindow;
+class PreviewView;
 class TransferGauge;
 
 // What the write window writes: the parts, how the job is made when "Upisi" is pressed, and how the
@@ -30,6 +31,9 @@ struct WriteChoice
     QString packedNote = {};
     // Only reads the device and shows what a write would change ("Uporedi sa uredjajem").
     bool compareOnly = false;
+    // Sends the preview's report where the user chooses (preview, printer or PDF); the composition root
+    // gives the report's output. No "Stampaj pregled..." without it.
+    std::function<void(const ReportDocument &report, const QString &title, QWidget *parent)> print = {};
 };
 
 // Writes a configuration into the device as a safe write: "Upisi" reads the device into a snapshot
@@ -53,6 +57,7 @@ public:
     void bbtnCancelClick();
     // After a write that left the device without what was sent: writes its snapshot back.
     void btnRestoreSnapshotClick();
+    void btnPrintPreviewClick();
 
     const DeviceOperation &operation() const { return m_operation; }
 
@@ -76,12 +81,13 @@ private:
     TransferGauge *m_ggeKljucevi = nullptr;
     TransferGauge *m_ggeVerify = nullptr;
     QLabel *m_previewTitle = nullptr;
-    QPlainTextEdit *m_preview = nullptr;
+    PreviewView *m_preview = nullptr;
     QLabel *m_result = nullptr;
     QPushButton *m_writeButton = nullptr;
     QPushButton *m_confirm = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_restore = nullptr;
+    QPushButton *m_print = nullptr;
     QPushButton *m_close = nullptr;
 };
 
