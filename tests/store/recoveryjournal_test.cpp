@@ -6,6 +6,7 @@
 #include "recoveryjournal.h"
 #include "scripteddialogs.h"
 #include "storetestutil.h"
+#include "terminationsignals.h"
 #include "unsavedchanges.h"
 #include "unsavedchangesoffer.h"
 #include "workingfolder.h"
@@ -18,10 +19,13 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtEndian>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pelu;
 using namespace pelu::test;
@@ -643,6 +647,27 @@ TEST_F(RecoveryJournalTest, AnEntryWhoseBytesChangedFailsItsCheckAndIsDropped)
     writeFile(JournalPath, bytes);
     StoreRun next(false);
     EXPECT_EQ(next.journal.inspect().changes, 2);
+}
+
+// A request to end that comes while the start makes the changes again is acted on before the next
+// entry: the program ends without a save, and the next start finds the file as it was. (In a
+// process of its own, where the request stays.)
+TEST_F(RecoveryJournalTest, ASignalDuringTheReplayStopsItBeforeTheNextEntryAndLeavesTheFileWhole)
+{
+    const QByteArray bytes = killedAfter(Sessions[1].session);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TerminationSignals signalsTaken;
+        ::raise(SIGTERM);
+        StoreRun recovered(false);
+        const RecoveryJournal::Replay replay = recovered.journal.replay(recovered.rules);
+        ::_exit(replay.interrupted && replay.applied == 0 && replay.keptAs.isEmpty() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(JournalPath), bytes);
+    EXPECT_TRUE(keptAside().isEmpty());
 }
 
 TEST_F(RecoveryJournalTest, AFileThatHoldsNoChangeIsRemovedWithoutAQuestion)

@@ -16,9 +16,12 @@ constexpr std::array kSignals{SIGTERM, SIGHUP, SIGINT};
 // user-interface thread, where everything else may safely happen.
 int signalSockets[2] = {-1, -1};
 bool signalTaken = false;
+// Set by the handler itself, for work that runs without the event loop (the start's replay).
+volatile std::sig_atomic_t signalArrived = 0;
 
 void onSignal(int signalNumber)
 {
+    signalArrived = 1;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &number, 1);
 }
@@ -53,7 +56,7 @@ TerminationSignals::~TerminationSignals()
 
 bool TerminationSignals::endRequested()
 {
-    return signalTaken;
+    return signalTaken || signalArrived != 0;
 }
 
 void TerminationSignals::readSignal()

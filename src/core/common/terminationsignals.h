@@ -16,8 +16,8 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
-    // True once such a signal was taken: work that handles events on its way (a device transfer)
-    // stops at its next point where it can, as its cancel would.
+    // True once such a signal arrived: work on its way (a device transfer, the start's replay) stops
+    // at its next point where it can, as its cancel would.
     static bool endRequested();
 
 signals:

@@ -5,6 +5,7 @@
 #include "configstore.h"
 #include "journalreplay.h"
 #include "longwork.h"
+#include "terminationsignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -356,7 +357,7 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
     }
     const std::span<const QByteArrayView> entries(frames.payloads);
     int rewrittenEntries = replayEntries(entries, rules, result);
-    if (result.applied < result.found) {
+    if (result.applied < result.found && !result.interrupted) {
         // The refused entry may have been made in part: the store as loaded takes its place, and the
         // entries before it are made again.
         rewritten = journal::encodeHeader(header);
@@ -378,6 +379,11 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
     m_store.cdsConfigSettings().first();
     file.close();
 
+    // Asked to end: the program ends without a save, and the file waits, whole, for the next start.
+    if (result.interrupted) {
+        m_disabled = true;
+        return result;
+    }
     if (result.applied < result.found)
         result.keptAs = setAside(&result.failure);
     if (result.failure.isEmpty())
@@ -398,6 +404,10 @@ int RecoveryJournal::replayEntries(std::span<const QByteArrayView> entries, cons
     int rewrittenEntries = 0;
     LongWork work(QStringLiteral("Vracanje nesacuvanih izmena..."));
     for (QByteArrayView payload : entries) {
+        if (TerminationSignals::endRequested()) {
+            result.interrupted = true;
+            break;
+        }
         work.step(result.applied, qint64(entries.size()));
         m_replayedEntryTime = journalEntryTime(payload);
         const QString refusal = applyJournalEntry(payload, m_tables, rules);

@@ -60,10 +60,11 @@ public:
     {
         int applied = 0;
         int found = 0;
-        QString refusal;       // why the entry after the applied ones was refused
-        QDateTime refusedTime; // when its first change was made, local time
-        QString keptAs;        // where the whole file went when not every entry applied
-        QString failure;       // the reason the rewrite failed, empty when it did not
+        QString refusal;          // why the entry after the applied ones was refused
+        QDateTime refusedTime;    // when its first change was made, local time
+        QString keptAs;           // where the whole file went when not every entry applied
+        QString failure;          // the reason the rewrite failed, empty when it did not
+        bool interrupted = false; // a request to end stopped it between two entries; the file is as it was
     };
     Replay replay(const ReplayRules &rules);
 

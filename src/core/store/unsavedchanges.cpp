@@ -81,6 +81,8 @@ QStringList AnswerUnsavedChanges(RecoveryJournal &journal, bool bringBack, const
     }
     QStringList warnings;
     const RecoveryJournal::Replay replay = journal.replay(rules);
+    if (replay.interrupted)
+        return warnings;
     if (replay.applied < replay.found) {
         warnings << QStringLiteral("Vraceno je %1 od %2 nesacuvanih izmena. Izmena %3 od %4 ne moze da se vrati: "
                                    "%5; ni ona ni izmene posle nje nisu vracene.\rCela datoteka je sacuvana kao %6.")
