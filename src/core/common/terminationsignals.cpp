@@ -56,7 +56,12 @@ TerminationSignals::~TerminationSignals()
 
 bool TerminationSignals::endRequested()
 {
-    return signalTaken || signalArrived != 0;
+    return signalTaken;
+}
+
+bool TerminationSignals::arrived()
+{
+    return signalArrived != 0;
 }
 
 void TerminationSignals::readSignal()

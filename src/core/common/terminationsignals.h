@@ -16,9 +16,12 @@ public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 
-    // True once such a signal arrived: work on its way (a device transfer, the start's replay) stops
-    // at its next point where it can, as its cancel would.
+    // True once such a signal was taken: work that handles events on its way (a device transfer)
+    // stops at its next point where it can, as its cancel would.
     static bool endRequested();
+    // True as soon as such a signal arrived, before the event loop takes it: for work that runs
+    // without the loop (the start's replay).
+    static bool arrived();
 
 signals:
     void received(int signalNumber);

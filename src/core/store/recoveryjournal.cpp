@@ -357,7 +357,13 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
     }
     const std::span<const QByteArrayView> entries(frames.payloads);
     int rewrittenEntries = replayEntries(entries, rules, result);
-    if (result.applied < result.found && !result.interrupted) {
+    // Asked to end: what was made is taken back (the store as loaded is what a save at the end may
+    // write), and the file waits, whole, for the next start.
+    if (result.interrupted) {
+        if (result.applied > 0)
+            result.failure = reloadTables();
+        result.applied = 0;
+    } else if (result.applied < result.found) {
         // The refused entry may have been made in part: the store as loaded takes its place, and the
         // entries before it are made again.
         rewritten = journal::encodeHeader(header);
@@ -379,7 +385,6 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
     m_store.cdsConfigSettings().first();
     file.close();
 
-    // Asked to end: the program ends without a save, and the file waits, whole, for the next start.
     if (result.interrupted) {
         m_disabled = true;
         return result;
@@ -404,7 +409,7 @@ int RecoveryJournal::replayEntries(std::span<const QByteArrayView> entries, cons
     int rewrittenEntries = 0;
     LongWork work(QStringLiteral("Vracanje nesacuvanih izmena..."));
     for (QByteArrayView payload : entries) {
-        if (TerminationSignals::endRequested()) {
+        if (TerminationSignals::arrived()) {
             result.interrupted = true;
             break;
         }

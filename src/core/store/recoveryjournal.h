@@ -64,7 +64,7 @@ public:
         QDateTime refusedTime;    // when its first change was made, local time
         QString keptAs;           // where the whole file went when not every entry applied
         QString failure;          // the reason the rewrite failed, empty when it did not
-        bool interrupted = false; // a request to end stopped it between two entries; the file is as it was
+        bool interrupted = false; // a request to end stopped it: nothing made, the file as it was
     };
     Replay replay(const ReplayRules &rules);
 
