@@ -1,6 +1,7 @@
 #include "configurationsource.h"
 #include "deviceimagefile.h"
 #include "emulateddevice.h"
+#include "keytableimage.h"
 #include "safewrite.h"
 #include "scripteddialogs.h"
 #include "snapshotfile.h"
@@ -169,4 +170,39 @@ TEST_F(ExactRestoreTest, ASnapshotWithoutAReadableImageIsPackedAndSaysSo)
         EXPECT_EQ(restore.configuration.keys.rows().size(), 3u)
             << "the keys of the configuration file, places 1, 8 and 301";
     }
+}
+
+// The image keeps what no configuration can: an owner's length byte past 30, bytes after the owner,
+// a group above 99, a key with any bytes; read back it is the same, and the restore's frames carry
+// the entry byte for byte.
+TEST_F(ExactRestoreTest, AnImageKeepsEverySlotByteForByte)
+{
+    DeviceReading reading;
+    reading.model = QStringLiteral("PELU-20USB");
+    reading.maxKeys = kKeyTableSlots;
+    reading.identification = QStringLiteral("Ulaz\t2 %");
+    reading.mode = 255;
+    reading.onTime = 0xFFFFFF;
+    reading.slotBytes.resize(kKeyTableSlots);
+    KeySlotBytes &odd = reading.slotBytes[300];
+    odd.key = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    for (int i = 0; i < kOwnerEntrySize; ++i)
+        odd.entry[std::size_t(i)] = std::uint8_t(0xA0 + i);
+    odd.entry[0] = 31;
+    odd.entry[kOwnerEntrySize - 1] = 150;
+    const QString path = folder.file(QStringLiteral("uredjaj.slika"));
+    ASSERT_TRUE(SaveDeviceImage(path, reading).isEmpty());
+    const DeviceReading back = LoadDeviceImage(path);
+    EXPECT_EQ(back.slotBytes, reading.slotBytes);
+    EXPECT_EQ(back.identification, reading.identification);
+    EXPECT_EQ(back.onTime, reading.onTime);
+    EXPECT_EQ(back.keySlots[300], KeyRecordOf(odd)) << "listed as a read lists it";
+
+    const KeyTableImage image = KeyTableImage::exactly(back.slotBytes);
+    const auto frames = image.blockFrames(300 / kSlotsPerBlock);
+    ASSERT_TRUE(frames);
+    // Slot 300 is the first of pair 150, the fifth slot of block 37: its owner frame is the block's seventh.
+    const Frame &owner = (*frames)[2 + 2 * 2];
+    EXPECT_TRUE(std::equal(odd.entry.begin(), odd.entry.end(), owner.begin() + 5));
+    EXPECT_TRUE(std::equal(odd.key.begin(), odd.key.end(), (*frames)[1].begin() + 5));
 }
