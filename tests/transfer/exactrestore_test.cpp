@@ -118,6 +118,29 @@ TEST_F(ExactRestoreTest, ARestoreGivesTheDeviceBackFieldByField)
     expectSameDevice(emulated.state(), before);
 }
 
+// A device that lost only what a list cannot show (a group above 99 became 0, an owner left in a blank
+// slot went) gets it back, and the preview says so instead of "nothing will change".
+TEST_F(ExactRestoreTest, APreviewNamesSlotsThatDifferOnlyInTheirBytes)
+{
+    const emulator::DeviceState before = deviceFilledElsewhere();
+    const QString snapshot = writeOver(before);
+    emulated.device().setState(before);
+    emulated.state().keyTable[300].group = 0;
+    emulated.state().keyTable[5].owner.clear();
+    emulated.state().keyTable[5].group = 0;
+    auto restore = safeWrite(ReadSnapshotToRestore(snapshot).configuration, QFileInfo(snapshot).fileName());
+    ASSERT_EQ(restore->prepare(), TransferEnd::Completed);
+    EXPECT_EQ(restore->preview().bytesOnlySlots, (std::vector<int>{5, 300}));
+    EXPECT_FALSE(restore->preview().nothingDiffers());
+    EXPECT_TRUE(PreviewNotes(restore->preview())
+                    .contains("Mesta 6, 301 dobijaju nazad svoje bajtove (grupa iznad 99, duzina vlasnika, ostatak u "
+                              "praznom mestu), iako "
+                              "u listi izgledaju isto."));
+    ASSERT_EQ(restore->confirm(), TransferEnd::Completed);
+    dialogs.takeBeeps();
+    expectSameDevice(emulated.state(), before);
+}
+
 // The read-back of a restore is compared with the image byte for byte: a slot the device keeps
 // otherwise is named.
 TEST_F(ExactRestoreTest, TheReadBackOfARestoreIsComparedWithTheImage)

@@ -62,6 +62,21 @@ void compareKeys(const std::vector<DeviceKeyRecord> &deviceSlots, const std::vec
     }
 }
 
+std::vector<int> slotsDifferingInBytesOnly(const DeviceReading &device, const KeyTableImage &keys)
+{
+    std::vector<int> found;
+    if (!keys.exact() || device.slotBytes.size() != std::size_t(kKeyTableSlots))
+        return found;
+    for (int slot = 0; slot < kKeyTableSlots; ++slot) {
+        const DeviceKeyRecord &held = device.keySlots[slot];
+        const DeviceKeyRecord back = keys.slotAsRead(slot);
+        const bool listedAlike = held == back || (held.KeyID == kEmptySlotKey && back.KeyID == kEmptySlotKey);
+        if (device.slotBytes[slot] != keys.exactSlot(slot) && listedAlike)
+            found.push_back(slot);
+    }
+    return found;
+}
+
 void addKeyLines(QStringList &lines, const QString &title, const std::vector<DeviceKeyRecord> &keys)
 {
     if (keys.empty())
@@ -75,7 +90,8 @@ void addKeyLines(QStringList &lines, const QString &title, const std::vector<Dev
 
 bool WritePreview::nothingDiffers() const
 {
-    return settings.empty() && added.empty() && removed.empty() && changed.empty() && moved == 0 && notWritten.empty();
+    return settings.empty() && added.empty() && removed.empty() && changed.empty() && moved == 0 &&
+           notWritten.empty() && bytesOnlySlots.empty();
 }
 
 WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWrite &configuration, WriteParts parts)
@@ -95,6 +111,7 @@ WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWr
         compareKeys(device.keySlots, keysAfter(configuration), preview);
         preview.notWritten = configuration.notWritten;
         preview.invalidKeysRestored = configuration.keys.slotsWithInvalidKeys();
+        preview.bytesOnlySlots = slotsDifferingInBytesOnly(device, configuration.keys);
         if (!configuration.keys.exact())
             preview.invalidKeysInDevice = device.invalidKeySlots;
     }
@@ -115,6 +132,10 @@ QStringList PreviewNotes(const WritePreview &preview)
     if (!preview.invalidKeysRestored.empty())
         lines << QStringLiteral("Mesta %1: kljucevi sa pogresnom kontrolnom cifrom vracaju se kakvi su bili.")
                      .arg(SlotPlaces(preview.invalidKeysRestored));
+    if (!preview.bytesOnlySlots.empty())
+        lines << QStringLiteral("Mesta %1 dobijaju nazad svoje bajtove (grupa iznad 99, duzina vlasnika, ostatak u "
+                                "praznom mestu), iako u listi izgledaju isto.")
+                     .arg(SlotPlaces(preview.bytesOnlySlots));
     if (preview.nothingDiffers())
         lines << QStringLiteral("Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");
     if (preview.moved > 0)
