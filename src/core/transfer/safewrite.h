@@ -28,9 +28,11 @@ struct SafeWriteJob
 
 // A write that can be seen before, checked after and undone, as one device operation in two halves:
 // prepare() checks what is to be written and the device's model, reads the device and keeps it as a
-// snapshot file, and works out the preview; after the user's answer, confirm() writes (the
-// established write, its messages and gauges), reads the device back and compares it with what was
-// sent, or cancel() leaves the device untouched. Every attempt ends with a line in the write history.
+// snapshot (a configuration file and the device's exact image), works out the preview and whether the
+// device may not be the one meant; after the user's answer, confirm() writes (the established write,
+// its messages and gauges; an image slot by slot), reads the device back and compares it with what was
+// sent (an image byte for byte), or cancel() leaves the device untouched. A compareOnly job keeps no
+// snapshot and ends with endComparison(). Every attempt ends with a line in the write history.
 // Between the halves the pipes are closed and the operation waits, cancellable.
 class SafeWrite
 {
