@@ -46,7 +46,7 @@ const OptionHelp kCommonOptions[] = {
     {"--json", "rezultat kao JSON umesto redova sa tabulatorima"},
 };
 const OptionHelp kCommandOptions[] = {
-    {"--yes", "potvrda unapred (upis u uredjaj, povlacenje kljuca, uvoz CSV sa odbijenim redovima)"},
+    {"--yes", "potvrda unapred (upis u uredjaj, povlacenje kljuca, vracanje kopije, uvoz CSV sa odbijenim redovima)"},
     {"--password-file DATOTEKA", "lozinka uredjaja iz datoteke (inace sa standardnog ulaza)"},
     {"--wait SEKUNDE", "izmena baze ceka toliko sekundi da je drugi program pusti (inace odmah odustaje)"},
 };
@@ -70,6 +70,11 @@ const Subcommand kSubcommands[] = {
     {{"revoke"},
      1,
      "revoke ID [--yes]            povlaci kljuc iz svih konfiguracija (bez --yes samo ih navodi)",
+     {"--yes", "--wait"}},
+    {{"backups"}, 0, "backups                      rezervne kopije baze: broj, datum, konfiguracija, kljuceva"},
+    {{"restore-backup"},
+     1,
+     "restore-backup N [--yes]     vraca rezervnu kopiju N (prethodna baza ostaje kao kopija)",
      {"--yes", "--wait"}},
     {{"devices"}, 0, "devices                      uredjaji sa kojima je program radio i njihovo stanje"},
     {{"pending"}, 0, "pending                      uredjaji koji cekaju upis i sta se menja"},

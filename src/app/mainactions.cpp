@@ -22,6 +22,8 @@ constexpr ActionDef kActions[] = {
     {"actFileImport", "&Uvezi", "", "Open|Open a file", true},
     {"actFileExport", "&Izvezi", "", "Save|Save current file", false},
     {"actReport", "Izvestaj", "", "", false},
+    {"actFileRestoreBackup", "&Vrati rezervnu kopiju...", "",
+     "Vrati rezervnu kopiju|Vrati bazu kakva je bila pri jednom od ranijih cuvanja; trenutna ostaje kao kopija", true},
     {"actFileExit", "Izlaz", "Ctrl+Q", "Izlaz|Izlaz iz programa", true},
     {"actConfigNew", "&Nova", "", "Nova|Dodaj novu konfiguraciju", true},
     {"actConfigDelete", "&Brisi", "", "Brisi|Brisi oznacenu konfiguraciju", false},

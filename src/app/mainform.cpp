@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "aboutbox.h"
+#include "backupswindow.h"
 #include "changedsincewrite.h"
 #include "changemaster.h"
 #include "childwindow.h"
@@ -12,6 +13,7 @@
 #include "configurationreport.h"
 #include "connect.h"
 #include "connectionwindow.h"
+#include "datetimetext.h"
 #include "descriptionmemo.h"
 #include "deviceswindow.h"
 #include "dialogs.h"
@@ -28,6 +30,7 @@
 #include "settingseditor.h"
 #include "settingsvalues.h"
 #include "snapshotfile.h"
+#include "storebackups.h"
 #include "tablemodel.h"
 #include "tableviewbinding.h"
 #include "toolbaricon.h"
@@ -39,6 +42,7 @@
 #include "writtenmarks.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +55,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -265,6 +270,7 @@ void TmainForm::buildControls()
     connect(m_actions["actDeviceHistory"], &QAction::triggered, this,
             [this] { showChildWindow(new TfrmWriteHistory(*this), this); });
     connect(m_actions["actDevices"], &QAction::triggered, this, &TmainForm::actDevicesExecute);
+    connect(m_actions["actFileRestoreBackup"], &QAction::triggered, this, &TmainForm::actFileRestoreBackupExecute);
     connect(m_actions["actFileExport"], &QAction::triggered, this, &TmainForm::actFileExportExecute);
     connect(m_actions["actFileImport"], &QAction::triggered, this, &TmainForm::actFileImportExecute);
     connect(m_actions["actReport"], &QAction::triggered, this, &TmainForm::actReportExecute);
@@ -288,7 +294,8 @@ void TmainForm::buildMenus()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->menuAction()->setStatusTip(QStringLiteral("File related commands"));
-    addItems(file, {"-", "actFileImport", "actFileExport", "-", "actReport", "-", "actFileExit"});
+    addItems(file, {"-", "actFileImport", "actFileExport", "-", "actReport", "-", "actFileRestoreBackup", "-",
+                    "actFileExit"});
 
     QMenu *configurations = menuBar()->addMenu(QStringLiteral("&Konfiguracija"));
     addItems(configurations, {"actConfigNew", "actConfigDelete", "actConfigCopyAs", "-", "actConfigEditNote"});
@@ -447,6 +454,10 @@ void TmainForm::closeEvent(QCloseEvent *event)
 {
     // (While a command's window is open, the window rule keeps the main window from closing.)
     DBMemoExit();
+    if (m_storeReplaced) {
+        event->accept();
+        return;
+    }
     // A save that can never succeed (a folder that may not be written) must not keep the program from
     // ending: the user may give up the changes, after a question that defaults to keeping them.
     if (!saveStore() &&
@@ -460,6 +471,8 @@ void TmainForm::closeEvent(QCloseEvent *event)
 
 QString TmainForm::endSession()
 {
+    if (m_storeReplaced)
+        return {};
     // The description is the main window's own edit and is kept as at close; an edit that a
     // command's window holds open was never accepted and is dropped.
     if (!hasOpenChildWindow(this))
@@ -476,6 +489,8 @@ bool TmainForm::saveStore()
     const QString failure = trySaveStore();
     if (!failure.isEmpty())
         dialogs().showCommandError(failure);
+    else if (!m_store.backupFailure().isEmpty())
+        dialogs().warning(BackupFailureText(m_store.backupFailure()));
     return failure.isEmpty();
 }
 
@@ -746,6 +761,39 @@ TmainForm::ReportOutput TmainForm::reportOutput(const QString &pdfFileName)
 void TmainForm::actDevicesExecute()
 {
     showChildWindow(new TfrmDevices(*this, reportOutput(QStringLiteral("Lista_obilaska.pdf"))), this);
+}
+
+void TmainForm::actFileRestoreBackupExecute()
+{
+    showChildWindow(new TfrmBackups(*this, [this](const StoreBackup &backup) { restoreBackup(backup); }), this);
+}
+
+void TmainForm::restoreBackup(const StoreBackup &backup)
+{
+    const QString when = dayMonthYearText(backup.at);
+    if (!dialogs().confirm(QStringLiteral("Vratiti bazu kakva je bila %1?\r\rTrenutna baza se prvo cuva kao rezervna "
+                                          "kopija, pa se i ovo vracanje moze ponistiti. Program se zatim zatvara; "
+                                          "pokrenite ga ponovo.")
+                               .arg(when)))
+        return;
+    if (!saveStore())
+        return;
+    QString keptAs;
+    const QString failure =
+        RestoreStoreBackup(QFileInfo(m_store.storeFilePath()).path(), backup, QDateTime::currentDateTime(), &keptAs);
+    if (!failure.isEmpty()) {
+        // The window goes on with the store as saved.
+        m_store.cdsConfigSettings().enableControls();
+        m_store.cdsConfigKeys().enableControls();
+        ShowCurrentConfiguration();
+        dialogs().error(QStringLiteral("Rezervna kopija nije vracena:\r") + failure);
+        return;
+    }
+    m_storeReplaced = true;
+    dialogs().information(QStringLiteral("Baza je vracena na stanje od %1. Dotadasnja baza je sacuvana kao "
+                                         "rezervna kopija (%2).\r\rProgram se sada zatvara; pokrenite ga ponovo.")
+                              .arg(when, QFileInfo(keptAs).fileName()));
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TmainForm::bringToFront()

@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "recoveryjournal.h"
 #include "reportdocument.h"
+#include "storebackups.h"
 #include "windowopener.h"
 
 #include <QMainWindow>
@@ -74,6 +75,7 @@ public:
     void actFileImportExecute();
     void actReportExecute();
     void actDevicesExecute();
+    void actFileRestoreBackupExecute();
     void dbgrdKeysTitleClick(const QString &fieldName);
     void TreeViewClick();
     void TreeViewDblClick();
@@ -117,6 +119,9 @@ private:
     // The current configuration moved while the table is browsing.
     void cdsConfigSettingsAfterScroll();
     void addTreeNode(int parentIndex, const QString &text);
+    // Saves the store, keeps it as a backup and puts the backup in its place; the program then ends
+    // without writing the store again, and its next start shows the backup.
+    void restoreBackup(const StoreBackup &backup);
 
     DeviceLink &m_link;
     ConfigStore m_store;
@@ -140,6 +145,8 @@ private:
     TAboutBox *m_aboutBox = nullptr;
     QPointer<ManualWindow> m_manual; // made at its first showing
     TfrmiButtonExplane *m_keyIdExplanation = nullptr;
+    // A backup took the store files' place: nothing in memory may be written over them.
+    bool m_storeReplaced = false;
 };
 
 } // namespace pelu

@@ -7,11 +7,13 @@
 #include "configstore.h"
 #include "configurationchoice.h"
 #include "configurationreport.h"
+#include "datetimetext.h"
 #include "fileargument.h"
 #include "keylistimport.h"
 #include "keysacross.h"
 #include "recoveryjournal.h"
 #include "reportpainter.h"
+#include "storebackups.h"
 #include "storelock.h"
 
 #include <QDateTime>
@@ -55,7 +57,7 @@ void waitForStoreLock(const CommandContext &context)
 class StoreSession
 {
 public:
-    StoreSession(const CommandContext &context, bool changes)
+    StoreSession(const CommandContext &context, bool changes) : m_err(context.streams.err)
     {
         if (changes)
             waitForStoreLock(context);
@@ -70,9 +72,15 @@ public:
 
     void select(const QString &name) { SelectConfiguration(m_store, name); }
 
-    void save() { m_store.SaveStore(); }
+    void save()
+    {
+        m_store.SaveStore();
+        if (!m_store.backupFailure().isEmpty())
+            writeLine(m_err, BackupFailureText(m_store.backupFailure()));
+    }
 
 private:
+    QIODevice &m_err;
     ConfigStore m_store;
 };
 
@@ -186,6 +194,57 @@ void revoke(const CommandContext &context, CliResult &result)
         result.add({{"name", configuration}});
 }
 
+// The backup the command names by its number in the list (1 the newest).
+StoreBackup chosenBackup(const QString &dataFolder, const QString &number)
+{
+    const std::vector<StoreBackup> backups = ListStoreBackups(dataFolder).backups;
+    bool isNumber = false;
+    const int chosen = number.toInt(&isNumber);
+    if (!isNumber || chosen < 1 || chosen > int(backups.size()))
+        throw CommandError(QStringLiteral("Nema rezervne kopije broj %1 (ima ih %2)").arg(number).arg(backups.size()));
+    return backups[std::size_t(chosen - 1)];
+}
+
+void backups(const CommandContext &context, CliResult &result)
+{
+    StoreSession session(context, false);
+    const StoreBackups list = ListStoreBackups(dataFolderOf(context));
+    int number = 0;
+    for (const StoreBackup &backup : list.backups) {
+        const StoreContent content = ReadBackupContent(backup);
+        if (!content.error.isEmpty())
+            writeLine(context.streams.err, content.error);
+        result.add({{"number", ++number},
+                    {"date", dayMonthYearText(backup.at)},
+                    {"configurations", qsizetype(content.configurations.size())},
+                    {"keys", qsizetype(content.keys.size())}});
+    }
+    if (list.passedOver > 0)
+        writeLine(context.streams.err,
+                  QStringLiteral("Preskocenih foldera koji nisu rezervne kopije: %1").arg(list.passedOver));
+}
+
+// Puts the backup in the store's place after keeping the store as a backup; without --yes only says
+// what it would change.
+void restoreBackup(const CommandContext &context, CliResult &result)
+{
+    StoreSession session(context, context.request.yes);
+    const QString dataFolder = dataFolderOf(context);
+    const StoreBackup backup = chosenBackup(dataFolder, context.request.command[1]);
+    const StoreContent content = ReadBackupContent(backup);
+    if (!content.error.isEmpty())
+        throw CommandError(content.error);
+    for (const QString &line : DifferencesOfBackup(content, StoreContentOf(session.store())).lines())
+        writeLine(context.streams.err, line);
+    if (!context.request.yes)
+        throw CommandError(QStringLiteral("Nista nije vraceno: potvrdite vracanje rezervne kopije sa --yes"));
+    QString keptAs;
+    if (const QString failure = RestoreStoreBackup(dataFolder, backup, QDateTime::currentDateTime(), &keptAs);
+        !failure.isEmpty())
+        throw CommandError(failure);
+    result.add({{"restored", backup.folder}, {"kept", keptAs}});
+}
+
 void exportConfiguration(const CommandContext &context)
 {
     StoreSession session(context, false);
@@ -277,6 +336,10 @@ bool runStoreCommand(const CommandContext &context, CliResult &result)
             findKey(context, result);
         else if (name == QLatin1String("revoke"))
             revoke(context, result);
+        else if (name == QLatin1String("backups"))
+            backups(context, result);
+        else if (name == QLatin1String("restore-backup"))
+            restoreBackup(context, result);
         else if (name == QLatin1String("export"))
             exportConfiguration(context);
         else if (name == QLatin1String("import"))

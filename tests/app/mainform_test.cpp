@@ -1,4 +1,5 @@
 #include "atomicfile.h"
+#include "configurationlookup.h"
 #include "filepermissions.h"
 #include "mainformfixture.h"
 
@@ -53,9 +54,10 @@ TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
 {
     startMainForm();
     EXPECT_TRUE(form().isEnabled());
-    EXPECT_EQ(enabledActions(), (QStringList{"actConfigNew", "actConnect", "actDeviceHistory", "actDeviceRestore",
-                                             "actDevices", "actFileExit", "actFileImport", "actHelpAbout",
-                                             "actHelpManual", "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
+    EXPECT_EQ(enabledActions(),
+              (QStringList{"actConfigNew", "actConnect", "actDeviceHistory", "actDeviceRestore", "actDevices",
+                           "actFileExit", "actFileImport", "actFileRestoreBackup", "actHelpAbout", "actHelpManual",
+                           "actKeysFind", "actKeysUndo", "actKeysdatabase"}));
     EXPECT_TRUE(treeTexts().isEmpty());
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
     EXPECT_EQ(keys().filter(), "DeviceConfigID = 'nemogu@aVarijant@'");
@@ -526,7 +528,7 @@ TEST_F(MainForm, MenusListTheirCommandsInOrder)
         const char *menu;
         QStringList items;
     } menus[] = {
-        {"&File", {"-", "&Uvezi", "&Izvezi", "-", "Izvestaj", "-", "Izlaz"}},
+        {"&File", {"-", "&Uvezi", "&Izvezi", "-", "Izvestaj", "-", "&Vrati rezervnu kopiju...", "-", "Izlaz"}},
         {"&Konfiguracija", {"&Nova", "&Brisi", "&Kopiraj kao", "-", "Izmeni &opis"}},
         {"Po&desavanja", {"&Podesi"}},
         {"K&ljucevi",
@@ -775,6 +777,42 @@ TEST_F(MainForm, ExitClosesTheWindow)
     form().show();
     form().action("actFileExit")->trigger();
     EXPECT_FALSE(form().isVisible());
+}
+
+} // namespace
+} // namespace pelu::test
+
+namespace pelu::test {
+namespace {
+
+// A configuration deleted by mistake and saved comes back from the backup the save kept; the window
+// ends without writing its store over the restored files.
+TEST_F(MainForm, ABackupRestoredFromTheFileMenuTakesTheStoresPlace)
+{
+    startMainForm();
+    fillStore({{"Izlaz"}, {"Ulaz"}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
+    form().show();
+    ASSERT_EQ(form().endSession(), QString()); // the first save: both configurations
+    const QByteArray bothDoors = fileBytes(m_folder->file("data/Database.xml"));
+    ASSERT_TRUE(MoveToConfiguration(form().store(), "Ulaz"));
+    settings().remove();
+    ASSERT_EQ(form().endSession(), QString()); // the mistake saved: its backup holds both doors
+    settings().enableControls();
+    keys().enableControls();
+
+    form().action("actFileRestoreBackup")->trigger();
+    QWidget *window = openWindow("frmBackups");
+    ASSERT_NE(window, nullptr);
+    auto *differences = window->findChild<QLabel *>("lblDifferences");
+    EXPECT_EQ(differences->text(), "Vraca konfiguracije: Ulaz");
+    m_dialogs->answerConfirm(true);
+    window->findChild<QPushButton *>("btnRestoreBackup")->click();
+    const QList<ScriptedDialogs::Message> messages = m_dialogs->takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.startsWith("Baza je vracena na stanje od ")) << messages[0].text.toStdString();
+    EXPECT_EQ(m_dialogs->takeQuestions().size(), 1);
+    QTRY_VERIFY(!form().isVisible());
+    EXPECT_EQ(fileBytes(m_folder->file("data/Database.xml")), bothDoors);
 }
 
 } // namespace

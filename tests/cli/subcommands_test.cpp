@@ -133,3 +133,35 @@ TEST_F(StoreCommands, ChangesAreRefusedOverAKilledRunsUnsavedChanges)
 
 } // namespace
 } // namespace pelu::test
+
+namespace pelu::test {
+namespace {
+
+// A saved mistake (a door's only configuration revoked away) is undone from the backup its save kept,
+// and that restore is undone in turn by the backup it kept.
+TEST_F(StoreCommands, ASavedMistakeIsUndoneFromABackup)
+{
+    const QByteArray before = storeBytes();
+    ASSERT_EQ(run({.command = {"revoke", kAna}, .yes = true}).exitCode, 0);
+    const QByteArray mistake = storeBytes();
+
+    const Answer listed = run({{"backups"}});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    ASSERT_TRUE(listed.out.startsWith("1\t")) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.section('\n', 0, 0).endsWith("\t2\t3")) << listed.out.toStdString();
+
+    const Answer unconfirmed = run({{"restore-backup", "1"}});
+    EXPECT_EQ(unconfirmed.exitCode, 1);
+    EXPECT_TRUE(unconfirmed.err.contains("Kljuceva u konfiguracijama: +2 -0")) << unconfirmed.err.toStdString();
+    EXPECT_EQ(storeBytes(), mistake);
+    EXPECT_EQ(run({.command = {"restore-backup", "9"}, .yes = true}).exitCode, 1);
+
+    const Answer restored = run({.command = {"restore-backup", "1"}, .yes = true});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err.toStdString();
+    EXPECT_EQ(storeBytes(), before);
+    ASSERT_EQ(run({.command = {"restore-backup", "1"}, .yes = true}).exitCode, 0);
+    EXPECT_EQ(storeBytes(), mistake);
+}
+
+} // namespace
+} // namespace pelu::test

@@ -6,6 +6,7 @@
 #include "fileownership.h"
 #include "filterexpression.h"
 #include "longwork.h"
+#include "storebackups.h"
 #include "tableguards.h"
 
 #include <QDir>
@@ -257,6 +258,8 @@ void ConfigStore::SaveStore()
         throw CommandError(QStringLiteral("Cannot save DataBase file!\rThe store was loaded to be read only."));
     // Updates stay suspended after a save, as the run ends; a failed save gives them back, since the
     // window stays open on the data in memory.
+    // The files this save replaces are kept first; a backup that cannot be made never stops the save.
+    m_backupFailure = KeepStoreBackup(m_workingFolder + QStringLiteral("/data"), QDateTime::currentDateTime());
     m_configSettings.disableControls();
     m_configKeys.disableControls();
     bool saved = false;

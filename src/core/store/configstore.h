@@ -51,6 +51,8 @@ public:
     // atomically. Does nothing when the store was not loaded.
     void SaveStore();
     bool isLoaded() const { return m_loaded; }
+    // Why the last save could not keep the files it replaced as a backup; empty when it did.
+    const QString &backupFailure() const { return m_backupFailure; }
     // Where writes outside the store's files (exports, reports) list their temporaries; nothing
     // before a load.
     TemporaryList *outsideWrites() { return m_outsideWrites ? &*m_outsideWrites : nullptr; }
@@ -93,6 +95,7 @@ private:
     std::array<ContentHash, 2> m_fileHashes{};
     bool m_loaded = false;
     bool m_readOnly = false;
+    QString m_backupFailure;
 };
 
 } // namespace pelu
