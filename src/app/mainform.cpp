@@ -770,7 +770,7 @@ void TmainForm::actFileRestoreBackupExecute()
 
 void TmainForm::restoreBackup(const StoreBackup &backup)
 {
-    const QString when = dayMonthYearText(backup.at);
+    const QString when = dateTimeText(backup.at);
     if (!dialogs().confirm(QStringLiteral("Vratiti bazu kakva je bila %1?\r\rTrenutna baza se prvo cuva kao rezervna "
                                           "kopija, pa se i ovo vracanje moze ponistiti. Program se zatim zatvara; "
                                           "pokrenite ga ponovo.")

@@ -215,7 +215,7 @@ void backups(const CommandContext &context, CliResult &result)
         if (!content.error.isEmpty())
             writeLine(context.streams.err, content.error);
         result.add({{"number", ++number},
-                    {"date", dayMonthYearText(backup.at)},
+                    {"date", dateTimeText(backup.at)},
                     {"configurations", qsizetype(content.configurations.size())},
                     {"keys", qsizetype(content.keys.size())}});
     }

@@ -55,7 +55,7 @@ TfrmBackups::TfrmBackups(MainWindow &mainWindow, Restore restore, QWidget *paren
         m_contents.push_back(ReadBackupContent(backup));
         const StoreContent &content = m_contents.back();
         setListingRow(m_grid, row,
-                      {QString::number(row + 1), dayMonthYearText(backup.at),
+                      {QString::number(row + 1), dateTimeText(backup.at),
                        content.error.isEmpty() ? QString::number(content.configurations.size()) : QString(),
                        content.error.isEmpty() ? QString::number(content.keys.size()) : QString()});
     }
