@@ -76,6 +76,7 @@ const Subcommand kSubcommands[] = {
      1,
      "restore-backup N [--yes]     vraca rezervnu kopiju N (prethodna baza ostaje kao kopija)",
      {"--yes", "--wait"}},
+    {{"history"}, 1, "history ID                   istorija kljuca: dodat, upisan u uredjaje, povucen, gde je sada"},
     {{"devices"}, 0, "devices                      uredjaji sa kojima je program radio i njihovo stanje"},
     {{"pending"}, 0, "pending                      uredjaji koji cekaju upis i sta se menja"},
     {{"walk-list"}, 1, "walk-list DATOTEKA.pdf       lista obilaska uredjaja koji cekaju upis u PDF"},

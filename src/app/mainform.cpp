@@ -3,6 +3,7 @@
 #include "aboutbox.h"
 #include "backupswindow.h"
 #include "changedsincewrite.h"
+#include "changelog.h"
 #include "changemaster.h"
 #include "childwindow.h"
 #include "cloneconfig.h"
@@ -487,11 +488,15 @@ QString TmainForm::endSession()
 bool TmainForm::saveStore()
 {
     const QString failure = trySaveStore();
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         dialogs().showCommandError(failure);
-    else if (!m_store.backupFailure().isEmpty())
+        return false;
+    }
+    if (!m_store.backupFailure().isEmpty())
         dialogs().warning(BackupFailureText(m_store.backupFailure()));
-    return failure.isEmpty();
+    if (!m_store.changeLogFailure().isEmpty())
+        dialogs().warning(ChangeLogFailureText(m_store.changeLogFailure()));
+    return true;
 }
 
 QString TmainForm::trySaveStore()

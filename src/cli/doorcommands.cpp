@@ -6,6 +6,7 @@
 #include "datetimetext.h"
 #include "devicesoverview.h"
 #include "fileargument.h"
+#include "keytrail.h"
 #include "reportpainter.h"
 #include "snapshotfile.h"
 #include "walklist.h"
@@ -74,6 +75,20 @@ void walkList(const CommandContext &context)
 
 } // namespace
 
+void history(const CommandContext &context, CliResult &result)
+{
+    ConfigStore store;
+    store.LoadStore(ConfigStore::Access::ReadOnly, context.storeFolder);
+    const KeyTrail trail = TrailOfKey(store, context.request.command[1]);
+    for (const QString &error : trail.errors)
+        writeLine(context.streams.err, error);
+    if (trail.damagedLines > 0)
+        writeLine(context.streams.err,
+                  QStringLiteral("Neprocitanih redova istorije promena i upisa: %1").arg(trail.damagedLines));
+    for (const TrailEvent &event : trail.events)
+        result.add({{"time", dateTimeText(event.at)}, {"who", event.who}, {"what", event.what}});
+}
+
 bool runDoorCommand(const CommandContext &context, CliResult &result)
 {
     const QString &name = context.request.command.front();
@@ -81,6 +96,8 @@ bool runDoorCommand(const CommandContext &context, CliResult &result)
         devices(context, result);
     else if (name == QLatin1String("pending"))
         pending(context, result);
+    else if (name == QLatin1String("history"))
+        history(context, result);
     else if (name == QLatin1String("walk-list"))
         walkList(context);
     else

@@ -1,5 +1,6 @@
 #include "storecommands.h"
 
+#include "changelog.h"
 #include "cliresult.h"
 #include "commanderror.h"
 #include "configexport.h"
@@ -77,6 +78,8 @@ public:
         m_store.SaveStore();
         if (!m_store.backupFailure().isEmpty())
             writeLine(m_err, BackupFailureText(m_store.backupFailure()));
+        if (!m_store.changeLogFailure().isEmpty())
+            writeLine(m_err, ChangeLogFailureText(m_store.changeLogFailure()));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "configstore.h"
 
 #include "atomicfile.h"
+#include "changelog.h"
 #include "commanderror.h"
 #include "datapacket.h"
 #include "fileownership.h"
@@ -246,6 +247,7 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
 
         m_configSettings.first();
     }
+    m_savedRevision = tablesRevision();
     m_loaded = true;
 }
 
@@ -256,14 +258,22 @@ void ConfigStore::SaveStore()
         return;
     if (m_readOnly)
         throw CommandError(QStringLiteral("Cannot save DataBase file!\rThe store was loaded to be read only."));
+    const QString dataFolder = m_workingFolder + QStringLiteral("/data");
+    const QDateTime now = QDateTime::currentDateTime();
+    // The files this save replaces are kept first; a backup that cannot be made never stops the save.
+    m_backupFailure = KeepStoreBackup(dataFolder, now);
     // Updates stay suspended after a save, as the run ends; a failed save gives them back, since the
     // window stays open on the data in memory.
-    // The files this save replaces are kept first; a backup that cannot be made never stops the save.
-    m_backupFailure = KeepStoreBackup(m_workingFolder + QStringLiteral("/data"), QDateTime::currentDateTime());
     m_configSettings.disableControls();
     m_configKeys.disableControls();
     bool saved = false;
     const LongWork work(QStringLiteral("Snimanje podataka..."));
+    // What the files held, for the change log: read only when the tables changed since they were
+    // loaded or saved.
+    const bool changed = tablesRevision() != m_savedRevision;
+    QString changeLogFailure;
+    const std::optional<StoreRows> before =
+        changed ? ReadStoreRows(storeFilePath(), &changeLogFailure) : std::optional<StoreRows>();
     const auto resumeUnlessSaved = qScopeGuard([&] {
         if (saved)
             return;
@@ -292,6 +302,17 @@ void ConfigStore::SaveStore()
         m_fileHashes[1] = savePacketFile(m_keysDatabase, registerFilePath());
     });
     saved = true;
+    // The change log is appended once the store files hold the changes; it never stops the save.
+    if (before)
+        changeLogFailure =
+            AppendChangeLog(dataFolder, ChangesBetween(*before, StoreRowsOf(*this)), now, CurrentUserAndHost());
+    m_changeLogFailure = changeLogFailure;
+    m_savedRevision = tablesRevision();
+}
+
+quint64 ConfigStore::tablesRevision() const
+{
+    return m_configSettings.revision() + m_configKeys.revision();
 }
 
 QString ConfigStore::storeFilePath() const

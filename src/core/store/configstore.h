@@ -53,6 +53,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     // Why the last save could not keep the files it replaced as a backup; empty when it did.
     const QString &backupFailure() const { return m_backupFailure; }
+    // Why the last save could not append its changes to the change log; empty when it did.
+    const QString &changeLogFailure() const { return m_changeLogFailure; }
     // Where writes outside the store's files (exports, reports) list their temporaries; nothing
     // before a load.
     TemporaryList *outsideWrites() { return m_outsideWrites ? &*m_outsideWrites : nullptr; }
@@ -80,6 +82,8 @@ public:
     static QString configurationFilter(const QString &name);
 
 private:
+    quint64 tablesRevision() const;
+
     Table m_configSettings;
     Table m_configKeys;
     Table m_keysDatabase;
@@ -96,6 +100,9 @@ private:
     bool m_loaded = false;
     bool m_readOnly = false;
     QString m_backupFailure;
+    QString m_changeLogFailure;
+    // The working tables' revisions as the files last held them (loaded or saved).
+    quint64 m_savedRevision = 0;
 };
 
 } // namespace pelu

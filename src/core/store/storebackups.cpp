@@ -1,9 +1,9 @@
 #include "storebackups.h"
 
 #include "atomicfile.h"
+#include "changelog.h"
 #include "commanderror.h"
 #include "configstore.h"
-#include "datapacket.h"
 #include "fileownership.h"
 
 #include <QDir>
@@ -176,43 +176,30 @@ QString BackupFailureText(const QString &reason)
     return QStringLiteral("Baza je sacuvana, ali rezervna kopija prethodne nije napravljena: %1").arg(reason);
 }
 
-StoreContent StoreContentOf(ConfigStore &store)
+namespace {
+
+StoreContent contentOf(const StoreRows &rows)
 {
     StoreContent content;
-    for (const ConfigurationRecord &configuration : store.settingsRows().rows())
-        content.configurations.insert(configuration.DeviceConfigID.value_or(QString()));
-    Table &keys = store.cdsConfigKeys();
-    const size_t configurationField = size_t(keys.fieldIndex(u"DeviceConfigID"));
-    const size_t keyField = size_t(keys.fieldIndex(u"KeyID"));
-    keys.forEachStoredRow([&](RowView row, Table::RowChange) {
-        content.keys.insert(row[configurationField].toString() + u'\t' + row[keyField].toString());
-    });
+    content.configurations = QSet<QString>(rows.configurations.begin(), rows.configurations.end());
+    for (const StoreRows::Key &key : rows.keys)
+        content.keys.insert(key.configuration + u'\t' + key.keyId);
     return content;
+}
+
+} // namespace
+
+StoreContent StoreContentOf(ConfigStore &store)
+{
+    return contentOf(StoreRowsOf(store));
 }
 
 StoreContent ReadBackupContent(const StoreBackup &backup)
 {
-    StoreContent content;
-    const QList<FieldDef> fields = ConfigStore::storeRowFields();
-    const auto position = [&fields](QStringView name) {
-        return std::size_t(
-            std::find_if(fields.begin(), fields.end(), [name](const FieldDef &f) { return f.name == name; }) -
-            fields.begin());
-    };
-    const std::size_t kind = position(u"DataType");
-    const std::size_t configuration = position(u"DeviceConfigID");
-    const std::size_t key = position(u"KeyID");
-    try {
-        readPacketFile(fields, backup.folder + u'/' + kStoreFileNames.front(), [&](std::span<const CellView> row) {
-            const QString name = row[configuration].text.toString();
-            if (row[kind].text == u"Settings")
-                content.configurations.insert(name);
-            else if (row[kind].text == u"Keys")
-                content.keys.insert(name + u'\t' + row[key].text.toString());
-        });
-    } catch (const CommandError &error) {
-        content.error = error.message();
-    }
+    QString error;
+    const std::optional<StoreRows> rows = ReadStoreRows(backup.folder + u'/' + kStoreFileNames.front(), &error);
+    StoreContent content = rows ? contentOf(*rows) : StoreContent();
+    content.error = error;
     return content;
 }
 

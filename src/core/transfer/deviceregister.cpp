@@ -47,10 +47,10 @@ public:
 
     void line(const QByteArray &bytes)
     {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
+        m_utf8.resetState();
+        const QString text = m_utf8.decode(bytes);
         const QStringList fields = text.split(u'\t');
-        if (utf8.hasError() || !take(fields))
+        if (m_utf8.hasError() || !take(fields))
             ++m_file.damagedLines;
     }
 
@@ -150,6 +150,7 @@ private:
     }
 
     DeviceRegisterFile &m_file;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     // The key table being read, while m_expected (its number of rows) is not negative.
     WrittenKeys m_open;
     int m_expected = -1;

@@ -1,5 +1,6 @@
 #include "findkey.h"
 
+#include "childwindow.h"
 #include "configstore.h"
 #include "configurationlookup.h"
 #include "devicekeyrecord.h"
@@ -8,6 +9,7 @@
 #include "keyatreader.h"
 #include "keyentry.h"
 #include "keyfieldvalidators.h"
+#include "keyhistory.h"
 #include "keyholdingmodel.h"
 #include "keysacross.h"
 #include "labelname.h"
@@ -134,6 +136,11 @@ TfrmFindKey::TfrmFindKey(MainWindow &mainWindow, QWidget *parent) : QWidget(pare
     m_revoke->setToolTip(QStringLiteral("Izgubljen kljuc: izbrisi ga iz svake konfiguracije u listi"));
     m_revoke->setEnabled(false);
     connect(m_revoke, &QPushButton::clicked, this, &TfrmFindKey::btnRevokeClick);
+    m_history = new QPushButton(QStringLiteral("&Istorija kljuca"));
+    m_history->setObjectName(QStringLiteral("btnKeyHistory"));
+    m_history->setToolTip(QStringLiteral("Kada je kljuc dodat, upisan u uredjaje, povucen, i gde je sada"));
+    m_history->setEnabled(false);
+    connect(m_history, &QPushButton::clicked, this, &TfrmFindKey::btnKeyHistoryClick);
     auto *close = new QPushButton(QStringLiteral("&Zatvori"));
     close->setObjectName(QStringLiteral("btnClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -141,6 +148,7 @@ TfrmFindKey::TfrmFindKey(MainWindow &mainWindow, QWidget *parent) : QWidget(pare
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_found, 1);
+    bottom->addWidget(m_history);
     bottom->addWidget(m_revoke);
     bottom->addWidget(close);
 
@@ -182,12 +190,11 @@ KeyIdParts TfrmFindKey::identifierParts() const
 
 void TfrmFindKey::search()
 {
-    const KeyIdParts parts = identifierParts();
-    const bool wholeIdentifier = parts.crc.size() == kCrcFieldLength && parts.serial.size() == kSerialFieldLength &&
-                                 parts.family.size() == kFamilyFieldLength;
+    const QString typed = typedKey();
+    const bool wholeIdentifier = !typed.isEmpty();
     ConfigStore &store = m_main.store();
     if (wholeIdentifier)
-        m_model->setHoldings(FindKeyAcross(store, JoinKeyId(parts)));
+        m_model->setHoldings(FindKeyAcross(store, typed));
     else
         m_model->setHoldings(FindOwnerAcross(store, m_owner->text()));
 
@@ -205,6 +212,28 @@ void TfrmFindKey::search()
         m_found->setText(
             QStringLiteral("Kljuceva: %1, konfiguracija: %2").arg(holdings.size()).arg(configurations.size()));
     m_revoke->setEnabled(!listedKey().isEmpty());
+    m_history->setEnabled(!tracedKey().isEmpty());
+}
+
+QString TfrmFindKey::typedKey() const
+{
+    const KeyIdParts parts = identifierParts();
+    const bool whole = parts.crc.size() == kCrcFieldLength && parts.serial.size() == kSerialFieldLength &&
+                       parts.family.size() == kFamilyFieldLength;
+    return whole ? JoinKeyId(parts) : QString();
+}
+
+QString TfrmFindKey::tracedKey() const
+{
+    const QString typed = typedKey();
+    return typed.isEmpty() ? listedKey() : typed;
+}
+
+void TfrmFindKey::btnKeyHistoryClick()
+{
+    const QString keyId = tracedKey();
+    if (!keyId.isEmpty())
+        showChildWindow(new TfrmKeyHistory(m_main, keyId), this);
 }
 
 QString TfrmFindKey::listedKey() const

@@ -30,6 +30,7 @@ public:
     explicit TfrmFindKey(MainWindow &mainWindow, QWidget *parent = nullptr);
 
     void btnRevokeClick();
+    void btnKeyHistoryClick();
     void dbgrdFoundKeysDblClick();
     void tmrAutoKeyTimer();
 
@@ -44,6 +45,10 @@ private:
     void search();
     // The one key every listed row holds; empty when the list is empty or holds several keys.
     QString listedKey() const;
+    // The identifier the fields hold, when they hold a whole one.
+    QString typedKey() const;
+    // The key whose trail "Istorija kljuca" shows: the identifier typed whole, else the listed one.
+    QString tracedKey() const;
 
     MainWindow &m_main;
     QLineEdit *m_crc = nullptr;
@@ -54,6 +59,7 @@ private:
     KeyHoldingModel *m_model = nullptr;
     QLabel *m_found = nullptr;
     QPushButton *m_revoke = nullptr;
+    QPushButton *m_history = nullptr;
     QTimer *m_autoKey = nullptr;
     KeyCapture m_capture;
 };
