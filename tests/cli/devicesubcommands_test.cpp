@@ -88,7 +88,7 @@ TEST_F(DeviceCommands, DiffWritesNothingAndRestoreGivesTheDeviceBack)
     const Answer diff = run({{"device", "diff", "Ulaz"}});
     EXPECT_EQ(diff.exitCode, 0) << diff.err.toStdString();
     EXPECT_TRUE(diff.out.contains("Dodaju se kljucevi (1):\n")) << diff.out.toStdString();
-    EXPECT_TRUE(diff.out.contains("Brisu se kljucevi (1):\n    53-000000000002-01, grupa 0, Drugi\n"));
+    EXPECT_TRUE(diff.out.contains("Brisu se kljucevi (1):\n    53-000000000002-01, grupa 150, Drugi\n"));
     EXPECT_EQ(tableOrSettingsFrames(), 0);
     EXPECT_TRUE(QDir(devices).entryList({"*.puc", "*.slika"}, QDir::Files).isEmpty()) << "no snapshot";
     ASSERT_EQ(history().size(), 1u);

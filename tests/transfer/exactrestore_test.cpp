@@ -118,8 +118,8 @@ TEST_F(ExactRestoreTest, ARestoreGivesTheDeviceBackFieldByField)
     expectSameDevice(emulated.state(), before);
 }
 
-// A device that lost only what a list cannot show (a group above 99 became 0, an owner left in a blank
-// slot went) gets it back, and the preview says so instead of "nothing will change".
+// A device that lost what a read lists otherwise (a group above 99 became 0) or not at all (an owner
+// left in a blank slot went) gets it back, and the preview shows both instead of "nothing will change".
 TEST_F(ExactRestoreTest, APreviewNamesSlotsThatDifferOnlyInTheirBytes)
 {
     const emulator::DeviceState before = deviceFilledElsewhere();
@@ -130,12 +130,14 @@ TEST_F(ExactRestoreTest, APreviewNamesSlotsThatDifferOnlyInTheirBytes)
     emulated.state().keyTable[5].group = 0;
     auto restore = safeWrite(ReadSnapshotToRestore(snapshot).configuration, QFileInfo(snapshot).fileName());
     ASSERT_EQ(restore->prepare(), TransferEnd::Completed);
-    EXPECT_EQ(restore->preview().bytesOnlySlots, (std::vector<int>{5, 300}));
-    EXPECT_FALSE(restore->preview().nothingDiffers());
-    EXPECT_TRUE(PreviewNotes(restore->preview())
-                    .contains("Mesta 6, 301 dobijaju nazad svoje bajtove (grupa iznad 99, duzina vlasnika, ostatak u "
-                              "praznom mestu), iako "
-                              "u listi izgledaju isto."));
+    const WritePreview &preview = restore->preview();
+    EXPECT_EQ(preview.bytesOnlySlots, std::vector<int>{5});
+    EXPECT_TRUE(PreviewNotes(preview).contains("Mesta 6 dobijaju nazad svoje bajtove (duzina vlasnika, ostatak u "
+                                               "praznom mestu), iako u listi izgledaju isto."));
+    ASSERT_EQ(preview.changed.size(), 1u) << "the group as the device holds it";
+    EXPECT_EQ(preview.changed[0].slot, 300);
+    EXPECT_EQ(preview.changed[0].before.Group, 0);
+    EXPECT_EQ(preview.changed[0].after.Group, 150);
     ASSERT_EQ(restore->confirm(), TransferEnd::Completed);
     dialogs.takeBeeps();
     expectSameDevice(emulated.state(), before);

@@ -38,4 +38,9 @@ DeviceKeyRecord KeyRecordOf(const KeySlotBytes &slot)
     return {KeyIdFromBytes(slot.key), GroupOfEntry(slot.entry), OwnerOfEntry(slot.entry)};
 }
 
+DeviceKeyRecord HeldRecordOf(const KeySlotBytes &slot)
+{
+    return {KeyIdFromBytes(slot.key), slot.entry[kGroupAt], OwnerOfEntry(slot.entry)};
+}
+
 } // namespace pelu

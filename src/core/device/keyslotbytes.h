@@ -33,5 +33,7 @@ std::uint8_t GroupOfEntry(const OwnerEntry &entry);
 
 // The slot as the program lists it.
 DeviceKeyRecord KeyRecordOf(const KeySlotBytes &slot);
+// The slot as the device holds it: the same, but the group byte as it is.
+DeviceKeyRecord HeldRecordOf(const KeySlotBytes &slot);
 
 } // namespace pelu

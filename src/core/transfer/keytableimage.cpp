@@ -71,16 +71,26 @@ std::optional<std::array<Frame, kKeyTableFramesPerBlock>> KeyTableImage::blockFr
     return KeyTableBlockFrames(static_cast<std::uint16_t>(block), records);
 }
 
-DeviceKeyRecord KeyTableImage::slotAsRead(int slot) const
+KeySlotBytes KeyTableImage::bytesOf(int slot) const
 {
     if (exact())
-        return KeyRecordOf(exactSlot(slot));
+        return exactSlot(slot);
     const std::optional<KeyBytes> bytes =
         std::size_t(slot) < m_rows.size() ? KeyIdToBytes(m_rows[slot].KeyID) : std::nullopt;
     if (!bytes || KeyIdFromBytes(*bytes) == kEmptySlotKey)
-        return {kEmptySlotKey.toString(), 0, {}};
+        return {};
     const DeviceKeyRecord &row = m_rows[slot];
-    return KeyRecordOf({*bytes, OwnerEntryOf(row.Owner, row.Group)});
+    return {*bytes, OwnerEntryOf(row.Owner, row.Group)};
+}
+
+DeviceKeyRecord KeyTableImage::slotAsRead(int slot) const
+{
+    return KeyRecordOf(bytesOf(slot));
+}
+
+DeviceKeyRecord KeyTableImage::slotAsHeld(int slot) const
+{
+    return HeldRecordOf(bytesOf(slot));
 }
 
 } // namespace pelu

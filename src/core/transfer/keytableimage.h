@@ -40,10 +40,15 @@ public:
     // key, group 0 and no owner; the owner as the device's code page and entry keep it; a group above
     // 99 as 0.
     DeviceKeyRecord slotAsRead(int slot) const;
+    // The same with its group byte as the device holds it (see HeldRecordOf).
+    DeviceKeyRecord slotAsHeld(int slot) const;
     // Slot 0..511 of an image, byte for byte.
     const KeySlotBytes &exactSlot(int slot) const { return m_exactSlots[std::size_t(slot)]; }
 
 private:
+    // Slot 0..511 as it goes to the device.
+    KeySlotBytes bytesOf(int slot) const;
+
     std::vector<DeviceKeyRecord> m_rows;
     std::vector<KeySlotBytes> m_exactSlots;
 };

@@ -22,7 +22,19 @@ std::vector<DeviceKeyRecord> keysAfter(const ConfigurationToWrite &configuration
 {
     std::vector<DeviceKeyRecord> keys;
     for (std::size_t slot = 0; slot < configuration.keys.rows().size(); ++slot)
-        keys.push_back(configuration.keys.slotAsRead(int(slot)));
+        keys.push_back(configuration.keys.slotAsHeld(int(slot)));
+    return keys;
+}
+
+// The keys in the device now, slot by slot, their groups as it holds them when its bytes were read.
+std::vector<DeviceKeyRecord> keysHeld(const DeviceReading &device)
+{
+    if (device.slotBytes.size() != std::size_t(kKeyTableSlots))
+        return device.keySlots;
+    std::vector<DeviceKeyRecord> keys;
+    keys.reserve(device.slotBytes.size());
+    for (const KeySlotBytes &slot : device.slotBytes)
+        keys.push_back(HeldRecordOf(slot));
     return keys;
 }
 
@@ -68,8 +80,8 @@ std::vector<int> slotsDifferingInBytesOnly(const DeviceReading &device, const Ke
     if (!keys.exact() || device.slotBytes.size() != std::size_t(kKeyTableSlots))
         return found;
     for (int slot = 0; slot < kKeyTableSlots; ++slot) {
-        const DeviceKeyRecord &held = device.keySlots[slot];
-        const DeviceKeyRecord back = keys.slotAsRead(slot);
+        const DeviceKeyRecord held = HeldRecordOf(device.slotBytes[slot]);
+        const DeviceKeyRecord back = keys.slotAsHeld(slot);
         const bool listedAlike = held == back || (held.KeyID == kEmptySlotKey && back.KeyID == kEmptySlotKey);
         if (device.slotBytes[slot] != keys.exactSlot(slot) && listedAlike)
             found.push_back(slot);
@@ -108,7 +120,7 @@ WritePreview PreviewOfWrite(const DeviceReading &device, const ConfigurationToWr
         }
     }
     if (parts.keys) {
-        compareKeys(device.keySlots, keysAfter(configuration), preview);
+        compareKeys(keysHeld(device), keysAfter(configuration), preview);
         preview.notWritten = configuration.notWritten;
         preview.invalidKeysRestored = configuration.keys.slotsWithInvalidKeys();
         preview.bytesOnlySlots = slotsDifferingInBytesOnly(device, configuration.keys);
@@ -133,8 +145,8 @@ QStringList PreviewNotes(const WritePreview &preview)
         lines << QStringLiteral("Mesta %1: kljucevi sa pogresnom kontrolnom cifrom vracaju se kakvi su bili.")
                      .arg(SlotPlaces(preview.invalidKeysRestored));
     if (!preview.bytesOnlySlots.empty())
-        lines << QStringLiteral("Mesta %1 dobijaju nazad svoje bajtove (grupa iznad 99, duzina vlasnika, ostatak u "
-                                "praznom mestu), iako u listi izgledaju isto.")
+        lines << QStringLiteral("Mesta %1 dobijaju nazad svoje bajtove (duzina vlasnika, ostatak u praznom mestu), "
+                                "iako u listi izgledaju isto.")
                      .arg(SlotPlaces(preview.bytesOnlySlots));
     if (preview.nothingDiffers())
         lines << QStringLiteral("Uredjaj vec sadrzi ono sto se upisuje: upis nista nece promeniti.");

@@ -39,7 +39,7 @@ struct WritePreview
     std::vector<int> invalidKeysInDevice;
     std::vector<int> invalidKeysRestored;
     // Slots (0..511) an image gives other bytes back than the device holds, though both list the same
-    // (a group above 99, an owner's length byte, an owner left in a blank slot).
+    // (an owner's length byte, an owner left in a blank slot).
     std::vector<int> bytesOnlySlots;
     // The first line when the device may not be the one meant (DeviceIdentityDoubt); empty otherwise.
     QString identityLine;
