@@ -784,8 +784,9 @@ void TmainForm::restoreBackup(const StoreBackup &backup)
     if (!saveStore())
         return;
     QString keptAs;
-    const QString failure =
-        RestoreStoreBackup(QFileInfo(m_store.storeFilePath()).path(), backup, QDateTime::currentDateTime(), &keptAs);
+    QString logFailure;
+    const QString failure = RestoreStoreBackup(QFileInfo(m_store.storeFilePath()).path(), backup,
+                                               QDateTime::currentDateTime(), &keptAs, &logFailure);
     if (!failure.isEmpty()) {
         // The window goes on with the store as saved.
         m_store.cdsConfigSettings().enableControls();
@@ -795,6 +796,8 @@ void TmainForm::restoreBackup(const StoreBackup &backup)
         return;
     }
     m_storeReplaced = true;
+    if (!logFailure.isEmpty())
+        dialogs().warning(ChangeLogFailureText(logFailure));
     dialogs().information(QStringLiteral("Baza je vracena na stanje od %1. Dotadasnja baza je sacuvana kao "
                                          "rezervna kopija (%2).\r\rProgram se sada zatvara; pokrenite ga ponovo.")
                               .arg(when, QFileInfo(keptAs).fileName()));

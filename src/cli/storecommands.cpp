@@ -242,9 +242,13 @@ void restoreBackup(const CommandContext &context, CliResult &result)
     if (!context.request.yes)
         throw CommandError(QStringLiteral("Nista nije vraceno: potvrdite vracanje rezervne kopije sa --yes"));
     QString keptAs;
-    if (const QString failure = RestoreStoreBackup(dataFolder, backup, QDateTime::currentDateTime(), &keptAs);
+    QString logFailure;
+    if (const QString failure =
+            RestoreStoreBackup(dataFolder, backup, QDateTime::currentDateTime(), &keptAs, &logFailure);
         !failure.isEmpty())
         throw CommandError(failure);
+    if (!logFailure.isEmpty())
+        writeLine(context.streams.err, ChangeLogFailureText(logFailure));
     result.add({{"restored", backup.folder}, {"kept", keptAs}});
 }
 

@@ -1,3 +1,4 @@
+#include "changelog.h"
 #include "configstore.h"
 #include "storebackups.h"
 #include "workingfolder.h"
@@ -121,6 +122,10 @@ TEST_F(StoreBackupsTest, ARestoredBackupIsTheStoreItCopiedAndItsOwnRestoreUndoes
     ASSERT_EQ(RestoreStoreBackup(data(), ulaz, kNoon.addDays(1), &keptAs), QString());
     EXPECT_EQ(bytesOf(m_folder.file("data/Database.xml")), withUlaz);
     EXPECT_EQ(bytesOf(keptAs + "/Database.xml"), withBoth);
+    // The change log tells what the restore took away.
+    const std::vector<ChangeLogEntry> logged = ReadChangeLogOfKey(data(), "0A-000000000001-01").entries;
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back().change.kind, StoreChange::KeyRevoked);
 
     const StoreBackup kept = ListStoreBackups(data()).backups.front();
     ASSERT_EQ(kept.folder, keptAs);

@@ -2,8 +2,10 @@
 #include "configstore.h"
 #include "configurationsource.h"
 #include "deviceregister.h"
+#include "journalrowrules.h"
 #include "keysacross.h"
 #include "keytrail.h"
+#include "recoveryjournal.h"
 #include "safewrite.h"
 #include "snapshotfile.h"
 #include "transferkeys.h"
@@ -136,6 +138,35 @@ TEST_F(KeyTrailTest, AKeysTrailAcrossTwoSessionsAndItsDoors)
         lines.mid(lines.size() - 3),
         (QStringList{"uredjaj Vrata Ulaz upisan ponovo bez njega (konfiguracija Ulaz)",
                      "sada ni u jednoj konfiguraciji", "nijedan uredjaj ga nema po poslednjem proverenom upisu"}));
+}
+
+// A session killed before its save: the next start makes its changes again from the journal, and its
+// save logs them.
+TEST_F(KeyTrailTest, AKilledSessionsChangesComeIntoTheLogWithTheSaveThatRecoversThem)
+{
+    session([](ConfigStore &store) {
+        store.settingsRows().append({{.DeviceConfigID = "Ulaz", .DeviceModel = "PELU-20USB"}});
+        store.keyRows().append({{"Ulaz", kLost, 1, "Ana"}});
+    });
+    {
+        ConfigStore killed;
+        killed.LoadStore();
+        RecoveryJournal journal(killed);
+        journal.startRecording();
+        KeyUndoList undo;
+        ASSERT_EQ(RevokeKeyAcross(killed, undo, kLost).size(), 1u);
+        journal.commitEntry();
+        journal.waitUntilWritten();
+    } // no save: as a kill ends it
+    EXPECT_EQ(trail().front(), "dodat u konfiguraciju Ulaz (grupa 1, Ana)");
+    EXPECT_FALSE(trail().contains("povucen iz konfiguracije Ulaz"));
+
+    session([](ConfigStore &store) {
+        RecoveryJournal journal(store);
+        const JournalRowRules rules(store);
+        EXPECT_EQ(journal.replay(rules).applied, 1);
+    });
+    EXPECT_TRUE(trail().contains("povucen iz konfiguracije Ulaz"));
 }
 
 TEST_F(KeyTrailTest, ADamagedLogIsReadAsFarAsItCanBe)

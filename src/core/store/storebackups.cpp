@@ -242,8 +242,13 @@ BackupDifferences DifferencesOfBackup(const StoreContent &backup, const StoreCon
     return differences;
 }
 
-QString RestoreStoreBackup(const QString &dataFolder, const StoreBackup &backup, const QDateTime &at, QString *keptAs)
+QString RestoreStoreBackup(const QString &dataFolder, const StoreBackup &backup, const QDateTime &at, QString *keptAs,
+                           QString *changeLogFailure)
 {
+    // What the restore changes, for the change log, from the files as they are.
+    const QString storeFile = kStoreFileNames.front();
+    const std::optional<StoreRows> now = ReadStoreRows(dataFolder + u'/' + storeFile, changeLogFailure);
+    const std::optional<StoreRows> restored = ReadStoreRows(backup.folder + u'/' + storeFile, changeLogFailure);
     // Read first: keeping the store as a backup may rotate this one away.
     std::vector<std::pair<QString, QByteArray>> files;
     for (const QString &name : kStoreFileNames) {
@@ -262,6 +267,11 @@ QString RestoreStoreBackup(const QString &dataFolder, const StoreBackup &backup,
     for (const auto &[path, bytes] : files) {
         if (const QString failure = writeFileAtomically(path, bytes); !failure.isEmpty())
             return QStringLiteral("%1: %2").arg(path, failure);
+    }
+    if (now && restored) {
+        const QString failure = AppendChangeLog(dataFolder, ChangesBetween(*now, *restored), at, CurrentUserAndHost());
+        if (changeLogFailure)
+            *changeLogFailure = failure;
     }
     return {};
 }

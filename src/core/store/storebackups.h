@@ -69,9 +69,11 @@ struct BackupDifferences
 BackupDifferences DifferencesOfBackup(const StoreContent &backup, const StoreContent &now);
 
 // Puts the backup's files in the store's place, after keeping the store files as they are as a
-// backup of their own (so that restoring that one undoes this). The files are replaced atomically.
-// Returns the reason of a failure, empty on success; keptAs gets the backup made of the store.
+// backup of their own (so that restoring that one undoes this). The files are replaced atomically,
+// and what the restore changed is appended to the change log. Returns the reason of a failure, empty
+// on success; keptAs gets the backup made of the store, changeLogFailure (when given) why the change
+// log could not tell the restore.
 [[nodiscard]] QString RestoreStoreBackup(const QString &dataFolder, const StoreBackup &backup, const QDateTime &at,
-                                         QString *keptAs);
+                                         QString *keptAs, QString *changeLogFailure = nullptr);
 
 } // namespace pelu
