@@ -116,6 +116,12 @@ int main(int argc, char **argv)
     // the changes a journal offered stay in it for the next start).
     if (pelu::TerminationSignals::endRequested())
         return 0;
+    // Another program holds the store: its message was shown, and a window that can do nothing
+    // would only wait to be closed.
+    if (mainForm.store().heldElsewhere()) {
+        guard.ReleaseInstance();
+        return 1;
+    }
     mainForm.show();
     // A configuration file opened with the program (from a file manager) is offered for import.
     if (!commandLine.configurationFile.isEmpty())

@@ -201,8 +201,10 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
             throw CommandError(QStringLiteral("Cannot create DATA directory!"));
         // Before anything in the folder is touched: the temporaries there may be another program's save.
         m_lock.emplace(dataFolder);
-        if (const StoreLock::Result lock = m_lock->acquire(); !lock.mayWrite())
+        if (const StoreLock::Result lock = m_lock->acquire(); !lock.mayWrite()) {
+            m_heldElsewhere = lock.outcome == StoreLock::Outcome::HeldElsewhere;
             throw CommandError(lock.message());
+        }
         m_outsideWrites.emplace(dataFolder + QStringLiteral("/.unfinished-writes"));
         m_outsideWrites->removeLeftovers();
     }

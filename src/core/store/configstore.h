@@ -55,6 +55,8 @@ public:
     const QString &backupFailure() const { return m_backupFailure; }
     // Why the last save could not append its changes to the change log; empty when it did.
     const QString &changeLogFailure() const { return m_changeLogFailure; }
+    // The load was refused because another program holds the folder.
+    bool heldElsewhere() const { return m_heldElsewhere; }
     // Where writes outside the store's files (exports, reports) list their temporaries; nothing
     // before a load.
     TemporaryList *outsideWrites() { return m_outsideWrites ? &*m_outsideWrites : nullptr; }
@@ -98,6 +100,7 @@ private:
     std::optional<TemporaryList> m_outsideWrites;
     std::array<ContentHash, 2> m_fileHashes{};
     bool m_loaded = false;
+    bool m_heldElsewhere = false;
     bool m_readOnly = false;
     QString m_backupFailure;
     QString m_changeLogFailure;
