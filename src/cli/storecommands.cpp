@@ -3,6 +3,7 @@
 #include "changelog.h"
 #include "cliresult.h"
 #include "commanderror.h"
+#include "commandstreams.h"
 #include "configexport.h"
 #include "configimport.h"
 #include "configstore.h"
@@ -10,6 +11,7 @@
 #include "configurationreport.h"
 #include "datetimetext.h"
 #include "fileargument.h"
+#include "journalformat.h"
 #include "keylistimport.h"
 #include "keysacross.h"
 #include "recoveryjournal.h"
@@ -67,6 +69,13 @@ public:
             throw CommandError(QStringLiteral("Program je prekinut pre cuvanja izmena (%1). Pokrenite ga u "
                                               "ovom folderu da ih vrati ili odbaci, pa ponovite komandu.")
                                    .arg(RecoveryJournal(m_store).filePath()));
+        // A look leaves the journal alone: it may be a running window's.
+        const QString journal = RecoveryJournal(m_store).filePath();
+        if (!changes && QFileInfo(journal).size() > journal::kHeaderSize)
+            writeMessage(context.streams.err,
+                         QStringLiteral("napomena: %1 ima nesacuvane izmene programa koji radi sa ovim podacima ili je "
+                                        "prekinut; rezultati su prema podacima kako su poslednji put sacuvani.")
+                             .arg(QDir::toNativeSeparators(journal)));
     }
 
     ConfigStore &store() { return m_store; }

@@ -128,7 +128,13 @@ TEST_F(StoreCommands, ChangesAreRefusedOverAKilledRunsUnsavedChanges)
     }
     EXPECT_EQ(storeBytes(), before);
     EXPECT_TRUE(QFile::exists(path("data/.unsaved-changes")));
-    EXPECT_EQ(run({{"list"}}).exitCode, 0);
+    const Answer look = run({{"list"}});
+    EXPECT_EQ(look.exitCode, 0);
+    EXPECT_EQ(look.err, QStringLiteral("pelu-admin: napomena: %1 ima nesacuvane izmene programa koji radi sa ovim "
+                                       "podacima ili je prekinut; rezultati su prema podacima kako su poslednji put "
+                                       "sacuvani.\n")
+                            .arg(path("data/.unsaved-changes")))
+        << "the results are as last saved";
 }
 
 } // namespace
