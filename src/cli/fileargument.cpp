@@ -60,7 +60,7 @@ void FileArgument::sendWritten(QIODevice &out) const
     CliResult::send(out, written.readAll());
 }
 
-void WriteNamedFile(const QString &path, const QByteArray &bytes, QIODevice &out)
+void WriteNamedFile(const QString &path, const QByteArray &bytes, QIODevice &out, TemporaryList *temporaries)
 {
     if (path == kStream) {
         CliResult::send(out, bytes);
@@ -69,7 +69,7 @@ void WriteNamedFile(const QString &path, const QByteArray &bytes, QIODevice &out
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         throw CommandError(QStringLiteral("Nije obicna datoteka: %1").arg(path));
-    if (const QString failure = writeFileAtomically(path, bytes); !failure.isEmpty())
+    if (const QString failure = writeFileAtomically(path, bytes, temporaries); !failure.isEmpty())
         throw CommandError(QStringLiteral("Datoteka nije upisana: %1\r%2").arg(path, failure));
 }
 

@@ -7,6 +7,8 @@
 
 namespace pelu {
 
+class TemporaryList;
+
 // A file that a command names, where "-" stands for standard input or output: the command then
 // reads a temporary copy of standard input, or writes a temporary file that goes to standard output
 // once the command is done with it. Throws CommandError when that cannot be done.
@@ -32,7 +34,8 @@ private:
 };
 
 // Writes bytes as the file a command names (atomically; not over a folder or another special file),
-// or on out for "-". Throws CommandError when that fails.
-void WriteNamedFile(const QString &path, const QByteArray &bytes, QIODevice &out);
+// its temporary in the list while it exists when one is given, or on out for "-". Throws
+// CommandError when that fails.
+void WriteNamedFile(const QString &path, const QByteArray &bytes, QIODevice &out, TemporaryList *temporaries = nullptr);
 
 } // namespace pelu

@@ -292,7 +292,8 @@ void exportCsv(const CommandContext &context)
 {
     StoreSession session(context, false);
     session.select(context.request.command[1]);
-    WriteNamedFile(context.request.command[2], CurrentKeyListCsv(session.store()), context.streams.out);
+    WriteNamedFile(context.request.command[2], CurrentKeyListCsv(session.store()), context.streams.out,
+                   session.store().outsideWrites());
 }
 
 void importCsv(const CommandContext &context, CliResult &result)
@@ -331,7 +332,7 @@ void report(const CommandContext &context)
     const std::optional<QByteArray> pdf = reportPdf(ConfigurationReport(source), name);
     if (!pdf)
         throw CommandError(QStringLiteral("Izvestaj nije napravljen: %1").arg(path));
-    WriteNamedFile(path, *pdf, context.streams.out);
+    WriteNamedFile(path, *pdf, context.streams.out, session.store().outsideWrites());
 }
 
 } // namespace pelu

@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "clirun.h"
 #include "configstore.h"
 #include "recoveryjournal.h"
@@ -101,6 +102,29 @@ TEST_F(StoreCommands, AKeyListGoesThroughCsvIntoAnotherDoorAndAReportIsDrawn)
     QFile pdf(path("garaza.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+// An export or a report cut short by a kill leaves its temporary listed, as the window's do, so the
+// next start removes it.
+TEST_F(StoreCommands, AnExportOrAReportCutShortLeavesItsTemporaryForTheNextStartToRemove)
+{
+    for (const QStringList &command :
+         {QStringList{"export-csv", "Ulaz", path("ulaz.csv")}, QStringList{"report", "Ulaz", path("ulaz.pdf")}}) {
+        SCOPED_TRACE(command.front().toStdString());
+        const WriteShortening previous = setWriteShortening({.endBefore = WriteStep::Rename});
+        EXPECT_EQ(run({command}).exitCode, 1);
+        setWriteShortening(previous);
+        const QStringList left = QDir(m_folder.path()).entryList({QFileInfo(command[2]).fileName() + ".saving-*"});
+        ASSERT_EQ(left.size(), 1);
+        QFile list(path("data/.unfinished-writes"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(list.readAll().contains(QFile::encodeName(left.front())));
+        {
+            ConfigStore next;
+            next.LoadStore(ConfigStore::Access::Write, m_folder.path());
+        }
+        EXPECT_TRUE(QDir(m_folder.path()).entryList({QFileInfo(command[2]).fileName() + ".saving-*"}).isEmpty());
+    }
 }
 
 // A run killed before its save left its changes in the journal: a command that changes the store

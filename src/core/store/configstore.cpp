@@ -196,6 +196,11 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
     if (m_readOnly) {
         if (!QFileInfo::exists(storeFilePath()))
             throw CommandError(QStringLiteral("U ovom folderu nema baze: %1").arg(storeFilePath()));
+        // A look may still write a file elsewhere (an export, a report): its temporary is listed as
+        // the window lists its own, so the next start removes what a kill left. The window's start
+        // removes them; a look removes nothing.
+        if (QFileInfo(dataFolder).isWritable())
+            m_outsideWrites.emplace(dataFolder + QStringLiteral("/.unfinished-writes"));
     } else {
         if (!QFileInfo(dataFolder).isDir() && !makeFolder(dataFolder, FolderAccess::OwnerOnly).isEmpty())
             throw CommandError(QStringLiteral("Cannot create DATA directory!"));

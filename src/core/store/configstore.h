@@ -40,7 +40,8 @@ public:
     // start; anything but a readable regular file is refused) and splits the store into the working
     // tables. Throws CommandError with the text to show; a store that failed to load is never saved.
     // ReadOnly (a look from the command line while the window may hold the store) takes no lock,
-    // creates and removes nothing, refuses a folder without a store file, and can never be saved.
+    // creates and removes nothing of the store (it lists only the temporaries of its own exports),
+    // refuses a folder without a store file, and can never be saved.
     enum class Access { Write, ReadOnly };
     void LoadStore(Access access = Access::Write);
     // The same with another folder than the current one as the working folder.
