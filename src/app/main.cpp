@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "devicelink.h"
 #include "devicemessageboxes.h"
+#include "devicesteprunner.h"
 #include "dialogs.h"
 #include "driverselection.h"
 #include "instanceguard.h"
@@ -127,6 +128,8 @@ int main(int argc, char **argv)
     if (!commandLine.configurationFile.isEmpty())
         QTimer::singleShot(0, &mainForm, [&] { mainForm.importConfigurationFile(commandLine.configurationFile); });
     int exitCode = QApplication::exec();
+    // A transfer past its point of no return is written to its end before the store is saved.
+    pelu::FinishDeviceWork();
     // Asked to end, the program ends also when the save fails: nobody may be there to answer a box,
     // and a shutdown would kill it a moment later; the journal keeps the changes for the next start.
     if (pelu::TerminationSignals::endRequested()) {

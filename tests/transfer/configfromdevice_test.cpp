@@ -234,6 +234,31 @@ TEST_F(ReadWindowTest, StoppingWhileReadingClosesTheWindow)
     m_dialogs->expectNoMessages();
 }
 
+// The window takes clicks while it reads: "Procitaj" once more starts no second read beside it.
+TEST_F(ReadWindowTest, ASecondReadWhileReadingStartsNothing)
+{
+    startWith({});
+    putSlot(state, 0, validKey(1), 1, "Ana");
+    qsizetype oneRead = 0;
+    for (const bool clickAgain : {false, true}) {
+        SCOPED_TRACE(clickAgain);
+        auto *window = static_cast<TfrmConfigFromDevice *>(openReadWindow());
+        if (clickAgain)
+            QTimer::singleShot(0, window, [window] { window->bbtnReadClick(); });
+        m_device.takeFrames();
+        click(window, "bbtnRead");
+        const qsizetype frames = m_device.takeFrames().size();
+        if (!clickAgain)
+            oneRead = frames;
+        EXPECT_EQ(frames, oneRead);
+        EXPECT_TRUE(showsView(window, "TreeViewInDevice"));
+        EXPECT_EQ(gridColumn(window, 2), QStringList{"Ana"});
+        EXPECT_EQ(m_dialogs->takeBeeps(), 1);
+        click(window, "bbtnAbort2");
+    }
+    EXPECT_GT(oneRead, 300);
+}
+
 TEST_F(ReadWindowTest, TheSaveViewGoesBackAndRefusesNamesGivenBefore)
 {
     startWith({{"Ulaz"}});

@@ -38,7 +38,7 @@ protected:
     {
         // The operation shows each change of the gauges and then handles what is pending: a cancel asked
         // for there stops the read.
-        DeviceOperation operation({.handlePending =
+        DeviceOperation operation({.stopPoint =
                                        [&] {
                                            if (!shown.isEmpty() && !goOn(shown.last()))
                                                operation.requestCancel();

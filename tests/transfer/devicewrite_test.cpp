@@ -61,7 +61,7 @@ protected:
     {
         gauges = {};
         shown.clear();
-        DeviceOperation operation({.handlePending =
+        DeviceOperation operation({.stopPoint =
                                        [&] {
                                            ++mayStartCalls;
                                            if (cancelled)

@@ -410,7 +410,7 @@ TEST_F(SafeWriteTest, EveryAttemptLeavesAHistoryLine)
 TEST(DeviceOperationTest, ACancelHoldsUntilThePointOfNoReturn)
 {
     QList<TransferEnd> finished;
-    DeviceOperation operation({.handlePending = {},
+    DeviceOperation operation({.stopPoint = {},
                                .stepStarted = {},
                                .readGaugesChanged = {},
                                .writeGaugesChanged = {},

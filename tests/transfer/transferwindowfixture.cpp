@@ -1,5 +1,6 @@
 #include "transferwindowfixture.h"
 
+#include "devicework.h"
 #include "transfergauge.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ void TransferWindowTest::click(QWidget *window, const QString &button)
 {
     auto *found = window->findChild<QPushButton *>(button);
     ASSERT_NE(found, nullptr) << button.toStdString();
-    found->click();
+    EXPECT_TRUE(clickThroughDeviceWork(window, found)) << button.toStdString() << " still runs";
 }
 
 int TransferWindowTest::gauge(QWidget *window, const QString &name)

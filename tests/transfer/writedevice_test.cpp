@@ -161,6 +161,39 @@ TEST_F(WriteWindowTest, OdustaniRightAfterUpisiWritesNothing)
     expectAttemptEnded(window);
 }
 
+// Past the point of no return the window takes clicks while it writes: a close waits for the
+// write's end, and a second "Upisi" or "Potvrdi upis" starts nothing; the write and its read-back
+// go through once.
+TEST_F(WriteWindowTest, AClosePastThePointOfNoReturnWaitsForTheEnd)
+{
+    startWith({{"Ulaz", 1, 5, 5}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    QPointer<QWidget> window = openWriteWindow({.settings = true, .keys = true});
+    auto *write = static_cast<TfrmWriteDevice *>(window.data());
+    click(window, "btnWriteData");
+    m_device.takeFrames();
+    bool closedWhileWriting = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window, [&] {
+        if (closedWhileWriting || gauge(window, "ggeKljucevi") == 0)
+            return;
+        closedWhileWriting = true;
+        EXPECT_FALSE(window->close());
+        write->btnConfirmWriteClick();
+        write->btnWriteDataClick();
+    });
+    poll.start(0);
+    click(window, "btnConfirmWrite");
+    poll.stop();
+    EXPECT_TRUE(closedWhileWriting);
+    ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(tableFramesSent(), 640);
+    EXPECT_EQ(window->findChild<QLabel *>("lblResult")->text(), WriteVerifiedText());
+    EXPECT_EQ(slotRecord(state, 0), (DeviceKeyRecord{validKey(1), 1, "Ana"}));
+    EXPECT_EQ(m_dialogs->takeBeeps(), 2);
+    click(window, "btnClose");
+    expectAttemptEnded(window);
+}
+
 TEST_F(WriteWindowTest, OdustaniBeforeUpisiClosesTheWindow)
 {
     startWith({{"Ulaz"}});

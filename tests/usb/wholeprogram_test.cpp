@@ -1,5 +1,6 @@
 #include "devicelink.h"
 #include "devicemessageboxes.h"
+#include "devicework.h"
 #include "driverselection.h"
 #include "libusbdriver.h"
 #include "mainform.h"
@@ -44,7 +45,7 @@ void Click(QWidget *window, const char *button)
     auto *found = window->findChild<QPushButton *>(QLatin1String(button));
     ASSERT_NE(found, nullptr) << button;
     ASSERT_TRUE(found->isEnabled()) << button;
-    found->click();
+    EXPECT_TRUE(clickThroughDeviceWork(window, found)) << button << " still runs";
 }
 
 QStringList TreeTexts(QWidget *window)

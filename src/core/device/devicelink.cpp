@@ -119,10 +119,17 @@ void DeviceLink::setPause(std::function<void(int)> pause)
 
 void DeviceLink::pause(int milliseconds) const
 {
-    if (m_pause)
-        m_pause(milliseconds);
-    else
-        QThread::msleep(static_cast<unsigned long>(std::max(milliseconds, 0)));
+    QThread::msleep(static_cast<unsigned long>(waitFor(milliseconds)));
+}
+
+int DeviceLink::waitFor(int milliseconds) const
+{
+    if (milliseconds <= 0)
+        return 0;
+    if (!m_pause)
+        return milliseconds;
+    m_pause(milliseconds);
+    return 0;
 }
 
 } // namespace pelu

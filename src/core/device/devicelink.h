@@ -59,6 +59,9 @@ public:
     // tests and benchmarks put in their own so that they do not wait.
     void setPause(std::function<void(int milliseconds)> pause);
     void pause(int milliseconds) const;
+    // For a caller that waits in its own way (a timer): how long to wait for a pause; a pause put in
+    // by a test or benchmark takes it and leaves nothing to wait. No pause is nothing to wait.
+    [[nodiscard]] int waitFor(int milliseconds) const;
 
 private:
     void closePipe(UsbDriver::Handle &pipe);

@@ -48,8 +48,8 @@ void DeviceOperation::enterStep(OperationStep step)
 
 bool DeviceOperation::mayGoOn()
 {
-    if (m_observer.handlePending)
-        m_observer.handlePending();
+    if (m_observer.stopPoint)
+        m_observer.stopPoint();
     // A request to end the program stops the operation as its cancel would.
     if (TerminationSignals::endRequested())
         requestCancel();

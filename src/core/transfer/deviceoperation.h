@@ -13,15 +13,15 @@ enum class OperationStep { Checks, Snapshot, Preview, Read, Write, Verify, Maste
 
 // One running device operation (a read, a write with its snapshot and verify, a restore, the master
 // keys): the step it is at, the gauges of that step, a cancel that holds until its point of no return,
-// and how it ended. The routines of core/transfer drive it; a window or the command line follows it
-// through its observer and asks it to stop. It runs on the caller's thread: handlePending is where a
-// window handles its events (a click on "Odustani") between the steps.
+// and how it ended. The routines of core/transfer drive it as steps (see DeviceSteps); a window or the
+// command line follows it through its observer and asks it to stop between two steps.
 class DeviceOperation
 {
 public:
     struct Observer
     {
-        std::function<void()> handlePending;
+        // A point where the operation may stop was reached; a stop asked for now is taken there.
+        std::function<void()> stopPoint;
         std::function<void(OperationStep)> stepStarted;
         std::function<void(const ReadGauges &)> readGaugesChanged;
         std::function<void(const WriteGauges &)> writeGaugesChanged;
@@ -53,8 +53,8 @@ public:
 
     // Used by the routines that drive the operation.
     void enterStep(OperationStep step);
-    // Handles what is pending and says whether the operation goes on: false once a stop was asked for
-    // before the point of no return.
+    // A point where the operation may stop: whether it goes on, false once a stop was asked for before
+    // the point of no return.
     [[nodiscard]] bool mayGoOn();
     // The point of no return: the next frame changes the device.
     void commit();

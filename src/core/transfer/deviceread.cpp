@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
 namespace pelu {
 
@@ -28,50 +29,44 @@ void appendBlock(int block, const DeviceKeyBlock &records, Table &keys, DeviceRe
     keys.insertRows(std::move(cells));
 }
 
-TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
+DeviceSteps readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
                     DeviceOperation &operation)
 {
-    // A gauge moved: the operation shows it and may stop the read; the first steps then pause.
-    auto show = [&](int &gauge, int value) {
-        gauge = value;
-        operation.show(gauges);
-        return operation.mayGoOn();
-    };
-    auto showAndPause = [&](int &gauge, int value) {
-        if (!show(gauge, value))
-            return false;
-        link.pause(kStepPauseMs);
-        return true;
-    };
-
     if (!link.OpenPipes(0))
-        return TransferEnd::Failed;
-    if (!ReadModel(link, reading.model))
-        return TransferEnd::Failed;
-    if (reading.model != kOwnDeviceModel) {
-        link.tell(DeviceMessage::Kind::Error,
-                  QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne moze "
-                                 "se primenjivati na drugim uredjajima !!!"));
-        return TransferEnd::Failed;
+        co_return TransferEnd::Failed;
+    // The first steps: what each reads, and the gauge it moves once it has.
+    const struct
+    {
+        std::function<bool()> read;
+        int &gauge;
+        int value;
+    } firstSteps[] = {
+        {[&] {
+             if (!ReadModel(link, reading.model))
+                 return false;
+             if (reading.model == kOwnDeviceModel)
+                 return true;
+             link.tell(DeviceMessage::Kind::Error,
+                       QStringLiteral("Ovaj program iskljucivo radi administraciju uredjaja PELU-20USB\r   i ne "
+                                      "moze se primenjivati na drugim uredjajima !!!"));
+             return false;
+         },
+         gauges.Podaci, 50},
+        {[&] { return ReadMaxKeys(link, reading.maxKeys); }, gauges.Podaci, 75},
+        {[&] { return ReadVersion(link, reading.version); }, gauges.Podaci, 100},
+        {[&] { return ReadIdentification(link, reading.identification); }, gauges.Location, 100},
+        {[&] { return ReadSettings(link, reading.mode, reading.onTime, reading.minOffTime); }, gauges.Conf, 100},
+    };
+    // After each gauge moved the operation shows it and may stop; the first steps pause there.
+    for (const auto &step : firstSteps) {
+        if (!step.read())
+            co_return TransferEnd::Failed;
+        step.gauge = step.value;
+        operation.show(gauges);
+        co_yield kStepPauseMs;
+        if (!operation.mayGoOn())
+            co_return TransferEnd::Cancelled;
     }
-    if (!showAndPause(gauges.Podaci, 50))
-        return TransferEnd::Cancelled;
-    if (!ReadMaxKeys(link, reading.maxKeys))
-        return TransferEnd::Failed;
-    if (!showAndPause(gauges.Podaci, 75))
-        return TransferEnd::Cancelled;
-    if (!ReadVersion(link, reading.version))
-        return TransferEnd::Failed;
-    if (!showAndPause(gauges.Podaci, 100))
-        return TransferEnd::Cancelled;
-    if (!ReadIdentification(link, reading.identification))
-        return TransferEnd::Failed;
-    if (!showAndPause(gauges.Location, 100))
-        return TransferEnd::Cancelled;
-    if (!ReadSettings(link, reading.mode, reading.onTime, reading.minOffTime))
-        return TransferEnd::Failed;
-    if (!showAndPause(gauges.Conf, 100))
-        return TransferEnd::Cancelled;
 
     keys.emptyDataSet();
     reading.invalidKeySlots.clear();
@@ -82,20 +77,23 @@ TransferEnd readAll(DeviceLink &link, DeviceReading &reading, Table &keys, ReadG
     for (int block = 0; block < kKeyTableBlocks; ++block) {
         KeySlotBytesBlock tableSlots;
         if (!ReadKeyBlockBytes(link, static_cast<std::uint16_t>(block), tableSlots))
-            return TransferEnd::Failed;
+            co_return TransferEnd::Failed;
         for (int pair = 0; pair < kSlotsPerBlock / 2; ++pair) {
             if (!ReadOwnerEntries(link, static_cast<std::uint16_t>(block * 4 + pair), tableSlots))
-                return TransferEnd::Failed;
+                co_return TransferEnd::Failed;
         }
         DeviceKeyBlock records;
         std::transform(tableSlots.begin(), tableSlots.end(), records.begin(), KeyRecordOf);
         appendBlock(block, records, keys, reading);
         reading.keySlots.insert(reading.keySlots.end(), records.begin(), records.end());
         reading.slotBytes.insert(reading.slotBytes.end(), tableSlots.begin(), tableSlots.end());
-        if (!show(gauges.Tabela, block * 100 / (kKeyTableBlocks - 1)))
-            return TransferEnd::Cancelled;
+        gauges.Tabela = block * 100 / (kKeyTableBlocks - 1);
+        operation.show(gauges);
+        co_yield 0;
+        if (!operation.mayGoOn())
+            co_return TransferEnd::Cancelled;
     }
-    return TransferEnd::Completed;
+    co_return TransferEnd::Completed;
 }
 
 } // namespace
@@ -138,13 +136,21 @@ QString InvalidKeysWarning(const std::vector<int> &invalidSlots)
                           "ih snimiti.");
 }
 
+DeviceSteps ReadDeviceSteps(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
+                            DeviceOperation &operation)
+{
+    const PipesClosedAtEnd closing(link);
+    DeviceSteps all = readAll(link, reading, keys, gauges, operation);
+    while (all.next())
+        co_yield all.pauseMs();
+    keys.first();
+    co_return all.end();
+}
+
 TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
                                     DeviceOperation &operation)
 {
-    const PipesClosedAtEnd closing(link);
-    const TransferEnd end = readAll(link, reading, keys, gauges, operation);
-    keys.first();
-    return end;
+    return RunToEnd(link, ReadDeviceSteps(link, reading, keys, gauges, operation));
 }
 
 } // namespace pelu

@@ -3,6 +3,7 @@
 #include "devicekeyrecord.h"
 #include "devicelink.h"
 #include "deviceoperation.h"
+#include "devicesteps.h"
 #include "devicesummary.h"
 #include "keyslotbytes.h"
 #include "table.h"
@@ -37,13 +38,17 @@ QList<FieldDef> KeysInDeviceFields();
 
 // Reads model, capacity, version, identification, settings and the whole key table, with the link's
 // pauses between the first steps, as a step of the operation: after every change of the gauges the
-// operation shows them, handles what is pending and may stop the read. Values are written into reading as they come;
-// keys (open, with KeysInDeviceFields) is emptied before the key table and gets one row per slot that holds a key,
-// block by block. Every device step shows its own messages; a model other than the administered one
-// gives its own. The pipes are closed and keys is on its first row when it returns, however it ends;
-// the gauges stay where they got to.
+// operation shows them, and the read stops for a moment and may be stopped. Values are written into reading as they
+// come; keys (open, with KeysInDeviceFields) is emptied before the key table and gets one row per slot that holds a
+// key, block by block. Every device step shows its own messages; a model other than the administered one gives its own.
+// The pipes are closed and keys is on its first row when it returns, however it ends; the gauges stay where they got
+// to.
 [[nodiscard]] TransferEnd ReadDeviceConfiguration(DeviceLink &link, DeviceReading &reading, Table &keys,
                                                   ReadGauges &gauges, DeviceOperation &operation);
+// The same read as steps for a caller that waits between them in its own way; every argument must
+// outlive the steps.
+DeviceSteps ReadDeviceSteps(DeviceLink &link, DeviceReading &reading, Table &keys, ReadGauges &gauges,
+                            DeviceOperation &operation);
 
 // The summary tree of a read: the device's lines and identification, then its settings in the
 // read window's variant.

@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "keytableframes.h"
 
+#include <utility>
+
 namespace pelu {
 
 namespace {
@@ -21,19 +23,21 @@ void showInvalidKey(const DeviceLink &link, const KeyTableImage &keys, int row)
                   QStringLiteral(")\r\rNista nije upisano u memoriju uredjaja!"));
 }
 
-[[nodiscard]] bool writeSettings(DeviceLink &link, const ConfigurationToWrite &configuration, WriteGauges &gauges,
-                                 DeviceOperation &operation, int &framesSent)
+// The settings frame, then the gauge in three steps with the link's pauses between them.
+DeviceSteps writeSettings(DeviceLink &link, const ConfigurationToWrite &configuration, WriteGauges &gauges,
+                          DeviceOperation &operation, int &framesSent)
 {
     if (!WriteSettings(link, *configuration.Mode, *configuration.OnTime, *configuration.MinOffTime))
-        return false;
+        co_return TransferEnd::Failed;
     ++framesSent;
-    for (const auto &[value, pauseMs] : {std::pair{33, 100}, std::pair{66, 100}, std::pair{100, 200}}) {
+    static constexpr std::pair<int, int> kGaugeSteps[] = {{33, 100}, {66, 100}, {100, 200}};
+    for (const auto &[value, pauseMs] : kGaugeSteps) {
         gauges.Config = value;
         operation.show(gauges);
-        link.pause(pauseMs);
+        co_yield pauseMs;
     }
     link.beep();
-    return true;
+    co_return TransferEnd::Completed;
 }
 
 void showTableWriteFailed(const DeviceLink &link)
@@ -43,28 +47,29 @@ void showTableWriteFailed(const DeviceLink &link)
         QStringLiteral("Greska pri upisu tabele kljuceva!!!\rTabela je samo delimicno upisana u memoriju uredjaja!"));
 }
 
-[[nodiscard]] bool writeKeyTable(DeviceLink &link, const KeyTableImage &keys, WriteGauges &gauges,
-                                 DeviceOperation &operation, int &framesSent)
+DeviceSteps writeKeyTable(DeviceLink &link, const KeyTableImage &keys, WriteGauges &gauges, DeviceOperation &operation,
+                          int &framesSent)
 {
     for (int block = 0; block < kKeyTableBlocks; ++block) {
         // Every key was checked before the write began, so a block always has its frames.
         const auto frames = keys.blockFrames(block);
         if (!frames) {
             showTableWriteFailed(link);
-            return false;
+            co_return TransferEnd::Failed;
         }
         for (const Frame &frame : *frames) {
             if (!SendKeyTableFrame(link, frame)) {
                 showTableWriteFailed(link);
-                return false;
+                co_return TransferEnd::Failed;
             }
             ++framesSent;
         }
         gauges.Kljucevi = block * 100 / (kKeyTableBlocks - 1);
         operation.show(gauges);
+        co_yield 0;
     }
     link.beep();
-    return true;
+    co_return TransferEnd::Completed;
 }
 
 // The model the device is checked against; "Interna greska E070!" when there is none.
@@ -100,8 +105,8 @@ bool OpenToModel(DeviceLink &link, const QString &model)
     return link.OpenPipes(0) && CheckModel(link, model);
 }
 
-TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts,
-                                     WriteGauges &gauges, DeviceOperation &operation, int *framesSent)
+DeviceSteps WriteDeviceSteps(DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts,
+                             WriteGauges &gauges, DeviceOperation &operation, int *framesSent)
 {
     const PipesClosedAtEnd closing(link);
     int sent = 0;
@@ -112,17 +117,34 @@ TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrit
     };
     operation.enterStep(OperationStep::Write);
     if (!hasModel(link, configuration) || !OpenToModel(link, *configuration.DeviceModel))
-        return ended(TransferEnd::Failed);
+        co_return ended(TransferEnd::Failed);
+    co_yield 0;
     if (!operation.mayGoOn())
-        return ended(TransferEnd::Cancelled);
+        co_return ended(TransferEnd::Cancelled);
     if (!ConfigurationWritable(link, configuration, parts))
-        return ended(TransferEnd::Failed);
+        co_return ended(TransferEnd::Failed);
     operation.commit();
-    if (parts.settings && !writeSettings(link, configuration, gauges, operation, sent))
-        return ended(TransferEnd::Failed);
-    if (parts.keys && !writeKeyTable(link, configuration.keys, gauges, operation, sent))
-        return ended(TransferEnd::Failed);
-    return ended(TransferEnd::Completed);
+    if (parts.settings) {
+        DeviceSteps settings = writeSettings(link, configuration, gauges, operation, sent);
+        while (settings.next())
+            co_yield settings.pauseMs();
+        if (settings.end() != TransferEnd::Completed)
+            co_return ended(TransferEnd::Failed);
+    }
+    if (parts.keys) {
+        DeviceSteps table = writeKeyTable(link, configuration.keys, gauges, operation, sent);
+        while (table.next())
+            co_yield table.pauseMs();
+        if (table.end() != TransferEnd::Completed)
+            co_return ended(TransferEnd::Failed);
+    }
+    co_return ended(TransferEnd::Completed);
+}
+
+TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts,
+                                     WriteGauges &gauges, DeviceOperation &operation, int *framesSent)
+{
+    return RunToEnd(link, WriteDeviceSteps(link, configuration, parts, gauges, operation, framesSent));
 }
 
 } // namespace pelu

@@ -2,6 +2,7 @@
 
 #include "devicelink.h"
 #include "deviceoperation.h"
+#include "devicesteps.h"
 #include "keytableimage.h"
 #include "transferend.h"
 
@@ -40,7 +41,7 @@ struct ConfigurationToWrite
 [[nodiscard]] bool OpenToModel(DeviceLink &link, const QString &model);
 
 // Writes the chosen parts into the device as a step of the operation: checks what is to be written
-// (before anything is sent) and the device's model, lets the operation stop (handling what is pending), then passes its
+// (before anything is sent) and the device's model, lets the operation stop, then passes its
 // point of no return and writes the settings (with the link's pauses between the gauge steps) and the whole key table,
 // 640 frames. Nothing is written when a check fails. Shows every message of the write; the pipes are closed when it
 // returns, however it ends. framesSent, when given, gets the number of frames of the write that went through (the
@@ -48,5 +49,9 @@ struct ConfigurationToWrite
 [[nodiscard]] TransferEnd WriteDeviceConfiguration(DeviceLink &link, const ConfigurationToWrite &configuration,
                                                    WriteParts parts, WriteGauges &gauges, DeviceOperation &operation,
                                                    int *framesSent = nullptr);
+// The same write as steps for a caller that waits between them in its own way; every argument must
+// outlive the steps.
+DeviceSteps WriteDeviceSteps(DeviceLink &link, const ConfigurationToWrite &configuration, WriteParts parts,
+                             WriteGauges &gauges, DeviceOperation &operation, int *framesSent = nullptr);
 
 } // namespace pelu

@@ -42,29 +42,37 @@ QString SafeWrite::snapshotFileName() const
 
 TransferEnd SafeWrite::prepare()
 {
+    return RunToEnd(m_link, prepareSteps());
+}
+
+DeviceSteps SafeWrite::prepareSteps()
+{
     if (!m_operation.begin())
-        return TransferEnd::Failed;
+        co_return TransferEnd::Failed;
     m_startedAt = m_clock();
     m_operation.enterStep(OperationStep::Checks);
     const ConfigurationToWrite &configuration = m_job.configuration;
     if (!ConfigurationWritable(m_link, configuration, m_job.parts))
-        return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+        co_return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     {
         const PipesClosedAtEnd closing(m_link);
         if (!OpenToModel(m_link, *configuration.DeviceModel))
-            return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+            co_return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     }
+    co_yield 0;
     if (!m_operation.mayGoOn())
-        return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+        co_return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
 
     m_operation.enterStep(OperationStep::Snapshot);
-    const TransferEnd read = ReadDeviceConfiguration(m_link, m_snapshot, m_keysRead, m_snapshotGauges, m_operation);
-    if (read == TransferEnd::Cancelled)
-        return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
-    if (read == TransferEnd::Failed) {
+    DeviceSteps reading = ReadDeviceSteps(m_link, m_snapshot, m_keysRead, m_snapshotGauges, m_operation);
+    while (reading.next())
+        co_yield reading.pauseMs();
+    if (reading.end() == TransferEnd::Cancelled)
+        co_return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+    if (reading.end() == TransferEnd::Failed) {
         m_link.tell(DeviceMessage::Kind::Plain,
                     QStringLiteral("Stanje uredjaja pre upisa nije procitano.") + kNothingWritten);
-        return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+        co_return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     }
     try {
         if (!m_job.compareOnly)
@@ -72,7 +80,7 @@ TransferEnd SafeWrite::prepare()
     } catch (const CommandError &error) {
         m_link.tell(DeviceMessage::Kind::Plain, QStringLiteral("Snimak stanja uredjaja pre upisa nije sacuvan:\r") +
                                                     error.message() + kNothingWritten);
-        return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+        co_return end(TransferEnd::Failed, {WriteResult::FailedBefore});
     }
     m_operation.enterStep(OperationStep::Preview);
     m_preview = PreviewOfWrite(m_snapshot, configuration, m_job.parts);
@@ -80,37 +88,47 @@ TransferEnd SafeWrite::prepare()
                                        ReadWriteHistory(WriteHistoryPath(m_job.devicesFolder)).entries);
     if (m_identityDoubt)
         m_preview.identityLine = m_identityDoubt->previewLine;
-    return TransferEnd::Completed;
+    co_return TransferEnd::Completed;
 }
 
 TransferEnd SafeWrite::confirm()
 {
+    return RunToEnd(m_link, confirmSteps());
+}
+
+DeviceSteps SafeWrite::confirmSteps()
+{
     int framesSent = 0;
-    const TransferEnd written =
-        WriteDeviceConfiguration(m_link, m_job.configuration, m_job.parts, m_writeGauges, m_operation, &framesSent);
-    if (written == TransferEnd::Cancelled)
-        return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
-    if (written == TransferEnd::Failed) {
+    DeviceSteps writing =
+        WriteDeviceSteps(m_link, m_job.configuration, m_job.parts, m_writeGauges, m_operation, &framesSent);
+    while (writing.next())
+        co_yield writing.pauseMs();
+    if (writing.end() == TransferEnd::Cancelled)
+        co_return end(TransferEnd::Cancelled, {WriteResult::Cancelled});
+    if (writing.end() == TransferEnd::Failed) {
         if (!m_operation.committed())
-            return end(TransferEnd::Failed, {WriteResult::FailedBefore});
-        return end(TransferEnd::Failed, {WriteResult::FailedAtFrame, framesSent + 1});
+            co_return end(TransferEnd::Failed, {WriteResult::FailedBefore});
+        co_return end(TransferEnd::Failed, {WriteResult::FailedAtFrame, framesSent + 1});
     }
 
     m_operation.enterStep(OperationStep::Verify);
     DeviceReading readBack;
-    if (ReadDeviceConfiguration(m_link, readBack, m_keysRead, m_verifyGauges, m_operation) != TransferEnd::Completed) {
+    DeviceSteps verifying = ReadDeviceSteps(m_link, readBack, m_keysRead, m_verifyGauges, m_operation);
+    while (verifying.next())
+        co_yield verifying.pauseMs();
+    if (verifying.end() != TransferEnd::Completed) {
         m_link.tell(DeviceMessage::Kind::Plain,
                     QStringLiteral("Provera upisa nije izvrsena: uredjaj nije procitan posle upisa.\r\rStanje "
                                    "uredjaja pre upisa sacuvano je u snimku:\r") +
                         snapshotFileName());
-        return end(TransferEnd::Failed, {WriteResult::Unverified});
+        co_return end(TransferEnd::Failed, {WriteResult::Unverified});
     }
     m_check = CheckWrittenConfiguration(readBack, m_job.configuration, m_job.parts);
     if (!m_check.equal()) {
         m_link.tell(DeviceMessage::Kind::Plain, WriteCheckFailedMessage(m_check, snapshotFileName()));
-        return end(TransferEnd::Failed, {WriteResult::Differs});
+        co_return end(TransferEnd::Failed, {WriteResult::Differs});
     }
-    return end(TransferEnd::Completed, {WriteResult::Verified});
+    co_return end(TransferEnd::Completed, {WriteResult::Verified});
 }
 
 QString SafeWrite::wayBackText() const

@@ -45,6 +45,9 @@ public:
     // The write, the read-back and the comparison; ends the operation: Completed only when the device
     // holds what was sent.
     TransferEnd confirm();
+    // The same two halves as steps for a caller that waits between them in its own way.
+    DeviceSteps prepareSteps();
+    DeviceSteps confirmSteps();
     void cancel();
     // Ends a compareOnly attempt after its preview: nothing is written, the history line says
     // "uporedjeno".

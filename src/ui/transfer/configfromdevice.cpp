@@ -16,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,12 +55,13 @@ QFrame *newPanel(const QString &objectName)
 
 TfrmConfigFromDevice::TfrmConfigFromDevice(MainWindow &mainWindow, QWidget *parent)
     : QWidget(parent), m_main(mainWindow), m_keys(QStringLiteral("cdsConfigInDevice"), KeysInDeviceFields()),
-      m_operation({.handlePending = [] { QCoreApplication::processEvents(); },
+      m_operation({.stopPoint = {},
                    .stepStarted = {},
                    .readGaugesChanged = [this](const ReadGauges &gauges) { showGauges(gauges); },
                    .writeGaugesChanged = {},
                    .committed = {},
-                   .finished = {}})
+                   .finished = {}}),
+      m_steps(mainWindow.deviceLink(), this)
 {
     setObjectName(QStringLiteral("frmConfigFromDevice"));
     setWindowTitle(QStringLiteral("Konfiguracija u uredjaju:"));
@@ -225,7 +225,12 @@ void TfrmConfigFromDevice::bbtnReadClick()
         return;
     m_read->setEnabled(false);
     m_operation.enterStep(OperationStep::Read);
-    const TransferEnd end = ReadDeviceConfiguration(m_main.deviceLink(), m_reading, m_keys, m_gauges, m_operation);
+    static_cast<void>(m_steps.start(ReadDeviceSteps(m_main.deviceLink(), m_reading, m_keys, m_gauges, m_operation),
+                                    [this](TransferEnd end) { readEnded(end); }));
+}
+
+void TfrmConfigFromDevice::readEnded(TransferEnd end)
+{
     m_operation.finish(end);
     m_read->setEnabled(true);
     if (end == TransferEnd::Completed)
@@ -237,7 +242,6 @@ void TfrmConfigFromDevice::bbtnReadClick()
 void TfrmConfigFromDevice::showResult()
 {
     buildTree();
-    QCoreApplication::processEvents();
     dialogs().beep();
     showView(m_resultView);
     m_grid->setFocus();

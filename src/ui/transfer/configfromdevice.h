@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceread.h"
+#include "devicesteprunner.h"
 #include "table.h"
 
 #include <QWidget>
@@ -46,6 +47,7 @@ private:
     QWidget *buildSaveView();
     void showView(QWidget *view);
     void showGauges(const ReadGauges &gauges);
+    void readEnded(TransferEnd end);
     void showResult();
     void buildTree();
 
@@ -73,6 +75,8 @@ private:
     QCheckBox *m_keepInvalidKeys = nullptr;
     QPushButton *m_newOK = nullptr;
     QPushButton *m_newAbort = nullptr;
+    // Last: a read still running ends before what it reads into.
+    DeviceStepRunner m_steps;
 };
 
 } // namespace pelu

@@ -13,7 +13,6 @@
 #include "windowbutton.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -44,7 +43,8 @@ void takeGivenWidth(QLabel *label)
 } // namespace
 
 TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWidget *parent)
-    : QWidget(parent), m_main(mainWindow), m_choice(std::move(choice)), m_operation(observer())
+    : QWidget(parent), m_main(mainWindow), m_choice(std::move(choice)), m_operation(observer()),
+      m_steps(mainWindow.deviceLink(), this)
 {
     setObjectName(QStringLiteral("frmWriteDevice"));
     setWindowTitle(QStringLiteral("Upis podataka u uredjaj:"));
@@ -159,8 +159,6 @@ TfrmWriteDevice::~TfrmWriteDevice() = default;
 DeviceOperation::Observer TfrmWriteDevice::observer()
 {
     DeviceOperation::Observer watch;
-    watch.handlePending = [] { QCoreApplication::processEvents(); };
-    // No events are handled while the device is written; the gauges paint at once.
     watch.readGaugesChanged = [this](const ReadGauges &gauges) {
         TransferGauge *gauge = m_operation.step() == OperationStep::Verify ? m_ggeVerify : m_ggeSnapshot;
         gauge->setValue(ReadPercent(gauges));
@@ -175,11 +173,16 @@ DeviceOperation::Observer TfrmWriteDevice::observer()
 
 void TfrmWriteDevice::btnWriteDataClick()
 {
-    if (m_operation.running())
+    if (m_operation.running() || m_steps.running())
         return;
     m_writeButton->hide();
     m_write = std::make_unique<SafeWrite>(m_main.deviceLink(), m_operation, m_choice.job());
-    if (m_write->prepare() != TransferEnd::Completed) {
+    static_cast<void>(m_steps.start(m_write->prepareSteps(), [this](TransferEnd end) { prepared(end); }));
+}
+
+void TfrmWriteDevice::prepared(TransferEnd end)
+{
+    if (end != TransferEnd::Completed) {
         attemptEnded(false);
         return;
     }
@@ -216,13 +219,17 @@ void TfrmWriteDevice::showPreview()
 
 void TfrmWriteDevice::btnConfirmWriteClick()
 {
-    if (!m_write || !m_operation.cancellable())
+    if (!m_write || !m_operation.cancellable() || m_steps.running())
         return;
     // A device that may not be the one meant is written only when the user says so.
     if (m_write->identityDoubt() && !dialogs().confirmDefaultNo(m_write->identityDoubt()->question))
         return;
     m_confirm->hide();
-    const TransferEnd end = m_write->confirm();
+    static_cast<void>(m_steps.start(m_write->confirmSteps(), [this](TransferEnd end) { confirmed(end); }));
+}
+
+void TfrmWriteDevice::confirmed(TransferEnd end)
+{
     const bool written = m_operation.committed();
     if (written) {
         m_previewTitle->setText(QStringLiteral("Upis je u uredjaju promenio:"));
@@ -277,7 +284,7 @@ void TfrmWriteDevice::attemptEnded(bool showResult)
 
 void TfrmWriteDevice::bbtnCancelClick()
 {
-    if (m_write && m_operation.running() && !m_confirm->isHidden()) {
+    if (m_write && m_operation.running() && !m_steps.running()) {
         // "Odustani" at the preview: nothing is written.
         m_write->cancel();
         attemptEnded(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceoperation.h"
+#include "devicesteprunner.h"
 #include "reportdocument.h"
 #include "safewrite.h"
 
@@ -66,6 +67,8 @@ protected:
 
 private:
     DeviceOperation::Observer observer();
+    void prepared(TransferEnd end);
+    void confirmed(TransferEnd end);
     void showPreview();
     void showComparison();
     void attemptEnded(bool showResult);
@@ -89,6 +92,8 @@ private:
     QPushButton *m_restore = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_close = nullptr;
+    // Last: a write still running ends before what it writes from.
+    DeviceStepRunner m_steps;
 };
 
 } // namespace pelu
