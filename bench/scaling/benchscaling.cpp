@@ -2,8 +2,8 @@
 // window is mapped, the delete of the largest configuration, the register's refresh from every key
 // row and the import of a file of that configuration, each with 1,000, 10,000, 100,000 and 1,000,000
 // keys in one configuration (beside three of 100 keys). Printed: each step's growth exponent from
-// 100,000 to 1,000,000 keys against 1.15, the delete of 1,000,000 keys against one second and the
-// start with them against 1.5 s.
+// 100,000 to 1,000,000 keys against a target of 1.1, the delete of 1,000,000 keys against one second
+// and the start with them against 1.5 s.
 #include "answeringdialogs.h"
 #include "benchreport.h"
 #include "coldstart.h"
@@ -19,13 +19,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
 constexpr int Scales[] = {1000, 10000, 100000, 1000000};
+// The most a step's time may grow with the rows: a little above linear, for the caches.
+constexpr double TargetExponent = 1.1;
 constexpr int SmallConfigurations = 3;
 constexpr int SmallConfigurationKeys = 100;
 const QString Largest = QStringLiteral("Velika");
@@ -233,21 +234,13 @@ const Step Steps[] = {{"load", "BM_Load"},
 
 void printGrowth(const pelu::bench::Timings &timings)
 {
-    const auto at = [&timings](const char *benchmark, int keys) {
-        const auto found = timings.find(std::string(benchmark) + "/" + std::to_string(keys));
-        return found == timings.end() ? 0.0 : found->second;
-    };
     for (const Step &step : Steps) {
-        const double hundredThousand = at(step.benchmark, 100000);
-        const double million = at(step.benchmark, 1000000);
-        if (hundredThousand <= 0 || million <= 0)
-            continue;
-        const double exponent = std::log10(million / hundredThousand);
-        char details[200];
-        std::snprintf(details, sizeof details,
-                      "exponent=%.3f target=1.15 ms_1k=%.4g ms_10k=%.4g ms_100k=%.4g ms_1m=%.4g", exponent,
-                      at(step.benchmark, 1000), at(step.benchmark, 10000), hundredThousand, million);
-        pelu::bench::printFigure(std::string("scaling_") + step.name, exponent / 1.15, details);
+        pelu::bench::Growth growth;
+        for (int keys : Scales) {
+            const auto found = timings.find(std::string(step.benchmark) + "/" + std::to_string(keys));
+            growth.emplace_back(keys, found == timings.end() ? 0.0 : found->second);
+        }
+        pelu::bench::printScaling(step.name, growth, TargetExponent);
     }
 }
 

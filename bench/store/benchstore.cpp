@@ -12,6 +12,7 @@
 #include "contenthash.h"
 #include "datapacket.h"
 #include "journalrowrules.h"
+#include "pugixmlpeer.h"
 #include "recoveryjournal.h"
 
 #include <QCoreApplication>
@@ -203,8 +204,10 @@ void BM_PugixmlSave(benchmark::State &state)
     const QByteArray bytes = storeBytes();
     pugi::xml_document document;
     document.load_buffer(bytes.constData(), size_t(bytes.size()));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(document.save_file("data/PugixmlCopy.xml"));
+    for (auto _ : state) {
+        if (!pelu::bench::savePugixmlSynced(document, "data/PugixmlCopy.xml"))
+            state.SkipWithError("pugixml could not save");
+    }
 }
 
 // The main window's change of configuration: the key filter for another configuration.
@@ -437,9 +440,14 @@ void reportLoadMemory()
     child.waitForFinished(-1);
     const double peakMegabytes = child.readAllStandardOutput().trimmed().toDouble() / 1024;
     const double fileMegabytes = double(QFileInfo(QStringLiteral("data/Database.xml")).size()) / (1024 * 1024);
-    char details[160];
-    std::snprintf(details, sizeof details, "peak_mb=%.1f file_mb=%.1f target_ratio=1.5", peakMegabytes, fileMegabytes);
-    pelu::bench::printFigure("store_load_peak_memory", peakMegabytes / fileMegabytes, details);
+    constexpr double TargetRatio = 1.5;
+    pelu::bench::BenchLine("store_load_peak_memory")
+        .field("peak_mb", peakMegabytes)
+        .field("file_mb", fileMegabytes)
+        .field("ratio", peakMegabytes / fileMegabytes)
+        .field("target_ratio", TargetRatio)
+        .met(peakMegabytes / fileMegabytes <= TargetRatio)
+        .print();
 }
 
 } // namespace

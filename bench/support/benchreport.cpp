@@ -1,6 +1,7 @@
 #include "benchreport.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -30,7 +31,39 @@ public:
     }
 };
 
+// "1k" for 1,000 rows, "1m" for 1,000,000.
+std::string rowsLabel(int rows)
+{
+    if (rows >= 1000000 && rows % 1000000 == 0)
+        return std::to_string(rows / 1000000) + "m";
+    if (rows >= 1000 && rows % 1000 == 0)
+        return std::to_string(rows / 1000) + "k";
+    return std::to_string(rows);
+}
+
 } // namespace
+
+BenchLine::BenchLine(const std::string &name) : m_text("BENCH " + name) {}
+
+BenchLine &BenchLine::field(const char *key, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " %s=%.4g", key, value);
+    m_text += text;
+    return *this;
+}
+
+BenchLine &BenchLine::met(bool within)
+{
+    m_text += within ? " met=yes" : " met=no";
+    return *this;
+}
+
+void BenchLine::print() const
+{
+    std::printf("%s\n", m_text.c_str());
+    std::fflush(stdout);
+}
 
 int runAndReport(int argc, char **argv, const std::vector<Figure> &figures,
                  const std::function<void(const Timings &)> &more)
@@ -52,9 +85,24 @@ int runAndReport(int argc, char **argv, const std::vector<Figure> &figures,
             ++missing;
             continue;
         }
-        const double peerMs = f.peer.empty() ? f.limitMs : peer->second;
-        std::printf("BENCH %s ratio=%.4g ours_ms=%.4g peer_ms=%.4g\n", f.name.c_str(), ours->second / peerMs,
-                    ours->second, peerMs);
+        BenchLine line(f.name);
+        line.field("ours_ms", ours->second);
+        bool within = true;
+        if (!f.peer.empty()) {
+            const double ratio = ours->second / peer->second;
+            line.field("peer_ms", peer->second).field("ratio", ratio);
+            if (f.targetRatio > 0) {
+                line.field("target_ratio", f.targetRatio);
+                within = within && ratio <= f.targetRatio;
+            }
+        }
+        if (f.targetMs > 0) {
+            line.field("target_ms", f.targetMs);
+            within = within && ours->second <= f.targetMs;
+        }
+        if (f.targetMs > 0 || (!f.peer.empty() && f.targetRatio > 0))
+            line.met(within);
+        line.print();
     }
     if (more)
         more(reporter.millisecondsByName);
@@ -62,10 +110,29 @@ int runAndReport(int argc, char **argv, const std::vector<Figure> &figures,
     return missing == 0 ? 0 : 1;
 }
 
-void printFigure(const std::string &name, double ratio, const std::string &details)
+double growthExponent(const Growth &growth)
 {
-    std::printf("BENCH %s ratio=%.3f %s\n", name.c_str(), ratio, details.c_str());
-    std::fflush(stdout);
+    if (growth.size() < 2)
+        return 0;
+    const auto &[fewerRows, fewerMs] = growth[growth.size() - 2];
+    const auto &[moreRows, moreMs] = growth.back();
+    return std::log(moreMs / fewerMs) / std::log(double(moreRows) / fewerRows);
+}
+
+void printScaling(const std::string &step, const Growth &growth, double targetExponent)
+{
+    for (const auto &[rows, ms] : growth) {
+        if (ms <= 0) {
+            std::fprintf(stderr, "scaling_%s: no time at %d rows\n", step.c_str(), rows);
+            return;
+        }
+    }
+    const double exponent = growthExponent(growth);
+    BenchLine line("scaling_" + step);
+    line.field("exponent", exponent).field("target_exponent", targetExponent).met(exponent <= targetExponent);
+    for (const auto &[rows, ms] : growth)
+        line.field(("ms_" + rowsLabel(rows)).c_str(), ms);
+    line.print();
 }
 
 } // namespace pelu::bench

@@ -336,11 +336,15 @@ int main(int argc, char **argv)
             const auto pauses = g_pausesMs.find(figure.ours);
             if (ours == timings.end() || pauses == g_pausesMs.end())
                 continue;
-            char details[160];
-            std::snprintf(details, sizeof details, "program_ms=%.4g pauses_ms=%.4g felt_ms=%.4g limit_ms=%.4g",
-                          ours->second, pauses->second, ours->second + pauses->second, figure.limitMs + pauses->second);
-            bench::printFigure(figure.name + "_with_pauses",
-                               (ours->second + pauses->second) / (figure.limitMs + pauses->second), details);
+            const double feltMs = ours->second + pauses->second;
+            const double targetMs = figure.targetMs + pauses->second;
+            bench::BenchLine(figure.name + "_with_pauses")
+                .field("ours_ms", feltMs)
+                .field("program_ms", ours->second)
+                .field("pauses_ms", pauses->second)
+                .field("target_ms", targetMs)
+                .met(feltMs <= targetMs)
+                .print();
         }
     };
     return bench::runAndReport(argc, argv, figures, withPauses);
