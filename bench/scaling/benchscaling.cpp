@@ -12,10 +12,13 @@
 #include "configstore.h"
 #include "datapacket.h"
 #include "dialogs.h"
+#include "keylistcommands.h"
 #include "keysregister.h"
+#include "pugixmlpeer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,6 +33,8 @@ constexpr double TargetExponent = 1.1;
 constexpr int SmallConfigurations = 3;
 constexpr int SmallConfigurationKeys = 100;
 const QString Largest = QStringLiteral("Velika");
+constexpr int ShuffledKeys = 1000000;
+constexpr quint32 ShuffledSeed = 1000000;
 const QString ImportFile = QStringLiteral("uvoz.puc");
 
 pelu::bench::AnsweringDialogs &answers()
@@ -44,6 +49,11 @@ QString root;
 QString scaleFolder(int keys)
 {
     return root + QStringLiteral("/keys-%1").arg(keys);
+}
+
+QString shuffledFolder()
+{
+    return root + QStringLiteral("/shuffled");
 }
 
 QString smallStoreFolder()
@@ -155,6 +165,39 @@ void BM_Save(benchmark::State &state)
         store.SaveStore();
 }
 
+// pugixml's save of the same rows, synced as the store's save is.
+void BM_PugixmlSave(benchmark::State &state, const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/data/Database.xml"));
+    pugi::xml_document document;
+    document.load_file(path.constData());
+    const QByteArray copy = QFile::encodeName(folder + QStringLiteral("/pugixml.xml"));
+    for (auto _ : state) {
+        if (!pelu::bench::savePugixmlSynced(document, copy.constData()))
+            state.SkipWithError("pugixml could not save");
+    }
+}
+
+// A store of the largest configuration whose rows are stored in the order they were added, not in
+// the key order the save writes them in: as an import or a session leaves them.
+void fillShuffled(pelu::ConfigStore &store)
+{
+    QRandomGenerator random(ShuffledSeed);
+    store.settingsRows().append(configuration(Largest, 65535));
+    store.keyRows().append(keys(Largest, ShuffledKeys, random));
+    store.cdsConfigSettings().mergeChangeLog();
+    store.cdsConfigKeys().mergeChangeLog();
+}
+
+void BM_SaveShuffled(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    loadIn(store, shuffledFolder());
+    fillShuffled(store);
+    for (auto _ : state)
+        store.SaveStore();
+}
+
 void BM_Start(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -185,6 +228,27 @@ void BM_DeleteLargest(benchmark::State &state)
         store.reset();
         state.ResumeTiming();
     }
+}
+
+// One key of the largest configuration deleted, untimed, then taken back by the key list's undo.
+void BM_UndoKey(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    loadIn(store, scaleFolder(int(state.range(0))));
+    showLargest(store);
+    pelu::KeyClipboard clipboard;
+    pelu::KeyUndoList undoList;
+    pelu::KeyListCommands commands(store, clipboard, undoList);
+    pelu::Table &keys = store.cdsConfigKeys();
+    for (auto _ : state) {
+        state.PauseTiming();
+        keys.moveTo(int(state.iterations()) * 7919 % keys.recordCount());
+        commands.deleteCurrentKey();
+        state.ResumeTiming();
+        commands.undo();
+    }
+    if (keys.recordCount() != state.range(0) || !undoList.isEmpty())
+        state.SkipWithError("the key did not come back");
 }
 
 void BM_RefreshRegister(benchmark::State &state)
@@ -258,6 +322,13 @@ int main(int argc, char **argv)
         writeStore(scaleFolder(keys), keys, random);
         writeImportFile(scaleFolder(keys), keys, random);
     }
+    {
+        QDir().mkpath(shuffledFolder());
+        pelu::ConfigStore shuffled;
+        loadIn(shuffled, shuffledFolder());
+        fillShuffled(shuffled);
+        shuffled.SaveStore();
+    }
     const pelu::bench::PrivateDisplay privateDisplay;
     display = &privateDisplay;
     for (const auto &[name, function] : std::initializer_list<std::pair<const char *, void (*)(benchmark::State &)>>{
@@ -273,10 +344,21 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(keys >= 1000000 ? 2 : 5);
     }
+    benchmark::RegisterBenchmark("BM_UndoKey", BM_UndoKey)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    for (int keys : Scales)
+        benchmark::RegisterBenchmark("BM_PugixmlSave", BM_PugixmlSave, scaleFolder(keys))
+            ->Arg(keys)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SaveShuffled", BM_SaveShuffled)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PugixmlSaveShuffled", BM_PugixmlSave, shuffledFolder())
+        ->Unit(benchmark::kMillisecond);
     for (int keys : Scales)
         benchmark::RegisterBenchmark("BM_Start", BM_Start)->Arg(keys)->Unit(benchmark::kMillisecond)->UseManualTime();
     return pelu::bench::runAndReport(argc, argv,
-                                     {{"configs_delete_1m", "BM_DeleteLargest/1000000", "", 1000.0},
+                                     {{"store_save_1m", "BM_Save/1000000", "BM_PugixmlSave/1000000", 0, 1.2},
+                                      {"store_save_1m_shuffled", "BM_SaveShuffled", "BM_PugixmlSaveShuffled", 0, 1.2},
+                                      {"keys_undo_1m", "BM_UndoKey/1000000", "", 16.0},
+                                      {"configs_delete_1m", "BM_DeleteLargest/1000000", "", 1000.0},
                                       {"app_start_to_main_window_1m", "BM_Start/1000000", "", 1500.0}},
                                      printGrowth);
 }

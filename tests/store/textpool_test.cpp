@@ -38,6 +38,36 @@ TEST(TextPool, IdsAndTextsStayWhileThePoolGrows)
     EXPECT_EQ(pool.size(), 20000u);
 }
 
+// Texts interned many at a time get the ids that interning them one after the other gives: a text
+// repeated at once, one met again within the same group and in a later one, the empty text, and
+// enough texts that the pool grows in the middle of a group.
+TEST(TextPool, InterningManyAtATimeGivesTheIdsOfOneAfterTheOther)
+{
+    std::vector<QString> texts;
+    for (int number = 0; number < 5000; ++number) {
+        texts.push_back(QStringLiteral("K%1").arg(number % 1700));
+        if (number % 7 == 0)
+            texts.push_back(texts.back());
+        if (number % 11 == 0)
+            texts.push_back(QStringLiteral(""));
+    }
+    // Both pools hold a text already.
+    TextPool oneByOne;
+    oneByOne.intern(u"K3");
+    std::vector<TextPool::Id> expected;
+    for (const QString &text : texts)
+        expected.push_back(oneByOne.intern(text));
+    TextPool many;
+    many.intern(u"K3");
+    const std::vector<QStringView> views(texts.begin(), texts.end());
+    std::vector<TextPool::Id> ids(views.size());
+    many.internAll(views, ids);
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(many.size(), oneByOne.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(many.text(ids[i]), texts[i]) << i;
+}
+
 // Places follow UTF-16 code units: a prefix first, a text padded with a zero unit after its prefix,
 // upper case before lower case, a supplementary-plane letter (a surrogate pair) before U+FFFD.
 TEST(TextPool, RanksOrderTextsByTheirCodeUnits)

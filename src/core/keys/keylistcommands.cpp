@@ -5,6 +5,7 @@
 #include "tableguards.h"
 
 #include <QSet>
+#include <algorithm>
 #include <utility>
 
 namespace pelu {
@@ -111,26 +112,28 @@ void KeyListCommands::undo()
     Table &keys = m_store.cdsConfigKeys();
     // A deleted key comes back only into a configuration that still exists and does not hold its
     // identifier again; what the configurations hold is looked up once for all the entry's changes.
+    const size_t idField = size_t(keys.fieldIndex(u"KeyID"));
+    const size_t configField = size_t(keys.fieldIndex(u"DeviceConfigID"));
     std::vector<std::pair<Table::ChangeId, KeyRecord>> deleted;
-    QSet<QString> deletedIds;
+    // The deleted keys' identifiers as their column's texts: a deleted row keeps its values, and
+    // rows holding the same text hold the same id, so the rows are told apart without reading a text.
+    std::vector<TextPool::Id> deletedIds;
     for (Table::ChangeId id : newest->changes) {
         const std::optional<Table::Change> change = keys.change(id);
         if (change && change->kind == Table::ChangeKind::Delete) {
             deleted.emplace_back(id, m_store.keyRows().of(change->before));
-            deletedIds.insert(deleted.back().second.KeyID.value_or(QString()));
+            deletedIds.push_back(keys.storedRow(change->rowId).textId(idField));
         }
     }
+    std::sort(deletedIds.begin(), deletedIds.end());
     QSet<QString> existing;
     for (const ConfigurationRecord &configuration : m_store.settingsRows().rows())
         existing.insert(configuration.DeviceConfigID.value_or(QString()));
     QSet<std::pair<QString, QString>> held;
     if (!deleted.empty()) {
-        const int idField = keys.fieldIndex(u"KeyID");
-        const int configField = keys.fieldIndex(u"DeviceConfigID");
         keys.forEachStoredRow([&](RowView row, Table::RowChange) {
-            const QString keyId = row[size_t(idField)].toString();
-            if (deletedIds.contains(keyId))
-                held.insert({row[size_t(configField)].toString(), keyId});
+            if (std::binary_search(deletedIds.begin(), deletedIds.end(), row.textId(idField)))
+                held.insert({row.text(configField).toString(), row.text(idField).toString()});
         });
     }
     QSet<Table::ChangeId> refused;

@@ -19,13 +19,6 @@ QStringView textIn(const std::optional<QString> &field)
     return field ? QStringView(*field) : QStringView();
 }
 
-// The field's text over the row's own, without a copy: valid until the row's table changes.
-std::optional<QString> textInPlace(RowView row, size_t field)
-{
-    const CellView cell = row.cell(field);
-    return cell.null ? std::nullopt : std::optional(QString::fromRawData(cell.text.data(), cell.text.size()));
-}
-
 size_t fieldOf(const Table &table, QStringView name)
 {
     return size_t(table.fieldIndex(name));
@@ -112,7 +105,7 @@ void KeysRegister::deleteCurrentRow()
     followed();
 }
 
-std::vector<RegisterRecord> KeysRegister::notePairsOf(const Table &keyTable, const QDateTime &when, LongWork &work)
+TableColumns KeysRegister::notePairsOf(const Table &keyTable, const QDateTime &when, LongWork &work)
 {
     const size_t keyIdField = fieldOf(keyTable, u"KeyID");
     const size_t ownerField = fieldOf(keyTable, u"Owner");
@@ -139,13 +132,22 @@ std::vector<RegisterRecord> KeysRegister::notePairsOf(const Table &keyTable, con
             placeOfRow[key.rowId()] = places++;
         }
     });
-    const QDateTime created = wallClock(when);
-    std::vector<RegisterRecord> added(places);
+    const Table &registerTable = m_rows.table();
+    const size_t width = size_t(registerTable.fields().size());
+    const size_t createdField = fieldOf(registerTable, u"Created");
+    const QDateTime clock = wallClock(when);
+    const CellView created = clock.isValid() ? CellView{false, {}, clock.toMSecsSinceEpoch()} : CellView();
+    std::vector<CellView> cells(size_t(places) * width);
     keyTable.forEachStoredRow([&](RowView key, Table::RowChange) {
-        if (const quint32 place = placeOfRow[key.rowId()]; place != None)
-            added[place] = {
-                .KeyID = textInPlace(key, keyIdField), .Owner = textInPlace(key, ownerField), .Created = created};
+        if (const quint32 place = placeOfRow[key.rowId()]; place != None) {
+            CellView *row = &cells[size_t(place) * width];
+            row[m_keyIdField] = key.cell(keyIdField);
+            row[m_ownerField] = key.cell(ownerField);
+            row[createdField] = created;
+        }
     });
+    TableColumns added(registerTable.fields());
+    added.appendRows(cells);
     return added;
 }
 
@@ -164,12 +166,11 @@ std::optional<int> KeysRegister::refreshFrom(RecordTable<KeyRecord> &keys, const
         ControlsSuspension quiet(keyTable);
         keyTable.setFiltered(false);
         anyKeyRow = !keyTable.isEmpty();
-        const std::vector<RegisterRecord> added = notePairsOf(keyTable, when, work);
+        TableColumns added = notePairsOf(keyTable, when, work);
         keyTable.setFilter(keyFilter);
         keyTable.setFiltered(true);
-        // While the key rows tell no one of a change, nothing changes them under the added texts.
-        m_rows.append(added);
-        addedCount = added.size();
+        addedCount = added.rowCount();
+        m_rows.table().insertRows(std::move(added));
     }
     followed();
     if (!anyKeyRow)

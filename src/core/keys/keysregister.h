@@ -38,10 +38,9 @@ private:
     void follow();
     void followed();
     // Finds the pair of every row of the key table in the index and counts as one row of the
-    // register each pair no row of it holds: the records of those pairs, from the first key row of
-    // each in view order, entered at the given time. Their texts are the key rows' own, valid until
-    // the key table changes.
-    std::vector<RegisterRecord> notePairsOf(const Table &keyTable, const QDateTime &when, LongWork &work);
+    // register each pair no row of it holds: the register rows of those pairs, from the first key
+    // row of each in view order, entered at the given time.
+    TableColumns notePairsOf(const Table &keyTable, const QDateTime &when, LongWork &work);
 
     RecordTable<RegisterRecord> &m_rows;
     size_t m_keyIdField;

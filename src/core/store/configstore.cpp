@@ -297,7 +297,7 @@ void ConfigStore::SaveStore()
         // The rows the scratch table would get, the settings rows first, written straight from the
         // working tables (their values are the store row's fields, of the same types and sizes).
         m_fileHashes[0] = savePacketFile(
-            storeRowFields(),
+            storeRowFields(), qint64(m_configSettings.recordCount()) + m_configKeys.recordCount(),
             [this](const PacketRowWriter &write) {
                 writeStoreRows(m_configSettings, QStringLiteral("Settings"), write);
                 writeStoreRows(m_configKeys, QStringLiteral("Keys"), write);

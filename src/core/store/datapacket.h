@@ -34,11 +34,13 @@ class TemporaryList;
 ContentHash savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries = nullptr);
 
 // Rows of these fields to write without a table: each row gives every field's value (a null value
-// writes none) and its pending change. The source is walked twice, and must give the same rows.
+// writes none) and its pending change. The source is walked once; rowCount, the rows it gives, only
+// tells how far the work has come.
 using PacketRow = std::span<const CellView>;
 using PacketRowWriter = std::function<void(PacketRow row, Table::RowChange change)>;
 using PacketRows = std::function<void(const PacketRowWriter &write)>;
-QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows);
-ContentHash savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath);
+QByteArray packetBytes(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows);
+ContentHash savePacketFile(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows,
+                           const QString &filePath);
 
 } // namespace pelu

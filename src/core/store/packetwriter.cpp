@@ -150,7 +150,7 @@ void appendFieldDefinition(QByteArray &out, const FieldDef &field)
 
 } // namespace
 
-QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows)
+QByteArray packetBytes(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows)
 {
     QList<QByteArray> attributeNames;
     for (const FieldDef &field : fields) {
@@ -159,36 +159,30 @@ QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows)
         attributeNames.append(' ' + name + "=\"");
     }
 
-    // The change log goes before the rows, so the rows' states are gathered first.
-    QByteArray changeLog;
-    int rowNumber = 0;
-    rows([&](PacketRow, Table::RowChange change) {
-        ++rowNumber;
-        if (change == Table::RowChange::None)
-            return;
-        if (!changeLog.isEmpty())
-            changeLog.append(' ');
-        changeLog.append(QByteArray::number(rowNumber)).append(" 0 ").append(QByteArray::number(rowState(change)));
-    });
-
     QByteArray out;
-    out.reserve(qsizetype(rowNumber) * 64 * fields.size() / 4 + changeLog.size() + 4096);
+    out.reserve(qsizetype(rowCount) * 64 * fields.size() / 4 + 4096);
     out.append("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     for (const FieldDef &field : fields)
         appendFieldDefinition(out, field);
     out.append("</FIELDS>");
-    if (changeLog.isEmpty())
-        out.append("<PARAMS/>");
-    else
-        out.append("<PARAMS CHANGE_LOG=\"").append(changeLog).append("\"/>");
+    // The change log goes before the rows; the rows are walked once, so the log takes the place of
+    // the empty parameters afterwards when some row has a change.
+    const qsizetype parameters = out.size();
+    const QByteArray noParameters = "<PARAMS/>";
+    out.append(noParameters);
     out.append("</METADATA><ROWDATA>");
+    QByteArray changeLog;
     LongWork work;
     qint64 written = 0;
     rows([&](PacketRow row, Table::RowChange change) {
-        work.step(++written, rowNumber);
+        work.step(++written, rowCount);
         out.append("<ROW");
-        if (change != Table::RowChange::None)
+        if (change != Table::RowChange::None) {
             out.append(" RowState=\"").append(QByteArray::number(rowState(change))).append('"');
+            if (!changeLog.isEmpty())
+                changeLog.append(' ');
+            changeLog.append(QByteArray::number(written)).append(" 0 ").append(QByteArray::number(rowState(change)));
+        }
         for (qsizetype field = 0; field < fields.size(); ++field) {
             const CellView &value = row[size_t(field)];
             if (value.null)
@@ -200,13 +194,15 @@ QByteArray packetBytes(const QList<FieldDef> &fields, const PacketRows &rows)
         out.append("/>");
     });
     out.append("</ROWDATA></DATAPACKET>\r\n");
+    if (!changeLog.isEmpty())
+        out.replace(parameters, noParameters.size(), "<PARAMS CHANGE_LOG=\"" + changeLog + "\"/>");
     return out;
 }
 
 QByteArray packetBytes(const Table &table)
 {
     std::vector<CellView> values(size_t(table.fields().size()));
-    return packetBytes(table.fields(), [&](const PacketRowWriter &write) {
+    return packetBytes(table.fields(), table.storedRowCount(), [&](const PacketRowWriter &write) {
         table.forEachStoredRow([&](RowView row, Table::RowChange change) {
             for (size_t field = 0; field < values.size(); ++field)
                 values[field] = row.cell(field);
@@ -232,9 +228,10 @@ ContentHash savePacketFile(const Table &table, const QString &filePath, Temporar
     return saveBytes(packetBytes(table), filePath, temporaries);
 }
 
-ContentHash savePacketFile(const QList<FieldDef> &fields, const PacketRows &rows, const QString &filePath)
+ContentHash savePacketFile(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows,
+                           const QString &filePath)
 {
-    return saveBytes(packetBytes(fields, rows), filePath);
+    return saveBytes(packetBytes(fields, rowCount, rows), filePath);
 }
 
 } // namespace pelu

@@ -415,10 +415,7 @@ struct Table::Impl
         const size_t added = values.size() / width();
         live.resize(first + added, 1);
         columns.addRows(added);
-        for (size_t row = 0; row < added; ++row) {
-            for (size_t field = 0; field < width(); ++field)
-                columns.setValue(first + row, field, values[row * width() + field]);
-        }
+        columns.setRows(first, values);
     }
 
     // New rows after the existing ones.
@@ -809,8 +806,20 @@ void Table::appendViewValues(const std::vector<int> &fields, const RowValues &fi
 
 void Table::forEachViewRow(const std::function<void(RowView)> &visit) const
 {
-    for (int id : d->view)
-        visit(d->rowOf(id));
+    // The view's order is seldom the rows' own: each row's values are asked for a few rows ahead,
+    // so that they come from memory while the rows before are visited.
+    constexpr size_t ValuesAhead = 24, PlacesAhead = 16, UnitsAhead = 8;
+    const std::vector<int> &view = d->view;
+    const TableColumns &columns = d->columns;
+    for (size_t at = 0; at < view.size(); ++at) {
+        if (at + ValuesAhead < view.size())
+            columns.prefetchValues(size_t(view[at + ValuesAhead]));
+        if (at + PlacesAhead < view.size())
+            columns.prefetchTextPlaces(size_t(view[at + PlacesAhead]));
+        if (at + UnitsAhead < view.size())
+            columns.prefetchTextUnits(size_t(view[at + UnitsAhead]));
+        visit(d->rowOf(view[at]));
+    }
 }
 
 RowView Table::storedRow(int rowId) const
@@ -844,6 +853,11 @@ void Table::forEachStoredRow(const std::function<void(RowView, RowChange)> &visi
         if (d->live[id])
             visit(d->rowOf(int(id)), changes.empty() ? RowChange::None : changes[id]);
     }
+}
+
+qint64 Table::storedRowCount() const
+{
+    return qint64(d->order.size());
 }
 
 bool Table::anyStoredRowMatches(const QString &expression) const
@@ -1080,9 +1094,9 @@ std::optional<Table::Change> Table::change(ChangeId id) const
     if (found == d->log.end())
         return std::nullopt;
     if (found->kind == ChangeKind::Delete)
-        return Change{found->kind, d->valuesOf(found->rowId)};
+        return Change{found->kind, d->valuesOf(found->rowId), found->rowId};
     const auto values = d->loggedValues.find(id);
-    return Change{found->kind, values == d->loggedValues.end() ? RowValues() : values->second};
+    return Change{found->kind, values == d->loggedValues.end() ? RowValues() : values->second, found->rowId};
 }
 
 bool Table::undoLastChange(bool followChange)

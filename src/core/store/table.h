@@ -102,6 +102,8 @@ public:
     // packet writer), with the kind of change the log holds for it.
     enum class RowChange { None, Inserted, Modified };
     void forEachStoredRow(const std::function<void(RowView, RowChange)> &visit) const;
+    // The number of rows forEachStoredRow visits.
+    qint64 storedRowCount() const;
     // True when some stored row passes the filter expression, compared as the table's filter
     // compares, whatever the filter and the view of the moment. Throws CommandError as setFilter does.
     [[nodiscard]] bool anyStoredRowMatches(const QString &expression) const;
@@ -151,6 +153,7 @@ public:
     {
         ChangeKind kind;
         RowValues before; // the deleted row, or the values before an edit; empty for an insert
+        int rowId = -1;   // the row concerned (see TableObserver)
     };
     // Deletes every stored row that `which` accepts, whatever the filter, each as one delete of the
     // change log, with one view update; the ids of those entries, oldest first. The current row

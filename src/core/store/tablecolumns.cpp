@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <deque>
 #include <limits>
 
 namespace pelu {
@@ -124,14 +125,25 @@ void TableColumns::append(TableColumns &&other)
             std::copy(added.nulls.begin(), added.nulls.end(), column.nulls.begin() + qsizetype(first));
             continue;
         }
-        // Each of the other pool's texts is looked up here once, when a row first uses it.
+        // Each of the other pool's texts that a row uses is looked up here once, in the order rows
+        // first use them, many at a time.
         std::vector<TextPool::Id> idHere(added.texts.size() + 1, TextPool::NoText);
+        std::vector<QStringView> used;
+        std::vector<TextPool::Id> usedIds;
         for (size_t row = 0; row < other.m_rowCount; ++row) {
             const TextPool::Id id = added.words[row];
-            if (id != TextPool::NoText && idHere[id] == TextPool::NoText)
-                idHere[id] = column.texts.intern(added.texts.text(id));
-            column.words[first + row] = idHere[id];
+            if (id != TextPool::NoText && idHere[id] == TextPool::NoText) {
+                idHere[id] = TextPool::Id(used.size() + 1);
+                used.push_back(added.texts.text(id));
+                usedIds.push_back(id);
+            }
         }
+        std::vector<TextPool::Id> ids(used.size());
+        column.texts.internAll(used, ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+            idHere[usedIds[i]] = ids[i];
+        for (size_t row = 0; row < other.m_rowCount; ++row)
+            column.words[first + row] = idHere[added.words[row]];
     }
     other.clear();
 }
@@ -195,6 +207,74 @@ void TableColumns::setValues(size_t row, const RowValues &values)
 {
     for (size_t field = 0; field < width(); ++field)
         setValue(row, field, values[field]);
+}
+
+void TableColumns::setRows(size_t firstRow, std::span<const QVariant> values)
+{
+    std::vector<CellView> cells(values.size());
+    std::deque<QString> converted; // texts given as another type, alive until they are interned
+    for (size_t at = 0; at < values.size(); ++at) {
+        const QVariant &value = values[at];
+        if (value.isNull())
+            continue;
+        CellView &cell = cells[at];
+        cell.null = false;
+        switch (m_columns[at % width()].type) {
+        case FieldType::String:
+        case FieldType::Memo:
+            if (const QString *text = heldString(value))
+                cell.text = *text;
+            else
+                cell.text = converted.emplace_back(value.toString());
+            break;
+        case FieldType::Word:
+        case FieldType::Integer:
+            cell.number = heldInt(value) ? *heldInt(value) : value.toInt();
+            break;
+        case FieldType::DateTime:
+            cell.number = value.toDateTime().toMSecsSinceEpoch();
+            break;
+        }
+    }
+    setCells(firstRow, cells);
+}
+
+void TableColumns::appendRows(std::span<const CellView> cells)
+{
+    const size_t firstRow = m_rowCount;
+    addRows(cells.size() / width());
+    setCells(firstRow, cells);
+}
+
+void TableColumns::setCells(size_t firstRow, std::span<const CellView> cells)
+{
+    const size_t rows = cells.size() / width();
+    std::vector<QStringView> texts;
+    std::vector<size_t> textRows;
+    std::vector<TextPool::Id> ids;
+    for (size_t field = 0; field < width(); ++field) {
+        Column &column = m_columns[field];
+        texts.clear();
+        textRows.clear();
+        for (size_t row = 0; row < rows; ++row) {
+            const CellView &value = cells[row * width() + field];
+            if (isText(column) && !value.null) {
+                texts.push_back(value.text);
+                textRows.push_back(firstRow + row);
+            } else if (isText(column)) {
+                column.words[firstRow + row] = TextPool::NoText;
+            } else if (value.null) {
+                column.nulls[firstRow + row] = true;
+            } else {
+                setNumber(firstRow + row, field, value.number);
+            }
+        }
+        // A column's texts are interned together, many at a time.
+        ids.resize(texts.size());
+        column.texts.internAll(texts, ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+            column.words[textRows[i]] = ids[i];
+    }
 }
 
 void TableColumns::clearRow(size_t row)
@@ -306,6 +386,32 @@ size_t TableColumns::rank(size_t field, const std::vector<char> &alive, std::vec
         return quint32(std::lower_bound(distinct.begin(), distinct.end(), number) - distinct.begin() + 1);
     });
     return distinct.size() + 1;
+}
+
+void TableColumns::prefetchValues(size_t row) const
+{
+    for (const Column &column : m_columns) {
+        if (column.type == FieldType::DateTime)
+            __builtin_prefetch(column.moments.data() + row);
+        else
+            __builtin_prefetch(column.words.data() + row);
+    }
+}
+
+void TableColumns::prefetchTextPlaces(size_t row) const
+{
+    for (const Column &column : m_columns) {
+        if (isText(column))
+            column.texts.prefetchPlace(column.words[row]);
+    }
+}
+
+void TableColumns::prefetchTextUnits(size_t row) const
+{
+    for (const Column &column : m_columns) {
+        if (isText(column))
+            column.texts.prefetchUnits(column.words[row]);
+    }
 }
 
 } // namespace pelu

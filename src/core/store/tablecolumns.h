@@ -51,6 +51,9 @@ public:
     void addRows(size_t count);
     // Adds a row of these values, each of its field's type, at the end.
     void appendRow(std::span<const CellView> row);
+    // Adds rows of these values at the end, as appendRow one after the other would: cells holds
+    // them row after row, each row in field order.
+    void appendRows(std::span<const CellView> cells);
     // Adds every row of other, whose fields are of the same types, at the end; other is left empty.
     void append(TableColumns &&other);
     // Every row's values, row after row, each row in field order.
@@ -65,10 +68,19 @@ public:
     // value: of the field's type, or null.
     void setValue(size_t row, size_t field, const QVariant &value);
     void setValues(size_t row, const RowValues &values);
+    // Sets the values of rows from firstRow on: values holds them row after row, each row in field
+    // order, each of its field's type or null.
+    void setRows(size_t firstRow, std::span<const QVariant> values);
     // Makes every value of the row null.
     void clearRow(size_t row);
 
     CellView cell(size_t row, size_t field) const;
+    // Ask for a row's values to come from memory ahead of their use, for walks in an order other
+    // than the rows': each stage once the one before it is in (a few rows apart): the stored values,
+    // where their texts lie, the texts' code units.
+    void prefetchValues(size_t row) const;
+    void prefetchTextPlaces(size_t row) const;
+    void prefetchTextUnits(size_t row) const;
     // The id of a String or Memo value in its column's pool: equal ids are equal texts.
     TextPool::Id textId(size_t row, size_t field) const { return m_columns[field].words[row]; }
     // Typed stores, for readers that made the value of its field's type already.
@@ -100,6 +112,8 @@ private:
     {
         return column.type == FieldType::String || column.type == FieldType::Memo;
     }
+    // Sets the values of rows from firstRow on: cells holds them row after row.
+    void setCells(size_t firstRow, std::span<const CellView> cells);
 
     std::vector<Column> m_columns;
     size_t m_rowCount = 0;

@@ -3,6 +3,7 @@
 #include "hashbytes.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace pelu {
@@ -23,14 +24,46 @@ bool sameUnits(QStringView a, QStringView b)
 
 } // namespace
 
+bool TextPool::isNewest(QStringView text) const
+{
+    return size() > 0 && sameUnits(this->text(Id(size())), text);
+}
+
+void TextPool::makeRoom(size_t texts)
+{
+    while ((size() + texts) * 2 > m_slots.size())
+        grow();
+}
+
 TextPool::Id TextPool::intern(QStringView text)
 {
-    // Rows often repeat the text of the row before them (a configuration's name in a file).
-    if (size() > 0 && sameUnits(this->text(Id(size())), text))
+    if (isNewest(text))
         return Id(size());
-    if ((size() + 1) * 2 > m_slots.size())
-        grow();
-    const quint32 hash = quint32(hashOf(text));
+    makeRoom(1);
+    return internHashed(text, quint32(hashOf(text)));
+}
+
+void TextPool::internAll(std::span<const QStringView> texts, std::span<Id> ids)
+{
+    constexpr size_t Ahead = 16;
+    std::array<quint32, Ahead> hashes;
+    for (size_t from = 0; from < texts.size(); from += Ahead) {
+        const size_t count = std::min(Ahead, texts.size() - from);
+        makeRoom(count); // the slots stay where they are until the group is placed
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = 0; i < count; ++i) {
+            hashes[i] = quint32(hashOf(texts[from + i]));
+            __builtin_prefetch(&m_slots[hashes[i] & mask]);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const QStringView text = texts[from + i];
+            ids[from + i] = isNewest(text) ? Id(size()) : internHashed(text, hashes[i]);
+        }
+    }
+}
+
+TextPool::Id TextPool::internHashed(QStringView text, quint32 hash)
+{
     const size_t mask = m_slots.size() - 1;
     // A slot holds its text's hash beside the id, so that a text met for the first time, as most
     // identifiers are, is told apart without reading any other text.

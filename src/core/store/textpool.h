@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace pelu {
@@ -30,11 +31,22 @@ public:
 
     // The id of the text, which is added when the pool does not hold it yet.
     Id intern(QStringView text);
+    // The ids of the texts (ids holds one for each), as intern one after the other would give them.
+    // Many at a time, so that the slots of the next texts come from memory while one is placed.
+    void internAll(std::span<const QStringView> texts, std::span<Id> ids);
     // The text of an id; empty for NoText. Valid until the pool changes.
     QStringView text(Id id) const
     {
         return id == NoText ? QStringView()
                             : QStringView(m_units.data() + m_ends[id - 1], qsizetype(m_ends[id] - m_ends[id - 1]));
+    }
+    // Asks for what text(id) reads to come from memory ahead of its use: where the text lies, and,
+    // once that is in, its code units.
+    void prefetchPlace(Id id) const { __builtin_prefetch(m_ends.data() + id); }
+    void prefetchUnits(Id id) const
+    {
+        if (id != NoText)
+            __builtin_prefetch(m_units.data() + m_ends[id - 1]);
     }
     // The number of texts held; ids run from 1 to size().
     size_t size() const { return m_ends.size() - 1; }
@@ -44,6 +56,11 @@ public:
     std::vector<quint32> ranks() const;
 
 private:
+    // The text of the row before, as rows often repeat it (a configuration's name in a file).
+    bool isNewest(QStringView text) const;
+    Id internHashed(QStringView text, quint32 hash);
+    // Slots enough for this many texts more.
+    void makeRoom(size_t texts);
     void grow();
 
     std::vector<char16_t> m_units;  // every text's code units, one text after the other
