@@ -1,23 +1,26 @@
 // The main window with the store of 200 configurations of 512 keys each: changing the current
 // configuration until the key grid has painted its new rows, against one frame at 60 Hz; the start
-// of the program as a new process until its window is mapped on an X server, against 400 ms, and
-// the main window made again in a running process beside it.
+// of the program as a new process until its window is mapped on an X server, against 400 ms, the
+// main window made again in a running process beside it, and the memory the program holds at its
+// mapped window beyond what it holds over an empty store, against the store file's size.
 #include "benchreport.h"
 #include "coldstart.h"
 #include "configstore.h"
 #include "dialogs.h"
 #include "emulateddriver.h"
 #include "mainform.h"
+#include "paintcounter.h"
 #include "printeddialogs.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -72,22 +75,6 @@ void showAndPaint(pelu::TmainForm &form)
     QApplication::processEvents();
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // The change as the user makes it: the current configuration moves, then the events run until the
 // key grid has painted.
 void BM_ChangeConfiguration(benchmark::State &state)
@@ -98,14 +85,13 @@ void BM_ChangeConfiguration(benchmark::State &state)
     showAndPaint(form);
     pelu::Table &settings = form.store().cdsConfigSettings();
     auto *keyGrid = form.findChild<QTableView *>(QStringLiteral("dbgrdKeys"));
-    PaintCounter painted(keyGrid->viewport());
+    pelu::bench::PaintCounter painted(keyGrid->viewport());
     int number = 0;
     for (auto _ : state) {
         const int before = painted.paints;
         settings.moveTo(++number % Configurations);
-        while (painted.paints == before)
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1000);
-        benchmark::DoNotOptimize(keyGrid->model()->rowCount());
+        if (!painted.waitForPaintAfter(before))
+            state.SkipWithError("the key grid did not paint");
     }
     if (form.store().cdsConfigKeys().recordCount() != KeysPerConfiguration)
         state.SkipWithError("the key list does not show one configuration");
@@ -126,18 +112,52 @@ void BM_StartToMainWindowShown(benchmark::State &state)
 }
 
 const pelu::bench::PrivateDisplay *display = nullptr;
+// The peak resident memory of the last start of each benchmark, in megabytes.
+std::map<std::string, double> g_peakMegabytes;
 
-void BM_ColdStartToMappedWindow(benchmark::State &state)
+void timeColdStart(benchmark::State &state, const QString &folder, const std::string &benchmark)
 {
     for (auto _ : state) {
-        const std::optional<double> ms =
-            pelu::bench::millisecondsToMappedWindow(QStringLiteral(PELU_ADMIN_PROGRAM), QDir::currentPath(), *display);
-        if (!ms) {
+        const std::optional<pelu::bench::StartedWindow> started =
+            pelu::bench::startUntilMappedWindow(QStringLiteral(PELU_ADMIN_PROGRAM), folder, *display);
+        if (!started) {
             state.SkipWithError("the program mapped no window");
             break;
         }
-        state.SetIterationTime(*ms / 1000);
+        state.SetIterationTime(started->milliseconds / 1000);
+        g_peakMegabytes[benchmark] = started->peakMegabytes;
     }
+}
+
+void BM_ColdStartToMappedWindow(benchmark::State &state)
+{
+    timeColdStart(state, QDir::currentPath(), "store");
+}
+
+// The same program over an empty store: what the program takes of its own.
+void BM_ColdStartEmptyStore(benchmark::State &state)
+{
+    static QTemporaryDir emptyFolder;
+    timeColdStart(state, emptyFolder.path(), "empty");
+}
+
+// The memory the store costs the program at its mapped window, beside the store file's size.
+void printPeakMemory(const pelu::bench::Timings &)
+{
+    if (!g_peakMegabytes.count("store") || !g_peakMegabytes.count("empty"))
+        return;
+    constexpr double TargetRatio = 1.5;
+    const double fileMegabytes = double(QFileInfo(QStringLiteral("data/Database.xml")).size()) / (1024 * 1024);
+    const double growth = g_peakMegabytes["store"] - g_peakMegabytes["empty"];
+    pelu::bench::BenchLine("app_peak_memory")
+        .field("peak_mb", g_peakMegabytes["store"])
+        .field("empty_program_mb", g_peakMegabytes["empty"])
+        .field("growth_mb", growth)
+        .field("file_mb", fileMegabytes)
+        .field("ratio", growth / fileMegabytes)
+        .field("target_ratio", TargetRatio)
+        .met(growth / fileMegabytes <= TargetRatio)
+        .print();
 }
 
 } // namespace
@@ -145,6 +165,7 @@ void BM_ColdStartToMappedWindow(benchmark::State &state)
 BENCHMARK(BM_ChangeConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartToMappedWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ColdStartEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
@@ -159,5 +180,6 @@ int main(int argc, char **argv)
     return pelu::bench::runAndReport(argc, argv,
                                      {{"app_change_configuration", "BM_ChangeConfiguration", "", 16.0},
                                       {"app_start_to_main_window", "BM_ColdStartToMappedWindow", "", 400.0},
-                                      {"app_start_to_main_window_warm", "BM_StartToMainWindowShown", "", 1000.0}});
+                                      {"app_start_to_main_window_warm", "BM_StartToMainWindowShown", "", 1000.0}},
+                                     printPeakMemory);
 }

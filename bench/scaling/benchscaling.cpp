@@ -1,155 +1,61 @@
-// How the work over a whole store grows with it: load, save, the start of the program until its
-// window is mapped, the delete of the largest configuration, the register's refresh from every key
-// row and the import of a file of that configuration, each with 1,000, 10,000, 100,000 and 1,000,000
-// keys in one configuration (beside three of 100 keys). Printed: each step's growth exponent from
-// 100,000 to 1,000,000 keys against a target of 1.1, the delete of 1,000,000 keys against one second
-// and the start with them against 1.5 s.
+// How the work over a whole store grows with it: load, save, the register's refresh from every key
+// row, the import of a file of the largest configuration, the check and import of a CSV key list,
+// finding and revoking a key across every configuration and the start's replay of a journal that
+// the delete of the largest configuration left, each with 1,000, 10,000, 100,000 and 1,000,000 keys
+// (see scalingstores.h). Printed: each step's growth exponent from 100,000 to 1,000,000 keys against
+// its target; the save of a million keys against pugixml's synced save of the same rows, also on a
+// store whose rows are not in key order, and the undo of one key among a million against 16 ms.
 #include "answeringdialogs.h"
 #include "benchreport.h"
-#include "coldstart.h"
 #include "configcommands.h"
 #include "configimport.h"
 #include "configstore.h"
-#include "datapacket.h"
 #include "dialogs.h"
+#include "keyid.h"
 #include "keylistcommands.h"
+#include "keylistimport.h"
+#include "keysacross.h"
 #include "keysregister.h"
 #include "pugixmlpeer.h"
+#include "recoveryjournal.h"
+#include "scalingstores.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int Scales[] = {1000, 10000, 100000, 1000000};
-// The most a step's time may grow with the rows: a little above linear, for the caches.
-constexpr double TargetExponent = 1.1;
-constexpr int SmallConfigurations = 3;
-constexpr int SmallConfigurationKeys = 100;
-const QString Largest = QStringLiteral("Velika");
+using namespace pelu::bench;
+
 constexpr int ShuffledKeys = 1000000;
 constexpr quint32 ShuffledSeed = 1000000;
-const QString ImportFile = QStringLiteral("uvoz.puc");
+QString g_root;
 
-pelu::bench::AnsweringDialogs &answers()
+AnsweringDialogs &answers()
 {
-    static pelu::bench::AnsweringDialogs dialogs;
+    static AnsweringDialogs dialogs;
     return dialogs;
-}
-
-const pelu::bench::PrivateDisplay *display = nullptr;
-QString root;
-
-QString scaleFolder(int keys)
-{
-    return root + QStringLiteral("/keys-%1").arg(keys);
 }
 
 QString shuffledFolder()
 {
-    return root + QStringLiteral("/shuffled");
+    return g_root + QStringLiteral("/shuffled");
 }
 
-QString smallStoreFolder()
+int keysOf(const benchmark::State &state)
 {
-    return root + QStringLiteral("/small");
-}
-
-pelu::ConfigurationRecord configuration(const QString &name, int maxKeys)
-{
-    return {.DeviceConfigID = name,
-            .Memo = QStringLiteral("Objekat\r\nUlaz \"B\""),
-            .DeviceModel = QStringLiteral("PELU-20USB"),
-            .MaxKeys = maxKeys,
-            .Mode = 1,
-            .OnTime = 50,
-            .MinOffTime = 20};
-}
-
-std::vector<pelu::KeyRecord> keys(const QString &name, int count, QRandomGenerator &random)
-{
-    static const QStringList first = QString::fromUtf8("Đorđe Šćepan Čedomir Žarko Ljiljana Ana Petar Milica Jelena "
-                                                       "Marko Nikola Zoran Ivana Luka Sanja Vuk Olga Dragan")
-                                         .split(u' ');
-    static const QStringList last = QString::fromUtf8("Šćepanović Đurić Čolić Žižić O'Brien Petrović Kovač Ilić "
-                                                      "Savić Lazić Kostić Simić Vasić Marković Pavlović")
-                                        .split(u' ');
-    std::vector<pelu::KeyRecord> rows;
-    rows.reserve(size_t(count));
-    for (int k = 0; k < count; ++k)
-        rows.push_back({.DeviceConfigID = name,
-                        .KeyID = QStringLiteral("%1-%2-01")
-                                     .arg(random.bounded(256), 2, 16, QLatin1Char('0'))
-                                     .arg(random.generate64() & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'))
-                                     .toUpper(),
-                        .Group = int(random.bounded(100)),
-                        .Owner = first.at(random.bounded(first.size())) + u' ' + last.at(random.bounded(last.size()))});
-    return rows;
-}
-
-QString smallName(int number)
-{
-    return QStringLiteral("Mala %1").arg(number);
-}
-
-// A store in the folder: the small configurations and, with largestKeys, the largest one.
-void writeStore(const QString &folder, int largestKeys, QRandomGenerator &random)
-{
-    QDir().mkpath(folder);
-    QDir::setCurrent(folder);
-    pelu::ConfigStore store;
-    store.LoadStore();
-    for (int number = 1; number <= SmallConfigurations; ++number) {
-        store.settingsRows().append(configuration(smallName(number), SmallConfigurationKeys));
-        store.keyRows().append(keys(smallName(number), SmallConfigurationKeys, random));
-    }
-    if (largestKeys > 0) {
-        store.settingsRows().append(configuration(Largest, 65535));
-        store.keyRows().append(keys(Largest, largestKeys, random));
-    }
-    store.SaveStore();
-}
-
-// The file to import beside the store: the largest configuration with its keys.
-void writeImportFile(const QString &folder, int largestKeys, QRandomGenerator &random)
-{
-    pelu::ConfigStore rows;
-    pelu::Table &file = rows.cdsConfigs();
-    file.createDataSet();
-    rows.stagedSettingsRows().append(configuration(Largest, 65535));
-    rows.stagedKeyRows().append(keys(Largest, largestKeys, random));
-    pelu::savePacketFile(file, folder + u'/' + ImportFile);
-}
-
-void loadIn(pelu::ConfigStore &store, const QString &folder)
-{
-    QDir::setCurrent(folder);
-    store.LoadStore();
-}
-
-// The largest configuration current and its keys shown, as the main window shows a configuration.
-void showLargest(pelu::ConfigStore &store)
-{
-    pelu::Table &settings = store.cdsConfigSettings();
-    for (int row = 0; row < settings.recordCount(); ++row) {
-        if (store.settingsRows().at(row).DeviceConfigID == Largest)
-            settings.moveTo(row);
-    }
-    store.cdsConfigKeys().setFilter(pelu::ConfigStore::configurationFilter(Largest));
-    store.cdsConfigKeys().setFiltered(true);
+    return int(state.range(0));
 }
 
 void BM_Load(benchmark::State &state)
 {
     for (auto _ : state) {
         auto store = std::make_unique<pelu::ConfigStore>();
-        loadIn(*store, scaleFolder(int(state.range(0))));
+        loadIn(*store, scaleFolder(keysOf(state)));
         benchmark::DoNotOptimize(store->cdsConfigKeys().recordCount());
         state.PauseTiming();
         store.reset();
@@ -160,7 +66,7 @@ void BM_Load(benchmark::State &state)
 void BM_Save(benchmark::State &state)
 {
     pelu::ConfigStore store;
-    loadIn(store, scaleFolder(int(state.range(0))));
+    loadIn(store, scaleFolder(keysOf(state)));
     for (auto _ : state)
         store.SaveStore();
 }
@@ -173,7 +79,7 @@ void BM_PugixmlSave(benchmark::State &state, const QString &folder)
     document.load_file(path.constData());
     const QByteArray copy = QFile::encodeName(folder + QStringLiteral("/pugixml.xml"));
     for (auto _ : state) {
-        if (!pelu::bench::savePugixmlSynced(document, copy.constData()))
+        if (!savePugixmlSynced(document, copy.constData()))
             state.SkipWithError("pugixml could not save");
     }
 }
@@ -198,43 +104,11 @@ void BM_SaveShuffled(benchmark::State &state)
         store.SaveStore();
 }
 
-void BM_Start(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const std::optional<double> ms = pelu::bench::millisecondsToMappedWindow(
-            QStringLiteral(PELU_ADMIN_PROGRAM), scaleFolder(int(state.range(0))), *display);
-        if (!ms) {
-            state.SkipWithError("the program mapped no window");
-            break;
-        }
-        state.SetIterationTime(*ms / 1000);
-    }
-}
-
-void BM_DeleteLargest(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto store = std::make_unique<pelu::ConfigStore>();
-        loadIn(*store, scaleFolder(int(state.range(0))));
-        showLargest(*store);
-        if (store->cdsConfigKeys().recordCount() != state.range(0))
-            state.SkipWithError("the largest configuration is not shown");
-        state.ResumeTiming();
-        pelu::DeleteCurrentConfiguration(*store);
-        state.PauseTiming();
-        if (store->cdsConfigSettings().recordCount() != SmallConfigurations)
-            state.SkipWithError("the configuration is still there");
-        store.reset();
-        state.ResumeTiming();
-    }
-}
-
 // One key of the largest configuration deleted, untimed, then taken back by the key list's undo.
 void BM_UndoKey(benchmark::State &state)
 {
     pelu::ConfigStore store;
-    loadIn(store, scaleFolder(int(state.range(0))));
+    loadIn(store, scaleFolder(keysOf(state)));
     showLargest(store);
     pelu::KeyClipboard clipboard;
     pelu::KeyUndoList undoList;
@@ -247,16 +121,16 @@ void BM_UndoKey(benchmark::State &state)
         state.ResumeTiming();
         commands.undo();
     }
-    if (keys.recordCount() != state.range(0) || !undoList.isEmpty())
+    if (keys.recordCount() != keysOf(state) || !undoList.isEmpty())
         state.SkipWithError("the key did not come back");
 }
 
 void BM_RefreshRegister(benchmark::State &state)
 {
     pelu::ConfigStore store;
-    loadIn(store, scaleFolder(int(state.range(0))));
+    loadIn(store, scaleFolder(keysOf(state)));
     showLargest(store);
-    const int expected = int(state.range(0)) + SmallConfigurations * SmallConfigurationKeys;
+    const int expected = keysOf(state) + SmallConfigurations * (SmallConfigurationKeys - 1);
     for (auto _ : state) {
         state.PauseTiming();
         store.cdsKeysDatabase().emptyDataSet();
@@ -269,7 +143,7 @@ void BM_RefreshRegister(benchmark::State &state)
 
 void BM_Import(benchmark::State &state)
 {
-    const QString importFile = scaleFolder(int(state.range(0))) + u'/' + ImportFile;
+    const QString importFile = scaleFolder(keysOf(state)) + u'/' + ImportFile;
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<pelu::ConfigStore>();
@@ -284,27 +158,136 @@ void BM_Import(benchmark::State &state)
     }
 }
 
+QString validKeyId(quint64 serial)
+{
+    pelu::KeyBytes bytes{0x01};
+    for (int i = 1; i <= 6; ++i)
+        bytes[size_t(i)] = std::uint8_t(serial >> (8 * (i - 1)));
+    bytes[7] = pelu::Crc8(bytes.data());
+    return pelu::KeyIdFromBytes(bytes);
+}
+
+// A CSV key list of that many lines checked and imported into the largest configuration, which has
+// room for 65,535 keys: at most that many go in, the rest are refused for the room.
+void BM_CsvImport(benchmark::State &state)
+{
+    QByteArray file = "KeyID;Group;Owner\r\n";
+    for (int line = 0; line < keysOf(state); ++line)
+        file += validKeyId(quint64(10'000'000 + line)).toLatin1() + ";" + QByteArray::number(line % 100) + ";Stanar " +
+                QByteArray::number(line) + "\r\n";
+    pelu::ConfigStore store;
+    loadIn(store, smallStoreFolder());
+    store.settingsRows().append(configuration(Largest, 65535));
+    showLargest(store);
+    pelu::KeyClipboard clipboard;
+    pelu::KeyUndoList undoList;
+    size_t accepted = 0;
+    for (auto _ : state) {
+        const pelu::KeyListImportCheck check = pelu::CheckKeyList(file, pelu::CurrentImportTarget(store));
+        pelu::ImportKeyList(store, undoList, check.accepted, "stanari.csv");
+        accepted = check.accepted.size();
+        state.PauseTiming();
+        pelu::KeyListCommands(store, clipboard, undoList).undo();
+        state.ResumeTiming();
+    }
+    if (accepted != size_t(std::min(keysOf(state), 65535)))
+        state.SkipWithError("the import did not fill the configuration");
+}
+
+void BM_FindAcross(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    loadIn(store, scaleFolder(keysOf(state)));
+    size_t found = 0;
+    for (auto _ : state)
+        found = pelu::FindKeyAcross(store, LostKey).size();
+    if (found != size_t(SmallConfigurations + 1))
+        state.SkipWithError("the key was not found in every configuration");
+}
+
+void BM_RevokeAcross(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    loadIn(store, scaleFolder(keysOf(state)));
+    showLargest(store);
+    pelu::KeyClipboard clipboard;
+    pelu::KeyUndoList undoList;
+    size_t revoked = 0;
+    for (auto _ : state) {
+        revoked = pelu::RevokeKeyAcross(store, undoList, LostKey).size();
+        state.PauseTiming();
+        pelu::KeyListCommands(store, clipboard, undoList).undo();
+        state.ResumeTiming();
+    }
+    if (revoked != size_t(SmallConfigurations + 1))
+        state.SkipWithError("the key was not revoked from every configuration");
+}
+
+// The journal that the delete of the largest configuration left, made again at the next start on
+// the store as loaded.
+void BM_JournalReplay(benchmark::State &state)
+{
+    QByteArray bytes;
+    {
+        pelu::ConfigStore store;
+        loadIn(store, scaleFolder(keysOf(state)));
+        pelu::RecoveryJournal journal(store);
+        journal.startRecording();
+        showLargest(store);
+        pelu::DeleteCurrentConfiguration(store);
+        journal.waitUntilWritten();
+        QFile file(journal.filePath());
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+        journal.discard();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<pelu::ConfigStore>();
+        loadIn(*store, scaleFolder(keysOf(state)));
+        auto journal = std::make_unique<pelu::RecoveryJournal>(*store);
+        QFile file(journal->filePath());
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+        state.ResumeTiming();
+        const pelu::RecoveryJournal::Found found = journal->inspect();
+        const pelu::RecoveryJournal::Replay replay = journal->replay();
+        state.PauseTiming();
+        if (found.changes != 1 || replay.applied != 1 ||
+            store->cdsConfigKeys().recordCount() != SmallConfigurations * SmallConfigurationKeys)
+            state.SkipWithError("the delete was not made again");
+        journal->discard();
+        journal.reset();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
 struct Step
 {
     const char *name;
     const char *benchmark;
+    void (*function)(benchmark::State &);
 };
-const Step Steps[] = {{"load", "BM_Load"},
-                      {"save", "BM_Save"},
-                      {"start", "BM_Start"},
-                      {"configs_delete_largest", "BM_DeleteLargest"},
-                      {"keys_register_refresh", "BM_RefreshRegister"},
-                      {"configs_import", "BM_Import"}};
+const Step Steps[] = {{"load", "BM_Load", BM_Load},
+                      {"save", "BM_Save", BM_Save},
+                      {"keys_register_refresh", "BM_RefreshRegister", BM_RefreshRegister},
+                      {"configs_import", "BM_Import", BM_Import},
+                      {"csv_import", "BM_CsvImport", BM_CsvImport},
+                      {"keys_find_across", "BM_FindAcross", BM_FindAcross},
+                      {"keys_revoke_across", "BM_RevokeAcross", BM_RevokeAcross},
+                      {"journal_replay", "BM_JournalReplay", BM_JournalReplay}};
 
-void printGrowth(const pelu::bench::Timings &timings)
+void printGrowth(const Timings &timings)
 {
     for (const Step &step : Steps) {
-        pelu::bench::Growth growth;
+        Growth growth;
         for (int keys : Scales) {
             const auto found = timings.find(std::string(step.benchmark) + "/" + std::to_string(keys));
             growth.emplace_back(keys, found == timings.end() ? 0.0 : found->second);
         }
-        pelu::bench::printScaling(step.name, growth, TargetExponent);
+        printScaling(step.name, growth, TargetExponent);
     }
 }
 
@@ -315,13 +298,8 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     pelu::installDialogs(&answers());
     QTemporaryDir folder;
-    root = folder.path();
-    QRandomGenerator random(20240131);
-    writeStore(smallStoreFolder(), 0, random);
-    for (int keys : Scales) {
-        writeStore(scaleFolder(keys), keys, random);
-        writeImportFile(scaleFolder(keys), keys, random);
-    }
+    g_root = folder.path();
+    writeScalingStores(g_root);
     {
         QDir().mkpath(shuffledFolder());
         pelu::ConfigStore shuffled;
@@ -329,36 +307,36 @@ int main(int argc, char **argv)
         fillShuffled(shuffled);
         shuffled.SaveStore();
     }
-    const pelu::bench::PrivateDisplay privateDisplay;
-    display = &privateDisplay;
-    for (const auto &[name, function] : std::initializer_list<std::pair<const char *, void (*)(benchmark::State &)>>{
-             {"BM_Load", BM_Load},
-             {"BM_Save", BM_Save},
-             {"BM_DeleteLargest", BM_DeleteLargest},
-             {"BM_RefreshRegister", BM_RefreshRegister},
-             {"BM_Import", BM_Import}}) {
-        // Each run of the steps that start from a fresh store loads it first, untimed: a few runs.
-        for (int keys : Scales)
-            benchmark::RegisterBenchmark(name, function)
-                ->Arg(keys)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(keys >= 1000000 ? 2 : 5);
+    for (const Step &step : Steps) {
+        // A step that starts from a fresh store loads it first, untimed: the median of three runs
+        // of one at a million keys, of a few at the others.
+        for (int keys : Scales) {
+            benchmark::internal::Benchmark *run =
+                benchmark::RegisterBenchmark(step.benchmark, step.function)->Arg(keys)->Unit(benchmark::kMillisecond);
+            if (keys >= 1000000)
+                run->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
+            else
+                run->Iterations(5);
+        }
     }
     benchmark::RegisterBenchmark("BM_UndoKey", BM_UndoKey)->Arg(1000000)->Unit(benchmark::kMillisecond);
-    for (int keys : Scales)
-        benchmark::RegisterBenchmark("BM_PugixmlSave", BM_PugixmlSave, scaleFolder(keys))
-            ->Arg(keys)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SaveShuffled", BM_SaveShuffled)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PugixmlSave", BM_PugixmlSave, scaleFolder(1000000))
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly();
+    benchmark::RegisterBenchmark("BM_SaveShuffled", BM_SaveShuffled)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly();
     benchmark::RegisterBenchmark("BM_PugixmlSaveShuffled", BM_PugixmlSave, shuffledFolder())
-        ->Unit(benchmark::kMillisecond);
-    for (int keys : Scales)
-        benchmark::RegisterBenchmark("BM_Start", BM_Start)->Arg(keys)->Unit(benchmark::kMillisecond)->UseManualTime();
-    return pelu::bench::runAndReport(argc, argv,
-                                     {{"store_save_1m", "BM_Save/1000000", "BM_PugixmlSave/1000000", 0, 1.2},
-                                      {"store_save_1m_shuffled", "BM_SaveShuffled", "BM_PugixmlSaveShuffled", 0, 1.2},
-                                      {"keys_undo_1m", "BM_UndoKey/1000000", "", 16.0},
-                                      {"configs_delete_1m", "BM_DeleteLargest/1000000", "", 1000.0},
-                                      {"app_start_to_main_window_1m", "BM_Start/1000000", "", 1500.0}},
-                                     printGrowth);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly();
+    return runAndReport(argc, argv,
+                        {{"store_save_1m", "BM_Save/1000000", "BM_PugixmlSave/1000000", 0, 1.2},
+                         {"store_save_1m_shuffled", "BM_SaveShuffled", "BM_PugixmlSaveShuffled", 0, 1.2},
+                         {"keys_undo_1m", "BM_UndoKey/1000000", "", 16.0}},
+                        printGrowth);
 }

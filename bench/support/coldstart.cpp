@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +39,18 @@ pid_t spawn(const std::vector<std::string> &arguments, const std::vector<std::st
     if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     return pid;
+}
+
+// The process's peak resident memory so far, from its status; 0 when it cannot be read.
+double peakMegabytesOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
 }
 
 void stop(pid_t pid)
@@ -84,8 +98,8 @@ PrivateDisplay::~PrivateDisplay()
     }
 }
 
-std::optional<double> millisecondsToMappedWindow(const QString &program, const QString &folder,
-                                                 const PrivateDisplay &display, int timeoutMs)
+std::optional<StartedWindow> startUntilMappedWindow(const QString &program, const QString &folder,
+                                                    const PrivateDisplay &display, int timeoutMs)
 {
     xcb_connection_t *connection = xcb_connect(display.name().toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -109,7 +123,7 @@ std::optional<double> millisecondsToMappedWindow(const QString &program, const Q
         spawn({program.toStdString()}, {"DISPLAY=" + display.name().toStdString(), "QT_QPA_PLATFORM=xcb"}, &actions);
     posix_spawn_file_actions_destroy(&actions);
 
-    std::optional<double> mapped;
+    std::optional<StartedWindow> mapped;
     pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
     while (pid > 0 && !mapped) {
         xcb_generic_event_t *event = xcb_poll_for_event(connection);
@@ -125,7 +139,9 @@ std::optional<double> millisecondsToMappedWindow(const QString &program, const Q
         }
         if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY &&
             !reinterpret_cast<xcb_map_notify_event_t *>(event)->override_redirect)
-            mapped = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            mapped = StartedWindow{
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
+                peakMegabytesOf(pid)};
         free(event);
     }
     if (!mapped)

@@ -23,11 +23,19 @@ private:
     QString m_name;
 };
 
+// A started program at the moment it mapped its first top-level window (the moment the X server
+// shows it): the milliseconds from the start of its process, and the most memory it had resident
+// until then.
+struct StartedWindow
+{
+    double milliseconds = 0;
+    double peakMegabytes = 0;
+};
+
 // Starts the program as a new process in the folder on the display and waits until it maps its
-// first top-level window (the moment the X server shows it); returns the milliseconds from the
-// start of the process to that moment, or nothing when no window came within the timeout. The
-// program is killed afterwards, so that it neither saves nor lingers.
-std::optional<double> millisecondsToMappedWindow(const QString &program, const QString &folder,
-                                                 const PrivateDisplay &display, int timeoutMs = 120000);
+// first top-level window; nothing when no window came within the timeout. The program is killed
+// afterwards, so that it neither saves nor lingers.
+std::optional<StartedWindow> startUntilMappedWindow(const QString &program, const QString &folder,
+                                                    const PrivateDisplay &display, int timeoutMs = 120000);
 
 } // namespace pelu::bench
