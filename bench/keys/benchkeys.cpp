@@ -10,6 +10,7 @@
 #include "keysregister.h"
 #include "mainform.h"
 #include "printeddialogs.h"
+#include "validkeyid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,16 +32,6 @@ constexpr int RegisterPairs = 100000;
 QString configurationName(int number)
 {
     return QStringLiteral("Konfiguracija %1").arg(number, 3, 10, QLatin1Char('0'));
-}
-
-// A key whose CRC holds, as the key window accepts it.
-QString validKeyId(quint64 serial)
-{
-    pelu::KeyBytes bytes{0x01};
-    for (int i = 1; i <= 6; ++i)
-        bytes[size_t(i)] = std::uint8_t(serial >> (8 * (i - 1)));
-    bytes[7] = pelu::Crc8(bytes.data());
-    return pelu::KeyIdFromBytes(bytes);
 }
 
 class KeysBench
@@ -176,7 +167,7 @@ void BM_AddKey(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         QWidget *window = bench->openKeyWindow("actKeysAddNew");
-        const pelu::KeyIdParts parts = pelu::SplitKeyId(validKeyId(++serial));
+        const pelu::KeyIdParts parts = pelu::SplitKeyId(pelu::bench::validKeyId(++serial));
         window->findChild<QLineEdit *>(QStringLiteral("ledtCRC"))->setText(parts.crc);
         window->findChild<QLineEdit *>(QStringLiteral("ledtSerial"))->setText(parts.serial);
         window->findChild<QLineEdit *>(QStringLiteral("ledtFW"))->setText(parts.family);

@@ -4,11 +4,11 @@
 // command line's list of that store as a whole process against half a second.
 #include "benchreport.h"
 #include "configstore.h"
-#include "keyid.h"
 #include "keylistcommands.h"
 #include "keylistimport.h"
 #include "keysacross.h"
 #include "printeddialogs.h"
+#include "validkeyid.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,15 +22,6 @@ constexpr int Configurations = 200;
 constexpr int KeysPerConfiguration = 512;
 constexpr int CsvLines = 100000;
 
-QString validKeyId(quint64 serial)
-{
-    pelu::KeyBytes bytes{0x01};
-    for (int i = 1; i <= 6; ++i)
-        bytes[size_t(i)] = std::uint8_t(serial >> (8 * (i - 1)));
-    bytes[7] = pelu::Crc8(bytes.data());
-    return pelu::KeyIdFromBytes(bytes);
-}
-
 QString configurationName(int number)
 {
     return QStringLiteral("Konfiguracija %1").arg(number, 3, 10, QLatin1Char('0'));
@@ -38,7 +29,7 @@ QString configurationName(int number)
 
 // The store, in the working folder; the lost key is the last of every configuration's list.
 pelu::ConfigStore *store = nullptr;
-const QString kLost = validKeyId(0xFFFFFF);
+const QString kLost = pelu::bench::validKeyId(0xFFFFFF);
 
 void fillStore(pelu::ConfigStore &target)
 {
@@ -55,7 +46,7 @@ void fillStore(pelu::ConfigStore &target)
                                   .MinOffTime = 10});
         for (int key = 1; key < KeysPerConfiguration; ++key)
             keys.push_back({.DeviceConfigID = name,
-                            .KeyID = validKeyId(quint64(number * KeysPerConfiguration + key)),
+                            .KeyID = pelu::bench::validKeyId(quint64(number * KeysPerConfiguration + key)),
                             .Group = key % 100,
                             .Owner = QStringLiteral("Stanar %1").arg(key)});
         keys.push_back({.DeviceConfigID = name, .KeyID = kLost, .Group = 99, .Owner = "Zoran"});
@@ -95,8 +86,8 @@ void BM_CsvImport100k(benchmark::State &state)
 {
     QByteArray file = "KeyID;Group;Owner\r\n";
     for (int line = 0; line < CsvLines; ++line)
-        file += validKeyId(quint64(10'000'000 + line)).toLatin1() + ";" + QByteArray::number(line % 100) + ";Stanar " +
-                QByteArray::number(line) + "\r\n";
+        file += pelu::bench::validKeyId(quint64(10'000'000 + line)).toLatin1() + ";" + QByteArray::number(line % 100) +
+                ";Stanar " + QByteArray::number(line) + "\r\n";
     pelu::ConfigStore target;
     target.settingsRows().append(pelu::ConfigurationRecord{.DeviceConfigID = "Uvoz", .MaxKeys = 512});
     target.cdsConfigKeys().setFilter(pelu::ConfigStore::configurationFilter("Uvoz"));

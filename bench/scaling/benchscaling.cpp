@@ -11,7 +11,6 @@
 #include "configimport.h"
 #include "configstore.h"
 #include "dialogs.h"
-#include "keyid.h"
 #include "keylistcommands.h"
 #include "keylistimport.h"
 #include "keysacross.h"
@@ -19,6 +18,7 @@
 #include "pugixmlpeer.h"
 #include "recoveryjournal.h"
 #include "scalingstores.h"
+#include "validkeyid.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -156,15 +156,6 @@ void BM_Import(benchmark::State &state)
         store.reset();
         state.ResumeTiming();
     }
-}
-
-QString validKeyId(quint64 serial)
-{
-    pelu::KeyBytes bytes{0x01};
-    for (int i = 1; i <= 6; ++i)
-        bytes[size_t(i)] = std::uint8_t(serial >> (8 * (i - 1)));
-    bytes[7] = pelu::Crc8(bytes.data());
-    return pelu::KeyIdFromBytes(bytes);
 }
 
 // A CSV key list of that many lines checked and imported into the largest configuration, which has
