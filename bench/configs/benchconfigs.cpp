@@ -1,5 +1,6 @@
-// Configuration files: the import of a file with 200 configurations of 512 keys each into an empty
-// store against one second, and the export of a 512-key configuration against 50 ms.
+// Configuration files: the import of a file with 200 configurations of 512 keys each into a store
+// of 200 others of 512 keys against one second, and the export of a 512-key configuration against
+// 50 ms.
 #include "answeringdialogs.h"
 #include "benchreport.h"
 #include "configexport.h"
@@ -13,7 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -69,23 +70,43 @@ void writeImportFile()
     pelu::savePacketFile(file, ImportFile);
 }
 
+// The store the import goes into: 200 other configurations of 512 keys each, in data/.
+void writeStore()
+{
+    pelu::ConfigStore store;
+    store.LoadStore();
+    for (int number = 0; number < Configurations; ++number) {
+        const QString name = QStringLiteral("Postojeca %1").arg(number, 3, 10, QLatin1Char('0'));
+        store.settingsRows().append(configuration(name));
+        std::vector<pelu::KeyRecord> keys;
+        for (int k = 0; k < KeysPerConfiguration; ++k)
+            keys.push_back(key(name, (Configurations + number) * KeysPerConfiguration + k));
+        store.keyRows().append(keys);
+    }
+    store.SaveStore();
+}
+
 void BM_ImportTwoHundredConfigurations(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QDir(QStringLiteral("data")).removeRecursively();
-        pelu::ConfigStore store;
-        store.LoadStore();
+        auto store = std::make_unique<pelu::ConfigStore>();
+        store->LoadStore();
         state.ResumeTiming();
-        pelu::ConfigurationImport(store, ImportFile).apply([](const QString &) {});
-        if (store.cdsConfigKeys().recordCount() != Configurations * KeysPerConfiguration)
+        pelu::ConfigurationImport(*store, ImportFile).apply([](const QString &) {});
+        state.PauseTiming();
+        if (store->cdsConfigKeys().recordCount() != 2 * Configurations * KeysPerConfiguration)
             state.SkipWithError("not every key was imported");
+        store.reset();
+        state.ResumeTiming();
     }
 }
 
 void BM_ExportOneConfiguration(benchmark::State &state)
 {
-    QDir(QStringLiteral("data")).removeRecursively();
+    const QString benchFolder = QDir::currentPath();
+    QTemporaryDir emptyFolder;
+    QDir::setCurrent(emptyFolder.path());
     pelu::ConfigStore store;
     store.LoadStore();
     store.settingsRows().append(configuration(QStringLiteral("Ulaz")));
@@ -99,6 +120,7 @@ void BM_ExportOneConfiguration(benchmark::State &state)
         pelu::ExportCurrentConfiguration(store, ExportFile);
     if (QFile(ExportFile).size() < KeysPerConfiguration * 100)
         state.SkipWithError("the file does not hold the keys");
+    QDir::setCurrent(benchFolder);
 }
 
 } // namespace
@@ -113,7 +135,9 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     writeImportFile();
-    return pelu::bench::runAndReport(argc, argv,
-                                     {{"configs_import_200x512", "BM_ImportTwoHundredConfigurations", "", 1000.0},
-                                      {"configs_export_512", "BM_ExportOneConfiguration", "", 50.0}});
+    writeStore();
+    return pelu::bench::runAndReport(
+        argc, argv,
+        {{"configs_import_200x512_into_102400", "BM_ImportTwoHundredConfigurations", "", 1000.0},
+         {"configs_export_512", "BM_ExportOneConfiguration", "", 50.0}});
 }

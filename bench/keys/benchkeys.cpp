@@ -1,14 +1,15 @@
 // The key window and the keys register with the store of 200 configurations of 512 keys each and a
 // register of 100,000 pairs: a refresh of the register from every key row against 250 ms, and
 // one keystroke of the register's search (filter and the grid's repaint) and the accept of an added
-// key (the check over every key row, the new row, the summary and the register note, until the window
-// has closed) against one frame at 60 Hz.
+// key (the check over every key row, the new row, the summary and the register note, the window
+// closed and the events run until the key grid has painted the key) against one frame at 60 Hz.
 #include "benchreport.h"
 #include "configstore.h"
 #include "emulateddriver.h"
 #include "keyid.h"
 #include "keysregister.h"
 #include "mainform.h"
+#include "paintcounter.h"
 #include "printeddialogs.h"
 #include "validkeyid.h"
 
@@ -162,6 +163,7 @@ void BM_AddKey(benchmark::State &state)
     // The register's index is made once a run.
     benchmark::DoNotOptimize(bench->form().keysRegister().holdsPair(QString(), QString()));
     auto *keyGrid = bench->form().findChild<QTableView *>(QStringLiteral("dbgrdKeys"));
+    pelu::bench::PaintCounter painted(keyGrid->viewport());
     const int before = keyGrid->model()->rowCount();
     static quint64 serial = 0x1000; // every run of the benchmark adds new keys
     for (auto _ : state) {
@@ -173,10 +175,12 @@ void BM_AddKey(benchmark::State &state)
         window->findChild<QLineEdit *>(QStringLiteral("ledtFW"))->setText(parts.family);
         window->findChild<QLineEdit *>(QStringLiteral("ledtVlasnik"))->setText(QStringLiteral("Novi Vlasnik"));
         auto *accept = window->findChild<QPushButton *>(QStringLiteral("bbtnKeyOwnerOK"));
+        const int paints = painted.paints;
         state.ResumeTiming();
         accept->click();
+        if (!painted.waitForPaintAfter(paints))
+            state.SkipWithError("the key grid did not paint");
         state.PauseTiming();
-        QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }

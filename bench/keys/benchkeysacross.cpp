@@ -1,7 +1,8 @@
 // Keys across configurations in the store of 200 configurations of 512 keys each: finding a key in
 // every one of them against one frame at 60 Hz, revoking it from all 200 with its undo entry
-// against 100 ms, checking and importing a CSV list of 100,000 lines against one second, and the
-// command line's list of that store as a whole process against half a second.
+// against 100 ms, checking a CSV list of 100,000 lines against one second and importing one of 512
+// lines into a configuration with room against 100 ms, and the command line's list of that store as
+// a whole process against half a second, beside a process that reads the same file whole (cat).
 #include "benchreport.h"
 #include "configstore.h"
 #include "keylistcommands.h"
@@ -82,25 +83,52 @@ void BM_RevokeKeyAcross(benchmark::State &state)
         state.SkipWithError("the revoke or its undo missed a configuration");
 }
 
-void BM_CsvImport100k(benchmark::State &state)
+QByteArray csvList(int lines)
 {
     QByteArray file = "KeyID;Group;Owner\r\n";
-    for (int line = 0; line < CsvLines; ++line)
+    for (int line = 0; line < lines; ++line)
         file += pelu::bench::validKeyId(quint64(10'000'000 + line)).toLatin1() + ";" + QByteArray::number(line % 100) +
                 ";Stanar " + QByteArray::number(line) + "\r\n";
-    pelu::ConfigStore target;
-    target.settingsRows().append(pelu::ConfigurationRecord{.DeviceConfigID = "Uvoz", .MaxKeys = 512});
-    target.cdsConfigKeys().setFilter(pelu::ConfigStore::configurationFilter("Uvoz"));
-    target.cdsConfigKeys().setFiltered(true);
+    return file;
+}
+
+// A configuration of the store with room for 512 keys, current and shown.
+void showImportTarget()
+{
+    const QString name = QStringLiteral("Uvoz");
+    if (!store->cdsConfigSettings().anyStoredRowMatches(pelu::ConfigStore::configurationFilter(name)))
+        store->settingsRows().append(pelu::ConfigurationRecord{.DeviceConfigID = name, .MaxKeys = 512});
+    store->cdsConfigKeys().setFilter(pelu::ConfigStore::configurationFilter(name));
+    store->cdsConfigKeys().setFiltered(true);
+}
+
+// The check of a list of 100,000 lines against the configuration and the store: what goes in
+// (512, for the room) and what does not.
+void BM_CsvCheck100k(benchmark::State &state)
+{
+    const QByteArray file = csvList(CsvLines);
+    showImportTarget();
+    size_t accepted = 0;
+    for (auto _ : state)
+        accepted = pelu::CheckKeyList(file, pelu::CurrentImportTarget(*store)).accepted.size();
+    if (accepted != 512)
+        state.SkipWithError("the check did not fill the configuration");
+}
+
+// A list of 512 lines checked and imported into the configuration with room for them.
+void BM_CsvImport512(benchmark::State &state)
+{
+    const QByteArray file = csvList(512);
+    showImportTarget();
     pelu::KeyClipboard clipboard;
     pelu::KeyUndoList undoList;
     size_t accepted = 0;
     for (auto _ : state) {
-        const pelu::KeyListImportCheck check = pelu::CheckKeyList(file, pelu::CurrentImportTarget(target));
-        pelu::ImportKeyList(target, undoList, check.accepted, "stanari.csv");
+        const pelu::KeyListImportCheck check = pelu::CheckKeyList(file, pelu::CurrentImportTarget(*store));
+        pelu::ImportKeyList(*store, undoList, check.accepted, "stanari.csv");
         accepted = check.accepted.size();
         state.PauseTiming();
-        pelu::KeyListCommands(target, clipboard, undoList).undo();
+        pelu::KeyListCommands(*store, clipboard, undoList).undo();
         state.ResumeTiming();
     }
     if (accepted != 512)
@@ -121,11 +149,26 @@ void BM_CliList(benchmark::State &state)
         state.SkipWithError("list did not print every configuration");
 }
 
+// The peer of the list: a process that reads the same store file whole.
+void BM_CatStoreFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("cat"), {QStringLiteral("data/Database.xml")});
+        process.waitForFinished(30000);
+        if (process.exitCode() != 0)
+            state.SkipWithError("cat could not read the store");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_FindKeyAcross)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RevokeKeyAcross)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvImport100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvCheck100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvImport512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatStoreFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CliList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -144,6 +187,7 @@ int main(int argc, char **argv)
     return pelu::bench::runAndReport(argc, argv,
                                      {{"keys_find_across", "BM_FindKeyAcross", "", 16.0},
                                       {"keys_revoke_across", "BM_RevokeKeyAcross", "", 100.0},
-                                      {"csv_import_100k", "BM_CsvImport100k", "", 1000.0},
-                                      {"cli_list", "BM_CliList", "", 500.0}});
+                                      {"csv_check_100k", "BM_CsvCheck100k", "", 1000.0},
+                                      {"csv_import_512", "BM_CsvImport512", "", 100.0},
+                                      {"cli_list", "BM_CliList", "BM_CatStoreFile", 500.0}});
 }

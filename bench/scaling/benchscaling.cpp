@@ -109,7 +109,7 @@ void BM_UndoKey(benchmark::State &state)
 {
     pelu::ConfigStore store;
     loadIn(store, scaleFolder(keysOf(state)));
-    showLargest(store);
+    showConfiguration(store, Largest);
     pelu::KeyClipboard clipboard;
     pelu::KeyUndoList undoList;
     pelu::KeyListCommands commands(store, clipboard, undoList);
@@ -129,7 +129,7 @@ void BM_RefreshRegister(benchmark::State &state)
 {
     pelu::ConfigStore store;
     loadIn(store, scaleFolder(keysOf(state)));
-    showLargest(store);
+    showConfiguration(store, Largest);
     const int expected = keysOf(state) + SmallConfigurations * (SmallConfigurationKeys - 1);
     for (auto _ : state) {
         state.PauseTiming();
@@ -158,8 +158,8 @@ void BM_Import(benchmark::State &state)
     }
 }
 
-// A CSV key list of that many lines checked and imported into the largest configuration, which has
-// room for 65,535 keys: at most that many go in, the rest are refused for the room.
+// A CSV key list of that many lines checked and imported into a configuration of the store with room
+// for 512 keys, the device's slots: 512 go in, the rest are refused for the room.
 void BM_CsvImport(benchmark::State &state)
 {
     QByteArray file = "KeyID;Group;Owner\r\n";
@@ -167,9 +167,10 @@ void BM_CsvImport(benchmark::State &state)
         file += validKeyId(quint64(10'000'000 + line)).toLatin1() + ";" + QByteArray::number(line % 100) + ";Stanar " +
                 QByteArray::number(line) + "\r\n";
     pelu::ConfigStore store;
-    loadIn(store, smallStoreFolder());
-    store.settingsRows().append(configuration(Largest, 65535));
-    showLargest(store);
+    loadIn(store, scaleFolder(keysOf(state)));
+    const QString target = QStringLiteral("Uvoz");
+    store.settingsRows().append(configuration(target, 512));
+    showConfiguration(store, target);
     pelu::KeyClipboard clipboard;
     pelu::KeyUndoList undoList;
     size_t accepted = 0;
@@ -181,7 +182,7 @@ void BM_CsvImport(benchmark::State &state)
         pelu::KeyListCommands(store, clipboard, undoList).undo();
         state.ResumeTiming();
     }
-    if (accepted != size_t(std::min(keysOf(state), 65535)))
+    if (accepted != 512)
         state.SkipWithError("the import did not fill the configuration");
 }
 
@@ -200,7 +201,7 @@ void BM_RevokeAcross(benchmark::State &state)
 {
     pelu::ConfigStore store;
     loadIn(store, scaleFolder(keysOf(state)));
-    showLargest(store);
+    showConfiguration(store, Largest);
     pelu::KeyClipboard clipboard;
     pelu::KeyUndoList undoList;
     size_t revoked = 0;
@@ -224,7 +225,7 @@ void BM_JournalReplay(benchmark::State &state)
         loadIn(store, scaleFolder(keysOf(state)));
         pelu::RecoveryJournal journal(store);
         journal.startRecording();
-        showLargest(store);
+        showConfiguration(store, Largest);
         pelu::DeleteCurrentConfiguration(store);
         journal.waitUntilWritten();
         QFile file(journal.filePath());

@@ -96,7 +96,7 @@ void BM_DeleteLargestInWindow(benchmark::State &state)
         form->setWindowState(Qt::WindowNoState);
         form->resize(1280, 800);
         form->show();
-        showLargest(form->store());
+        showConfiguration(form->store(), Largest);
         QApplication::processEvents();
         if (form->store().cdsConfigKeys().recordCount() != keys)
             state.SkipWithError("the largest configuration is not shown");

@@ -108,14 +108,14 @@ void loadIn(ConfigStore &store, const QString &folder)
     store.LoadStore();
 }
 
-void showLargest(ConfigStore &store)
+void showConfiguration(ConfigStore &store, const QString &name)
 {
     Table &settings = store.cdsConfigSettings();
     for (int row = 0; row < settings.recordCount(); ++row) {
-        if (store.settingsRows().at(row).DeviceConfigID == Largest)
+        if (store.settingsRows().at(row).DeviceConfigID == name)
             settings.moveTo(row);
     }
-    store.cdsConfigKeys().setFilter(ConfigStore::configurationFilter(Largest));
+    store.cdsConfigKeys().setFilter(ConfigStore::configurationFilter(name));
     store.cdsConfigKeys().setFiltered(true);
 }
 

@@ -31,7 +31,7 @@ ConfigurationRecord configuration(const QString &name, int maxKeys);
 std::vector<KeyRecord> keys(const QString &name, int count, QRandomGenerator &random);
 
 void loadIn(ConfigStore &store, const QString &folder);
-// The largest configuration current and its keys shown, as the main window shows a configuration.
-void showLargest(ConfigStore &store);
+// The configuration current and its keys shown, as the main window shows a configuration.
+void showConfiguration(ConfigStore &store, const QString &name);
 
 } // namespace pelu::bench

@@ -4,8 +4,9 @@
 // USB. The fixed pauses of both are left out: the link's pause does not wait, but adds them up, and
 // each figure is printed once more with them, as the user waits for both. The write window's write
 // is followed by its read-back. The safe write (snapshot read and saved, preview, write, read-back,
-// history line) in the window is measured against 50 ms, the preview of a change of all 512 keys
-// against 100 ms, and the restore of an exact image of 512 slots with gaps against 50 ms.
+// history line) in the window is measured against 50 ms, also with the settings written before the
+// key table (the whole write), the preview of a change of all 512 keys against 100 ms, and the
+// restore of an exact image of 512 slots with gaps against 50 ms.
 #include "benchreport.h"
 #include "configfromdevice.h"
 #include "configstore.h"
@@ -152,13 +153,15 @@ BENCHMARK(BM_ReadWindow)->Unit(benchmark::kMillisecond);
 
 // The write window's safe write of the key table, timed from "Upisi" (snapshot and preview, then
 // "Potvrdi upis") or from "Potvrdi upis" (the write and its read-back).
-void runWriteWindow(benchmark::State &state, bool fromUpisi, const std::string &benchmark)
+void runWriteWindow(benchmark::State &state, bool fromUpisi, const std::string &benchmark,
+                    WriteParts parts = {.keys = true})
 {
+    const int settingsFrames = parts.settings ? 1 : 0;
     Setup setup;
     for (auto _ : state) {
         state.PauseTiming();
         removeDeviceRecords();
-        auto window = std::make_unique<TfrmWriteDevice>(setup.form(), WriteChoice{{.keys = true}, {}});
+        auto window = std::make_unique<TfrmWriteDevice>(setup.form(), WriteChoice{parts, {}});
         window->show();
         QApplication::processEvents();
         auto *write = window->findChild<QPushButton *>(QStringLiteral("btnWriteData"));
@@ -174,7 +177,7 @@ void runWriteWindow(benchmark::State &state, bool fromUpisi, const std::string &
             write->click();
         confirm->click();
         state.PauseTiming();
-        setup.check(state, fromUpisi ? kSafeWriteFrames : kWriteFrames + kReadFrames);
+        setup.check(state, settingsFrames + (fromUpisi ? kSafeWriteFrames : kWriteFrames + kReadFrames));
         window.reset();
         state.ResumeTiming();
     }
@@ -192,6 +195,13 @@ void BM_SafeWriteWindow(benchmark::State &state)
     runWriteWindow(state, true, "BM_SafeWriteWindow");
 }
 BENCHMARK(BM_SafeWriteWindow)->Unit(benchmark::kMillisecond);
+
+// The safe write of the settings and the key table, as the user waits for it from "Upisi".
+void BM_WholeWriteWindow(benchmark::State &state)
+{
+    runWriteWindow(state, true, "BM_WholeWriteWindow", {.settings = true, .keys = true});
+}
+BENCHMARK(BM_WholeWriteWindow)->Unit(benchmark::kMillisecond);
 
 // The preview of a write that changes the owner of every one of 512 keys, from the snapshot read.
 void BM_Preview(benchmark::State &state)
@@ -325,6 +335,7 @@ int main(int argc, char **argv)
         {"transfer_read_window", "BM_ReadWindow", "", kReadLimitMs},
         {"transfer_write_window", "BM_WriteWindow", "", kWriteLimitMs + kReadLimitMs},
         {"transfer_safe_write_overhead", "BM_SafeWriteWindow", "", kSafeWriteLimitMs},
+        {"transfer_whole_write", "BM_WholeWriteWindow", "", kSafeWriteLimitMs},
         {"transfer_write_preview", "BM_Preview", "", kPreviewLimitMs},
         {"transfer_restore_exact", "BM_RestoreExact", "", kRestoreExactLimitMs},
         {"transfer_read_routine", "BM_ReadRoutine", "", kReadLimitMs},
