@@ -11,6 +11,7 @@
 #include "configimport.h"
 #include "configstore.h"
 #include "dialogs.h"
+#include "journalrowrules.h"
 #include "keylistcommands.h"
 #include "keylistimport.h"
 #include "keysacross.h"
@@ -244,7 +245,7 @@ void BM_JournalReplay(benchmark::State &state)
         file.close();
         state.ResumeTiming();
         const pelu::RecoveryJournal::Found found = journal->inspect();
-        const pelu::RecoveryJournal::Replay replay = journal->replay();
+        const pelu::RecoveryJournal::Replay replay = journal->replay(pelu::JournalRowRules(*store));
         state.PauseTiming();
         if (found.changes != 1 || replay.applied != 1 ||
             store->cdsConfigKeys().recordCount() != SmallConfigurations * SmallConfigurationKeys)
