@@ -473,22 +473,16 @@ int main(int argc, char **argv)
     QDir::setCurrent(folder.path());
     writeStore(std::vector<int>(Configurations, KeysPerConfiguration));
     reportLoadMemory();
-    return pelu::bench::runAndReport(
-        argc, argv,
-        {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
-         {"store_load_vs_decoding_peer", "BM_StoreLoad", "BM_PugixmlParseAndDecode"},
-         {"store_save", "BM_StoreSave", "BM_PugixmlSave"},
-         {"key_filter_change", "BM_KeyFilterChange", "", 16.0},
-         {"journal_append", "BM_JournalAppend/0", "", 16.0},
-         {"journal_append_synced", "BM_JournalAppend/1", "", 1000.0},
-         {"journal_rows_added", "BM_JournalRowsAdded/1", "BM_JournalRowsAdded/0"},
-         {"journal_replay", "BM_JournalReplay", "", 1000.0},
-         {"journal_replay_bulk", "BM_JournalReplayBulk", "", 1000.0}},
-        [](const pelu::bench::Timings &timings) {
-            const double hashMs = timings.at("BM_StoreFilesHash");
-            const double loadMs = timings.at("BM_StoreLoad");
-            char details[120];
-            std::snprintf(details, sizeof details, "hash_ms=%.2f store_load_ms=%.2f target_ratio=0.05", hashMs, loadMs);
-            pelu::bench::printFigure("store_load_hash_share", hashMs / loadMs, details);
-        });
+    return pelu::bench::runAndReport(argc, argv,
+                                     {{"store_load", "BM_StoreLoad", "BM_PugixmlParse"},
+                                      {"store_load_vs_decoding_peer", "BM_StoreLoad", "BM_PugixmlParseAndDecode"},
+                                      {"store_save", "BM_StoreSave", "BM_PugixmlSave"},
+                                      {"key_filter_change", "BM_KeyFilterChange", "", 16.0},
+                                      {"journal_append", "BM_JournalAppend/0", "", 16.0},
+                                      {"journal_append_synced", "BM_JournalAppend/1", "", 1000.0},
+                                      {"journal_rows_added", "BM_JournalRowsAdded/1", "BM_JournalRowsAdded/0"},
+                                      {"journal_replay", "BM_JournalReplay", "", 1000.0},
+                                      {"journal_replay_bulk", "BM_JournalReplayBulk", "", 1000.0},
+                                      // The hash's share of the load it is part of.
+                                      {"store_load_hash_share", "BM_StoreFilesHash", "BM_StoreLoad", 0, 0.05}});
 }
