@@ -3,19 +3,28 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-#include <QProgressDialog>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace pelu {
 namespace {
 
-QProgressDialog *progressWindow()
+QWidget *progressPanel(QWidget *window)
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("LongWorkProgress") && window->isVisible())
-            return qobject_cast<QProgressDialog *>(window);
-    }
-    return nullptr;
+    QWidget *panel = window->findChild<QWidget *>(QStringLiteral("LongWorkProgress"));
+    return panel && panel->isVisible() ? panel : nullptr;
+}
+
+int progressValue(QWidget *panel)
+{
+    return panel->findChild<QProgressBar *>()->value();
+}
+
+QString progressText(QWidget *panel)
+{
+    return panel->findChild<QLabel *>()->text();
 }
 
 bool busyCursorShown()
@@ -23,11 +32,16 @@ bool busyCursorShown()
     return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
-// The indicator on a clock of the test's own: what the user sees at each moment of the work.
+// The indicator on a clock of the test's own: what the user sees at each moment of the work. The
+// work runs without the event loop: a timer due before it (the recovery journal's) waits for its end.
 TEST(LongWorkIndicator, BusyCursorPast200MsProgressPastOneSecondAndNothingAfterTheEnd)
 {
     QMainWindow window;
     window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bool timerFired = false;
+    QTimer::singleShot(0, &window, [&timerFired] { timerFired = true; });
     qint64 now = 0;
     LongWorkIndicator indicator([&now](const QElapsedTimer &) { return now; });
     ASSERT_FALSE(busyCursorShown());
@@ -48,25 +62,28 @@ TEST(LongWorkIndicator, BusyCursorPast200MsProgressPastOneSecondAndNothingAfterT
         now = m.ms;
         indicator.advanced(m.done, 100);
         EXPECT_EQ(busyCursorShown(), m.cursor) << m.ms;
-        QProgressDialog *progress = progressWindow();
+        QWidget *progress = progressPanel(&window);
         ASSERT_EQ(progress != nullptr, m.progress) << m.ms;
         if (progress) {
-            EXPECT_EQ(progress->value(), m.value) << m.ms;
-            EXPECT_EQ(progress->findChild<QLabel *>()->text(), QStringLiteral("Brisanje konfiguracije...")) << m.ms;
+            EXPECT_EQ(progressValue(progress), m.value) << m.ms;
+            EXPECT_EQ(progressText(progress), QStringLiteral("Brisanje konfiguracije...")) << m.ms;
         }
     }
+    EXPECT_FALSE(timerFired) << "an event was handled in the middle of the work";
     indicator.finished();
     EXPECT_FALSE(busyCursorShown());
-    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_EQ(progressPanel(&window), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&timerFired] { return timerFired; }));
 
     // The next work starts from nothing; an unknown end shows a bar that only moves.
     now = 0;
     indicator.started(QString());
     now = 2000;
     indicator.advanced(4096, 0);
-    ASSERT_NE(progressWindow(), nullptr);
-    EXPECT_EQ(progressWindow()->maximum(), 0);
-    EXPECT_EQ(progressWindow()->findChild<QLabel *>()->text(), QStringLiteral("Molim sacekajte..."));
+    QWidget *progress = progressPanel(&window);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->findChild<QProgressBar *>()->maximum(), 0);
+    EXPECT_EQ(progressText(progress), QStringLiteral("Molim sacekajte..."));
     indicator.finished();
     EXPECT_FALSE(busyCursorShown());
 }

@@ -1,7 +1,10 @@
 #include "longworkindicator.h"
 
 #include <QApplication>
-#include <QProgressDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace pelu {
@@ -32,26 +35,42 @@ void LongWorkIndicator::advanced(qint64 done, qint64 total)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursorShown = true;
     }
-    if (now >= kProgressMs && !m_progress) {
-        // No cancel: the work cannot stop half done.
-        m_progress = new QProgressDialog(m_what, QString(), 0, 0, QApplication::activeWindow());
-        m_progress->setObjectName(QStringLiteral("LongWorkProgress"));
-        m_progress->setWindowTitle(QApplication::applicationName());
-        m_progress->setWindowModality(Qt::ApplicationModal);
-        m_progress->setMinimumDuration(0);
-        m_progress->setAutoClose(false);
-        m_progress->setAutoReset(false);
-        m_progress->show();
+    if (now >= kProgressMs && !m_progress)
+        showProgress();
+    if (!m_progress)
+        return;
+    // An unknown end shows a bar that only moves.
+    const int scale = total > 0 ? 1000 : 0;
+    m_bar->setMaximum(scale);
+    if (total > 0)
+        m_bar->setValue(int(std::clamp<qint64>(done * scale / total, 0, scale)));
+    if (now - m_repaintedAt >= kRepaintEveryMs) {
+        m_repaintedAt = now;
+        m_progress->repaint();
     }
-    if (m_progress) {
-        // An unknown end shows a bar that only moves.
-        const int scale = total > 0 ? 1000 : 0;
-        m_progress->setMaximum(scale);
-        if (total > 0)
-            m_progress->setValue(int(std::clamp<qint64>(done * scale / total, 0, scale)));
-    }
-    if (now - m_repaintedAt >= kRepaintEveryMs)
-        repaint(now);
+}
+
+void LongWorkIndicator::showProgress()
+{
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        return;
+    // No cancel: the work cannot stop half done.
+    m_progress = new QFrame(window);
+    m_progress->setObjectName(QStringLiteral("LongWorkProgress"));
+    m_progress->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_progress->setLineWidth(2);
+    m_progress->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(m_progress);
+    layout->addWidget(new QLabel(m_what));
+    m_bar = new QProgressBar;
+    m_bar->setMinimumWidth(300);
+    m_bar->setTextVisible(false);
+    layout->addWidget(m_bar);
+    m_progress->adjustSize();
+    m_progress->move(window->rect().center() - m_progress->rect().center());
+    m_progress->show();
+    m_progress->raise();
 }
 
 void LongWorkIndicator::finished()
@@ -59,13 +78,6 @@ void LongWorkIndicator::finished()
     delete m_progress;
     if (std::exchange(m_cursorShown, false))
         QApplication::restoreOverrideCursor();
-}
-
-void LongWorkIndicator::repaint(qint64 now)
-{
-    m_repaintedAt = now;
-    // Paints and the window system's events only: a click or a key now would act on data half changed.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 } // namespace pelu

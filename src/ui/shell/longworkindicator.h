@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <functional>
 
-class QProgressDialog;
+class QFrame;
+class QProgressBar;
 
 namespace pelu {
 
-// Shows long work to the user: past 200 ms the busy cursor, past one second a progress window
-// naming the work; meanwhile the windows repaint, while the user's input waits until the end.
+// Shows long work to the user: past 200 ms the busy cursor, past one second a progress panel naming
+// the work over the active window. The work runs on without the event loop, so no input, timer or
+// close acts on data half changed: the panel, on a window already on the screen, paints itself.
 class LongWorkIndicator : public LongWorkObserver
 {
 public:
@@ -28,14 +30,15 @@ public:
     static constexpr qint64 kRepaintEveryMs = 100;
 
 private:
-    void repaint(qint64 now);
+    void showProgress();
 
     std::function<qint64(const QElapsedTimer &)> m_elapsedMs;
     QElapsedTimer m_timer;
     QString m_what;
     bool m_cursorShown = false;
     qint64 m_repaintedAt = 0;
-    QPointer<QProgressDialog> m_progress;
+    QPointer<QFrame> m_progress;
+    QProgressBar *m_bar = nullptr;
 };
 
 } // namespace pelu
