@@ -43,6 +43,8 @@
 #include "writtenmarks.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -60,6 +62,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -425,6 +428,8 @@ void TmainForm::buildStatusBar()
     m_statusHint = new QLabel;
     m_statusHint->setObjectName(QStringLiteral("StatusPanel0"));
     bar->addWidget(m_statusHint);
+    connect(m_statusHint, &QLabel::linkActivated, this,
+            [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     auto *version = new QLabel(QStringLiteral("   v") + QLatin1StringView(kProgramVersion));
     version->setObjectName(QStringLiteral("StatusPanel1"));
     // 50 pixels, or what a larger font needs to show the version whole.
@@ -725,19 +730,28 @@ void TmainForm::actConnectExecute()
 void TmainForm::actFileExportExecute()
 {
     // A failure's error box is all there is to do about it.
-    static_cast<void>(runGuarded([this] { AskAndExportCurrentConfiguration(m_store, QDate::currentDate()); }));
+    QString written;
+    static_cast<void>(runGuarded([&] { written = AskAndExportCurrentConfiguration(m_store, QDate::currentDate()); }));
+    if (!written.isEmpty())
+        tellFileDone(QStringLiteral("Izvezeno u"), written);
 }
 
 void TmainForm::actFileImportExecute()
 {
+    QString read;
     static_cast<void>(
-        runGuarded([this] { AskAndImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); }));
+        runGuarded([&] { read = AskAndImportConfigurations(m_store, [this] { ShowCurrentConfiguration(); }); }));
+    if (!read.isEmpty())
+        tellFileDone(QStringLiteral("Uvezeno iz"), read);
 }
 
 void TmainForm::importConfigurationFile(const QString &fileName)
 {
-    static_cast<void>(
-        runGuarded([&] { AskAndImportConfigurationFile(m_store, fileName, [this] { ShowCurrentConfiguration(); }); }));
+    bool imported = false;
+    static_cast<void>(runGuarded(
+        [&] { imported = AskAndImportConfigurationFile(m_store, fileName, [this] { ShowCurrentConfiguration(); }); }));
+    if (imported)
+        tellFileDone(QStringLiteral("Uvezeno iz"), fileName);
 }
 
 void TmainForm::actReportExecute()
@@ -748,18 +762,25 @@ void TmainForm::actReportExecute()
     }
     const ConfigurationReportSource source = CurrentConfigurationReportSource(m_store, QDateTime::currentDateTime());
     const QString name = source.configuration.DeviceConfigID.value_or(QString());
+    QString pdf;
     static_cast<void>(runGuarded([&] {
-        RunReport(ConfigurationReport(source), name, m_store.WorkingFolder() + u'/' + DefaultReportFileName(name),
-                  m_store.outsideWrites(), this);
+        pdf = RunReport(ConfigurationReport(source), name, m_store.WorkingFolder() + u'/' + DefaultReportFileName(name),
+                        m_store.outsideWrites(), this);
     }));
+    if (!pdf.isEmpty())
+        tellFileDone(QStringLiteral("Izvestaj sacuvan u"), pdf);
 }
 
 TmainForm::ReportOutput TmainForm::reportOutput(const QString &pdfFileName)
 {
     return [this, pdfFileName](const ReportDocument &report, const QString &title, QWidget *parent) {
+        QString pdf;
         static_cast<void>(runGuarded([&] {
-            RunReport(report, title, m_store.WorkingFolder() + u'/' + pdfFileName, m_store.outsideWrites(), parent);
+            pdf =
+                RunReport(report, title, m_store.WorkingFolder() + u'/' + pdfFileName, m_store.outsideWrites(), parent);
         }));
+        if (!pdf.isEmpty())
+            tellFileDone(QStringLiteral("Sacuvano u"), pdf);
     };
 }
 
@@ -828,10 +849,23 @@ void TmainForm::fitMinimumSizeToScreen()
     setMinimumSize(wanted.boundedTo(shownOn->availableGeometry().size() - frame));
 }
 
+void TmainForm::tellFileDone(const QString &what, const QString &path)
+{
+    const QFileInfo file(path);
+    m_fileLine = QStringLiteral("%1: <a href=\"%2\">%3</a>")
+                     .arg(what.toHtmlEscaped(), file.absolutePath().toHtmlEscaped(),
+                          QDir::toNativeSeparators(file.absoluteFilePath()).toHtmlEscaped());
+    m_statusHint->setToolTip(QStringLiteral("Klik otvara fasciklu datoteke"));
+    m_statusHint->setTextFormat(Qt::RichText);
+    m_statusHint->setText(m_fileLine);
+}
+
 bool TmainForm::event(QEvent *event)
 {
     if (event->type() == QEvent::StatusTip) {
-        m_statusHint->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        m_statusHint->setTextFormat(tip.isEmpty() ? Qt::RichText : Qt::PlainText);
+        m_statusHint->setText(tip.isEmpty() ? m_fileLine : tip);
         return true;
     }
     if (event->type() == QEvent::Resize)

@@ -54,6 +54,7 @@ public:
     KeyClipboard &keyClipboard() override { return m_keyClipboard; }
     KeyUndoList &undoList() override { return m_undoList; }
     KeysRegister &keysRegister() override { return m_keysRegister; }
+    void tellFileDone(const QString &what, const QString &path) override;
 
     QAction *action(const QString &name) const { return m_actions[name]; }
     // The journal of the changes not saved yet (for tests and the session driver).
@@ -140,6 +141,7 @@ private:
     QTableView *m_keyList = nullptr;
     QLineEdit *m_keyCounter = nullptr;
     QLabel *m_statusHint = nullptr;
+    QString m_fileLine; // the last file written or read, shown when no hint is
     TableModel *m_keyModel = nullptr;
     WrittenMarks *m_writtenMarks = nullptr;
     TAboutBox *m_aboutBox = nullptr;

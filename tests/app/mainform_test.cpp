@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -769,6 +770,26 @@ TEST_F(MainForm, AnEmptyStartSaysHowToBeginUntilTheListsFill)
     EXPECT_FALSE(configHint->isVisible());
     EXPECT_FALSE(keyHint->isVisible());
     EXPECT_TRUE(child<QTableView>("dbgrdConfSettings")->accessibleDescription().isEmpty());
+}
+
+TEST_F(MainForm, AnExportEndsWithAStatusLineNamingTheFileThatOpensItsFolder)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}});
+    form().show();
+    const QString path = m_folder->path() + "/Izvoz.puc";
+    m_dialogs->answerFileName(path);
+    form().action("actFileExport")->trigger();
+    m_dialogs->takeFileRequests();
+    m_dialogs->takeBeeps();
+    auto *line = child<QLabel>("StatusPanel0");
+    EXPECT_EQ(line->text(), QStringLiteral("Izvezeno u: <a href=\"%1\">%2</a>")
+                                .arg(QFileInfo(path).absolutePath(), QDir::toNativeSeparators(path)));
+    QStatusTipEvent hover(QStringLiteral("Nova|Dodaj"));
+    QApplication::sendEvent(&form(), &hover);
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(&form(), &leave);
+    EXPECT_TRUE(line->text().contains(QDir::toNativeSeparators(path))) << "a hint passes, the file's line stays";
 }
 
 TEST_F(MainForm, ExitClosesTheWindow)

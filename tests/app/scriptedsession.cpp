@@ -145,7 +145,7 @@ void ScriptedSession::makeStep(int number)
         break;
     }
     case 14:
-        AskAndImportConfigurations(store, [this] { m_window.ShowCurrentConfiguration(); });
+        static_cast<void>(AskAndImportConfigurations(store, [this] { m_window.ShowCurrentConfiguration(); }));
         break;
     }
     m_window.ShowCurrentConfiguration();

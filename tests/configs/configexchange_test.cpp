@@ -124,7 +124,7 @@ TEST_F(ConfigExchange, ExportWritesTheSettingsRowThenTheKeysInListOrder)
     ASSERT_FALSE(QFileInfo::exists(exchangeFolder()));
     const QString path = exchangeFolder() + "/Ulaz.puc";
     m_dialogs->answerFileName(path);
-    AskAndExportCurrentConfiguration(form().store(), QDate(2024, 1, 31));
+    EXPECT_EQ(AskAndExportCurrentConfiguration(form().store(), QDate(2024, 1, 31)), path);
 
     const QList<FileDialogRequest> requests = m_dialogs->takeFileRequests();
     ASSERT_EQ(requests.size(), 1);
@@ -239,7 +239,7 @@ TEST_F(ConfigExchange, AnExportKilledDuringItsWriteLeavesItsTemporaryOnlyUntilTh
                 ::raise(SIGKILL);
             return 0;
         });
-        AskAndExportCurrentConfiguration(form().store(), QDate(2024, 1, 31));
+        static_cast<void>(AskAndExportCurrentConfiguration(form().store(), QDate(2024, 1, 31)));
         ::_exit(0);
     }
     int status = 0;

@@ -81,6 +81,7 @@ void ImportCheckedKeyList(MainWindow &mainWindow, const KeyListImportCheck &chec
     ImportKeyList(mainWindow.store(), mainWindow.undoList(), check.accepted, fileName);
     mainWindow.CreateTree();
     dialogs().beep();
+    mainWindow.tellFileDone(QStringLiteral("Lista kljuceva uvezena iz"), fileName);
 }
 
 } // namespace pelu

@@ -187,6 +187,7 @@ void KeyListActions::actKeysExportCsvExecute()
         if (const QString failure = writeFileAtomically(path, CurrentKeyListCsv(store)); !failure.isEmpty())
             throw CommandError(QStringLiteral("Lista kljuceva nije sacuvana: %1\r%2").arg(path, failure));
         dialogs().beep();
+        m_main.tellFileDone(QStringLiteral("Lista kljuceva izvezena u"), path);
     }));
 }
 

@@ -124,12 +124,12 @@ void WriteReportPdf(const ReportDocument &report, const QString &title, const QS
         throw CommandError(failed + QLatin1Char('\r') + error);
 }
 
-void RunReport(const ReportDocument &report, const QString &title, const QString &pdfFileName,
-               TemporaryList *temporaries, QWidget *parent)
+QString RunReport(const ReportDocument &report, const QString &title, const QString &pdfFileName,
+                  TemporaryList *temporaries, QWidget *parent)
 {
     ReportOutputDialog options(pdfFileName, parent);
     if (options.exec() != QDialog::Accepted)
-        return;
+        return {};
     switch (options.destination()) {
     case ReportOutputDialog::Destination::Preview:
         showPreview(report, title, parent);
@@ -139,8 +139,9 @@ void RunReport(const ReportDocument &report, const QString &title, const QString
         break;
     case ReportOutputDialog::Destination::File:
         WriteReportPdf(report, title, options.fileName(), temporaries, parent);
-        break;
+        return options.fileName();
     }
+    return {};
 }
 
 } // namespace pelu

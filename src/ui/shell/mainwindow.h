@@ -3,6 +3,7 @@
 #include "keyclipboard.h"
 #include "keyundolist.h"
 
+class QString;
 class QWidget;
 
 namespace pelu {
@@ -38,6 +39,9 @@ public:
     virtual KeyUndoList &undoList() = 0;
     // The register of keys and owners, with its look-up index, for the whole run.
     virtual KeysRegister &keysRegister() = 0;
+    // Says on the status bar what was done with which file ("Izvezeno u", "Uvezeno iz"), the file's
+    // name opening its folder.
+    virtual void tellFileDone(const QString &what, const QString &path) = 0;
 };
 
 } // namespace pelu
