@@ -171,6 +171,18 @@ TEST_F(FindWindow, ADoubleClickSelectsTheConfigurationAndTheKeyInTheMainWindow)
     EXPECT_NE(window(), nullptr) << "the window stays for the next look";
 }
 
+TEST_F(FindWindow, AnOwnersNameTypedIntoTheIdentifierIsLookedForAsTheOwner)
+{
+    QApplication::setActiveWindow(window());
+    field<QLineEdit>("ledtCRC")->setFocus();
+    for (const QChar typed : QStringLiteral("Olga"))
+        QTest::keyClick(QApplication::focusWidget(), typed.toLatin1());
+    EXPECT_EQ(field<QLineEdit>("ledtVlasnik")->text(), "Olga") << "the letter O stays a letter";
+    EXPECT_EQ(field<QLineEdit>("ledtCRC")->text(), "");
+    EXPECT_EQ(QApplication::focusWidget(), field<QLineEdit>("ledtVlasnik"));
+    EXPECT_EQ(m_dialogs->takeBeeps(), 0);
+}
+
 TEST_F(FindWindow, AKeyHeldAtTheReaderIsLookedFor)
 {
     auto *finder = static_cast<TfrmFindKey *>(window());

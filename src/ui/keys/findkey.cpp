@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pelu {
 
@@ -180,7 +182,43 @@ QLineEdit *TfrmFindKey::identifierField(const char *name, int length, QLineEdit 
             next->setFocus();
     });
     connect(field, &QLineEdit::textChanged, this, &TfrmFindKey::search);
+    connect(field, &QLineEdit::textChanged, this, [this] {
+        if (identifierParts() == KeyIdParts{})
+            m_typedIntoIdentifier.clear();
+    });
+    field->installEventFilter(this);
     return field;
+}
+
+bool TfrmFindKey::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !qobject_cast<QLineEdit *>(watched))
+        return QWidget::eventFilter(watched, event);
+    const QString typed = static_cast<QKeyEvent *>(event)->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint())
+        return QWidget::eventFilter(watched, event);
+    if (turnToOwner(typed))
+        return true;
+    m_typedIntoIdentifier += typed;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmFindKey::turnToOwner(const QString &typed)
+{
+    // A name has no digits: a wrong letter in an identifier typed with digits is refused as ever.
+    const QChar character = typed.at(0);
+    const bool nameCharacter = character.isLetter() || character == u' ' || character == u'\'';
+    const bool digitTyped =
+        std::any_of(m_typedIntoIdentifier.begin(), m_typedIntoIdentifier.end(), [](QChar c) { return c.isDigit(); });
+    if (IdentifierFieldEntry(typed).accepted() || !nameCharacter || digitTyped)
+        return false;
+    const QString owner = m_typedIntoIdentifier + typed;
+    for (QLineEdit *field : {m_crc, m_serial, m_family})
+        field->clear();
+    m_owner->setFocus();
+    m_owner->setText(owner);
+    m_owner->setCursorPosition(int(owner.size()));
+    return true;
 }
 
 KeyIdParts TfrmFindKey::identifierParts() const

@@ -37,10 +37,14 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *identifierField(const char *name, int length, QLineEdit *next);
     KeyIdParts identifierParts() const;
+    // A letter no identifier has, typed into the identifier after letters only: what was typed there
+    // is the beginning of an owner's name, and goes on in the owner's field.
+    bool turnToOwner(const QString &typed);
     // Looks again for what the fields hold.
     void search();
     // The one key every listed row holds; empty when the list is empty or holds several keys.
@@ -62,6 +66,7 @@ private:
     QPushButton *m_history = nullptr;
     QTimer *m_autoKey = nullptr;
     KeyCapture m_capture;
+    QString m_typedIntoIdentifier; // as typed, before the fields made the letter O a zero
 };
 
 } // namespace pelu
