@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -162,13 +163,19 @@ bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
             connection->findChild<QCheckBox *>(part)->setChecked(true);
         connection->findChild<QPushButton *>("bbtnWriteToDevice")->click();
         if (QPointer<QWidget> write = openWindow("frmWriteDevice")) {
+            // The write runs in steps from the event loop: each picture waits for the step it shows.
+            const auto shown = [&write](const char *button) {
+                QElapsedTimer waited;
+                waited.start();
+                while (write && !write->findChild<QPushButton *>(button)->isVisible() && waited.elapsed() < 10000)
+                    QApplication::processEvents(QEventLoop::AllEvents, 50);
+                return bool(write);
+            };
             write->findChild<QPushButton *>("btnWriteData")->click();
-            QApplication::processEvents();
-            ok = write && save(write, output, "writedevice.png") && ok;
+            ok = shown("btnConfirmWrite") && save(write, output, "writedevice.png") && ok;
             if (write)
                 write->findChild<QPushButton *>("btnConfirmWrite")->click();
-            QApplication::processEvents();
-            if (write)
+            if (shown("btnClose"))
                 write->close();
         }
         connection->close();
