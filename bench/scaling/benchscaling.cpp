@@ -101,6 +101,9 @@ void BM_SaveShuffled(benchmark::State &state)
     pelu::ConfigStore store;
     loadIn(store, shuffledFolder());
     fillShuffled(store);
+    // The first save after the rows came also writes them to the change log; the ones timed write
+    // the store as it stands.
+    store.SaveStore();
     for (auto _ : state)
         store.SaveStore();
 }
