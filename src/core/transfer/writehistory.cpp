@@ -199,10 +199,18 @@ WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WritePart
                                       .toUtf8());
     }
     if (parts.keys) {
+        // One line per slot, "key<TAB>group<TAB>owner", built in place: this runs for every device
+        // the register lists.
         QByteArray keySlots;
+        keySlots.reserve(kKeyTableSlots * 48);
         for (int slot = 0; slot < kKeyTableSlots; ++slot) {
             const DeviceKeyRecord record = configuration.keys.slotAsRead(slot);
-            keySlots += (record.KeyID + u'\t' + QString::number(record.Group) + u'\t' + record.Owner + u'\n').toUtf8();
+            keySlots += record.KeyID.toUtf8();
+            keySlots += '\t';
+            keySlots += QByteArray::number(record.Group);
+            keySlots += '\t';
+            keySlots += record.Owner.toUtf8();
+            keySlots += '\n';
         }
         digests.keys = digest(keySlots);
     }
