@@ -55,6 +55,7 @@ public:
     KeyUndoList &undoList() override { return m_undoList; }
     KeysRegister &keysRegister() override { return m_keysRegister; }
     void tellFileDone(const QString &what, const QString &path) override;
+    ReportOutput reportOutput(const QString &pdfFileName) override;
 
     QAction *action(const QString &name) const { return m_actions[name]; }
     // The journal of the changes not saved yet (for tests and the session driver).
@@ -99,11 +100,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Sends a window's report where the user chooses (preview, printer or a PDF, offered under
-    // pdfFileName in the working folder).
-    using ReportOutput = std::function<void(const ReportDocument &report, const QString &title, QWidget *parent)>;
-    ReportOutput reportOutput(const QString &pdfFileName);
-
     void buildControls();
     void buildMenus();
     void buildToolBar();

@@ -134,7 +134,8 @@ bool saveKeyWindows(pelu::TmainForm &form, const QString &output)
     return ok;
 }
 
-// The find window, a write at its preview, the write history and the device register after it.
+// The find window, a write at its preview, the write history, a restore of its snapshot at its preview and
+// the device register after it.
 bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
 {
     bool ok = true;
@@ -184,6 +185,19 @@ bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
     form.action("actDeviceHistory")->trigger();
     if (QWidget *window = openWindow("frmWriteHistory")) {
         ok = save(window, output, "history.png") && ok;
+        window->findChild<QPushButton *>("btnRestoreSnapshot")->click();
+        QPointer<QWidget> restore;
+        for (QWidget *shown : QApplication::topLevelWidgets()) {
+            if (shown->objectName() == "frmWriteDevice" && shown->isVisible())
+                restore = shown;
+        }
+        if (restore) {
+            restore->findChild<QPushButton *>("btnWriteData")->click();
+            QApplication::processEvents();
+            ok = restore && save(restore, output, "restoredevice.png") && ok;
+            if (restore)
+                restore->findChild<QPushButton *>("bbtnCancel")->click();
+        }
         window->close();
     }
     form.action("actDevices")->trigger();

@@ -1,11 +1,11 @@
 #include "mainformfixture.h"
+#include "modalwindow.h"
 #include "qstringprinter.h"
 #include "reportoutputdialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -18,28 +18,6 @@
 
 namespace pelu::test {
 namespace {
-
-// Runs handle on the modal window of type Window once it is open (a command's exec() runs meanwhile);
-// fails when none opens within five seconds.
-template <typename Window> void whenOpen(const std::function<void(Window *)> &handle)
-{
-    auto *poll = new QTimer(qApp);
-    auto *waited = new QElapsedTimer;
-    waited->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, handle] {
-        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
-        if (!window && waited->elapsed() < 5000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        delete waited;
-        if (window)
-            handle(window);
-        else
-            ADD_FAILURE() << "the window did not open";
-    });
-    poll->start(10);
-}
 
 template <typename T> T *childOf(QWidget *window, const char *name)
 {

@@ -63,5 +63,7 @@ TEST(PreviewTable, TheReportHoldsEveryRowOnAsManyPagesAsItTakes)
     EXPECT_TRUE(texts.contains("Upis podataka u uredjaj"));
     EXPECT_TRUE(texts.contains("01-000000000099-AA"));
     EXPECT_TRUE(texts.contains("red 513"));
-    EXPECT_GE(texts.count("Mesto"), 2) << "the column titles on every page";
+    for (const QString &heading : PreviewHeadings())
+        EXPECT_GE(texts.count(heading), 2) << "every column titled on every page: " << heading.toStdString();
+    EXPECT_TRUE(PreviewHeadings().contains("Promena")) << "the sign's column too";
 }

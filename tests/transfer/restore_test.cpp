@@ -1,3 +1,4 @@
+#include "modalwindow.h"
 #include "safewrite.h"
 #include "snapshotfile.h"
 #include "transferkeys.h"
@@ -8,12 +9,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace pelu::test {
@@ -150,6 +156,77 @@ TEST_F(RestoreTest, TheHistoryWindowRestoresALinesSnapshot)
     ASSERT_EQ(grid->rowCount(), 2) << "the history shows the restore once its window has closed";
     EXPECT_EQ(grid->item(0, 2)->text(), QFileInfo(snapshot).fileName()) << "newest first";
     window->close();
+}
+
+// Each way to a restore opens a window whose preview prints, through the report's output, to a PDF
+// whose table heads every column, the sign's too.
+TEST_F(RestoreTest, EveryRestorePrintsItsPreview)
+{
+    const QString snapshot = writeOverADevice();
+    // Opens the restore window one way and leaves it at the preview.
+    const auto atPreview = [this](const std::function<void()> &open, const QPointer<QWidget> &opener) {
+        open();
+        QPointer<QWidget> restore;
+        for (QWidget *shown : QApplication::topLevelWidgets()) {
+            if (shown->objectName() == "frmWriteDevice" && shown->isVisible() && shown != opener)
+                restore = shown;
+        }
+        EXPECT_TRUE(restore);
+        if (restore)
+            click(restore, "btnWriteData");
+        return restore;
+    };
+    const auto fromMenu = [&] {
+        m_dialogs->answerFileName(snapshot);
+        form().findChild<QAction *>("actDeviceRestore")->trigger();
+        m_dialogs->takeFileRequests();
+    };
+    QPointer<QWidget> restore = atPreview(fromMenu, nullptr);
+    ASSERT_TRUE(restore);
+    auto *print = restore->findChild<QPushButton *>("btnPrintPreview");
+    EXPECT_TRUE(print->isVisible());
+    QString pdf;
+    whenOpen<QDialog>([&](QDialog *options) {
+        EXPECT_EQ(options->objectName(), "OutputOptions");
+        options->findChild<QRadioButton *>("rbtnFile")->click();
+        pdf = options->findChild<QLineEdit *>("edtFileName")->text();
+        options->findChild<QPushButton *>("btnOutputOK")->click();
+    });
+    click(restore, "btnPrintPreview");
+    EXPECT_TRUE(pdf.endsWith("Vracanje_snimka.pdf")) << pdf.toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains(QRegularExpression("Promena\\s+Mesto\\s+Kljuc\\s+Pre\\s+Posle"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression("\\n\\s*[-+~]\\s+1\\s+\\S+-\\S+\\s+grupa"))) << page.toStdString();
+    click(restore, "bbtnCancel");
+
+    form().findChild<QAction *>("actDeviceHistory")->trigger();
+    QPointer<QWidget> history = openWindow(QStringLiteral("frmWriteHistory"));
+    ASSERT_TRUE(history);
+    restore = atPreview([&] { click(history, "btnRestoreSnapshot"); }, history);
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->findChild<QPushButton *>("btnPrintPreview")->isVisible()) << "from the history";
+    click(restore, "bbtnCancel");
+    history->close();
+
+    // A write stopped by the cable offers "Vrati snimak"; its restore prints too.
+    auto *write = new TfrmWriteDevice(form(), {{.settings = true, .keys = true}, {}});
+    write->show();
+    QPointer<QWidget> stopped = write;
+    click(stopped, "btnWriteData");
+    m_device.driver().unplugAfterFrames(10);
+    click(stopped, "btnConfirmWrite");
+    m_dialogs->takeMessages();
+    ASSERT_TRUE(stopped->findChild<QPushButton *>("btnRestoreSnapshot")->isVisible());
+    m_device.driver().plugIn();
+    restore = atPreview([&] { click(stopped, "btnRestoreSnapshot"); }, stopped);
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->findChild<QPushButton *>("btnPrintPreview")->isVisible()) << "after a stopped write";
+    click(restore, "bbtnCancel");
+    click(stopped, "btnClose");
+    m_dialogs->takeBeeps();
 }
 
 TEST_F(RestoreTest, ADamagedHistoryShowsWhatItCanRead)

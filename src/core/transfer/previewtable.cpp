@@ -36,10 +36,10 @@ constexpr double LaterTop = 20;
 constexpr double Bottom = 280;
 constexpr double Gap = 1.5;
 // Where each column's text starts: the sign, the place, the key, before, after.
-constexpr double PlaceX = 23;
-constexpr double KeyX = 38;
-constexpr double BeforeX = 80;
-constexpr double AfterX = 138;
+constexpr double PlaceX = 32;
+constexpr double KeyX = 47;
+constexpr double BeforeX = 86;
+constexpr double AfterX = 141;
 constexpr double Columns[] = {Left + Gap, PlaceX, KeyX, BeforeX, AfterX, Right + Gap};
 
 class PreviewReportWriter
@@ -55,9 +55,7 @@ public:
     void tableStart()
     {
         m_top += 3;
-        row({QString(), QStringLiteral("Mesto"), QStringLiteral("Kljuc"), QStringLiteral("Pre"),
-             QStringLiteral("Posle")},
-            HeadFont, 0xEEEEEE);
+        row(PreviewHeadings(), HeadFont, 0xEEEEEE);
     }
     void change(const PreviewRow &change)
     {
@@ -109,6 +107,12 @@ ChangeMark MarkOf(PreviewRow::Change change)
         return {QStringLiteral("!"), QStringLiteral("ne upisuje se"), 0xE6E6E6};
     }
     return {};
+}
+
+QStringList PreviewHeadings()
+{
+    return {QStringLiteral("Promena"), QStringLiteral("Mesto"), QStringLiteral("Kljuc"), QStringLiteral("Pre"),
+            QStringLiteral("Posle")};
 }
 
 std::vector<PreviewRow> PreviewRows(const WritePreview &preview)

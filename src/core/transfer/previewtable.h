@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace pelu {
@@ -30,6 +31,9 @@ struct ChangeMark
     quint32 fill;
 };
 ChangeMark MarkOf(PreviewRow::Change change);
+
+// The titles of the preview's columns, on screen and on paper: the sign, the place, the key, before, after.
+QStringList PreviewHeadings();
 
 // The preview's changes as rows: the settings first, then the keys by place, the rows of the list
 // past the 512th last.

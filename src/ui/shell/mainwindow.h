@@ -3,7 +3,9 @@
 #include "keyclipboard.h"
 #include "keyundolist.h"
 
-class QString;
+#include <QString>
+#include <functional>
+
 class QWidget;
 
 namespace pelu {
@@ -11,6 +13,7 @@ namespace pelu {
 class ConfigStore;
 class DeviceLink;
 class KeysRegister;
+struct ReportDocument;
 class WindowOpener;
 
 // What the windows opened from the main window need of it: the store it owns for the run, the link
@@ -42,6 +45,11 @@ public:
     // Says on the status bar what was done with which file ("Izvezeno u", "Uvezeno iz"), the file's
     // name opening its folder.
     virtual void tellFileDone(const QString &what, const QString &path) = 0;
+
+    // Sends a window's report where the user chooses (preview, printer or a PDF, offered under
+    // pdfFileName in the working folder).
+    using ReportOutput = std::function<void(const ReportDocument &report, const QString &title, QWidget *parent)>;
+    virtual ReportOutput reportOutput(const QString &pdfFileName) = 0;
 };
 
 } // namespace pelu

@@ -28,11 +28,11 @@ PreviewView::PreviewView(QWidget *parent) : QWidget(parent)
     // Room for the notes a preview has, so that the window keeps the size it opened at.
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * kNoteLines);
     layout->addWidget(m_notes);
-    m_table = new QTableWidget(0, 5);
+    const QStringList headings = PreviewHeadings();
+    m_table = new QTableWidget(0, int(headings.size()));
     m_table->setObjectName(QStringLiteral("grdPreview"));
     m_table->setAccessibleName(QStringLiteral("Promene koje donosi upis"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Promena"), QStringLiteral("Mesto"), QStringLiteral("Kljuc"),
-                                        QStringLiteral("Pre"), QStringLiteral("Posle")});
+    m_table->setHorizontalHeaderLabels(headings);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

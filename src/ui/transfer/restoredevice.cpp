@@ -54,11 +54,13 @@ void StartRestore(MainWindow &mainWindow, QWidget *opener, QString filePath)
                      .source = fileName,
                      .devicesFolder = folder,
                      .expected = {.lastConfigurationCounts = false, .snapshotIdentification = file.identification}};
-    auto *window = new TfrmWriteDevice(mainWindow, {.parts = both,
-                                                    .clear = {},
-                                                    .job = [job] { return job; },
-                                                    .note = QStringLiteral("Vraca se u uredjaj: ") + fileName,
-                                                    .packedNote = file.packedNote});
+    auto *window =
+        new TfrmWriteDevice(mainWindow, {.parts = both,
+                                         .clear = {},
+                                         .job = [job] { return job; },
+                                         .note = QStringLiteral("Vraca se u uredjaj: ") + fileName,
+                                         .packedNote = file.packedNote,
+                                         .print = mainWindow.reportOutput(QStringLiteral("Vracanje_snimka.pdf"))});
     window->setWindowTitle(QStringLiteral("Vracanje snimka u uredjaj:"));
     showChildWindow(window, opener, CloseBox::Hidden);
 }
