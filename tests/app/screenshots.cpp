@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -134,6 +133,20 @@ bool saveKeyWindows(pelu::TmainForm &form, const QString &output)
     return ok;
 }
 
+// Waits until the window shows the button, the device work before it done; false after half a minute.
+bool waitForButton(const QPointer<QWidget> &window, const char *button)
+{
+    return QTest::qWaitFor(
+        [&] { return !window || window->findChild<QPushButton *>(QString::fromLatin1(button))->isVisible(); }, 30000);
+}
+
+// Reads the device in a write window and waits for the preview.
+bool atPreview(const QPointer<QWidget> &window)
+{
+    window->findChild<QPushButton *>("btnWriteData")->click();
+    return waitForButton(window, "btnConfirmWrite") && window;
+}
+
 // The find window, a write at its preview, the write history, a restore of its snapshot at its preview and
 // the device register after it.
 bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
@@ -164,19 +177,12 @@ bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
             connection->findChild<QCheckBox *>(part)->setChecked(true);
         connection->findChild<QPushButton *>("bbtnWriteToDevice")->click();
         if (QPointer<QWidget> write = openWindow("frmWriteDevice")) {
-            // The write runs in steps from the event loop: each picture waits for the step it shows.
-            const auto shown = [&write](const char *button) {
-                QElapsedTimer waited;
-                waited.start();
-                while (write && !write->findChild<QPushButton *>(button)->isVisible() && waited.elapsed() < 10000)
-                    QApplication::processEvents(QEventLoop::AllEvents, 50);
-                return bool(write);
-            };
-            write->findChild<QPushButton *>("btnWriteData")->click();
-            ok = shown("btnConfirmWrite") && save(write, output, "writedevice.png") && ok;
-            if (write)
+            ok = write && atPreview(write) && save(write, output, "writedevice.png") && ok;
+            if (write) {
                 write->findChild<QPushButton *>("btnConfirmWrite")->click();
-            if (shown("btnClose"))
+                waitForButton(write, "btnClose");
+            }
+            if (write)
                 write->close();
         }
         connection->close();
@@ -186,15 +192,8 @@ bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
     if (QWidget *window = openWindow("frmWriteHistory")) {
         ok = save(window, output, "history.png") && ok;
         window->findChild<QPushButton *>("btnRestoreSnapshot")->click();
-        QPointer<QWidget> restore;
-        for (QWidget *shown : QApplication::topLevelWidgets()) {
-            if (shown->objectName() == "frmWriteDevice" && shown->isVisible())
-                restore = shown;
-        }
-        if (restore) {
-            restore->findChild<QPushButton *>("btnWriteData")->click();
-            QApplication::processEvents();
-            ok = restore && save(restore, output, "restoredevice.png") && ok;
+        if (QPointer<QWidget> restore = openWindow("frmWriteDevice")) {
+            ok = restore && atPreview(restore) && save(restore, output, "restoredevice.png") && ok;
             if (restore)
                 restore->findChild<QPushButton *>("bbtnCancel")->click();
         }
