@@ -32,7 +32,7 @@ QByteArray timeField(const QDateTime &at)
     return at.toString(kHistoryTimeFormat).toLatin1();
 }
 
-std::optional<int> numberOf(const QString &text)
+std::optional<int> numberOf(QStringView text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -49,7 +49,8 @@ public:
     {
         m_utf8.resetState();
         const QString text = m_utf8.decode(bytes);
-        const QStringList fields = text.split(u'\t');
+        // Views into the line: a register holds a line per key, and only two fields of it are kept.
+        const QList<QStringView> fields = QStringView(text).split(u'\t');
         if (m_utf8.hasError() || !take(fields))
             ++m_file.damagedLines;
     }
@@ -57,9 +58,9 @@ public:
     void end() { dropOpenKeys(); }
 
 private:
-    bool take(const QStringList &fields)
+    bool take(const QList<QStringView> &fields)
     {
-        const QString &kind = fields.front();
+        const QStringView kind = fields.front();
         if (kind == QLatin1String(kKey))
             return key(fields);
         if (kind == QLatin1String(kDevice))
@@ -71,63 +72,63 @@ private:
         return false;
     }
 
-    bool device(const QStringList &fields)
+    bool device(const QList<QStringView> &fields)
     {
         dropOpenKeys();
         if (fields.size() != 7)
             return false;
         RegisteredDevice device;
-        device.identification = fields[1];
-        device.model = fields[2];
-        device.version = fields[3];
+        device.identification = fields[1].toString();
+        device.model = fields[2].toString();
+        device.version = fields[3].toString();
         device.capacity = numberOf(fields[4]);
-        device.firstSeen = QDateTime::fromString(fields[5], kHistoryTimeFormat);
-        device.lastSeen = QDateTime::fromString(fields[6], kHistoryTimeFormat);
+        device.firstSeen = QDateTime::fromString(fields[5].toString(), kHistoryTimeFormat);
+        device.lastSeen = QDateTime::fromString(fields[6].toString(), kHistoryTimeFormat);
         if (!device.firstSeen.isValid() || !device.lastSeen.isValid())
             return false;
         m_file.devices.push_back(std::move(device));
         return true;
     }
 
-    bool settings(const QStringList &fields)
+    bool settings(const QList<QStringView> &fields)
     {
         dropOpenKeys();
         if (fields.size() != 6 || m_file.devices.empty())
             return false;
-        const QDateTime at = QDateTime::fromString(fields[1], kHistoryTimeFormat);
+        const QDateTime at = QDateTime::fromString(fields[1].toString(), kHistoryTimeFormat);
         const std::optional<int> mode = numberOf(fields[3]);
         const std::optional<int> onTime = numberOf(fields[4]);
         const std::optional<int> minOffTime = numberOf(fields[5]);
         if (!at.isValid() || !mode || !onTime || !minOffTime)
             return false;
-        m_file.devices.back().settings = WrittenSettings{at, fields[2], *mode, *onTime, *minOffTime};
+        m_file.devices.back().settings = WrittenSettings{at, fields[2].toString(), *mode, *onTime, *minOffTime};
         return true;
     }
 
-    bool keys(const QStringList &fields)
+    bool keys(const QList<QStringView> &fields)
     {
         dropOpenKeys();
         if (fields.size() != 4 || m_file.devices.empty())
             return false;
-        const QDateTime at = QDateTime::fromString(fields[1], kHistoryTimeFormat);
+        const QDateTime at = QDateTime::fromString(fields[1].toString(), kHistoryTimeFormat);
         const std::optional<int> count = numberOf(fields[3]);
         if (!at.isValid() || !count || *count < 0 || *count > kKeyTableSlots)
             return false;
-        m_open = WrittenKeys{at, fields[2], {}};
+        m_open = WrittenKeys{at, fields[2].toString(), {}};
         m_open.rows.reserve(std::size_t(*count));
         m_expected = *count;
         finishWhenComplete();
         return true;
     }
 
-    bool key(const QStringList &fields)
+    bool key(const QList<QStringView> &fields)
     {
         const std::optional<int> group = fields.size() == 4 ? numberOf(fields[2]) : std::nullopt;
         if (m_expected < 0 || !group || *group < 0 || *group > 0xFF) {
             dropOpenKeys();
             return false;
         }
-        m_open.rows.push_back({fields[1], std::uint8_t(*group), fields[3]});
+        m_open.rows.push_back({fields[1].toString(), std::uint8_t(*group), fields[3].toString()});
         finishWhenComplete();
         return true;
     }
