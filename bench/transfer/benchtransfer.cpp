@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -102,14 +103,17 @@ public:
 
     TmainForm &form() { return *m_form; }
     DeviceLink &link() { return m_link; }
-    void check(benchmark::State &state, int expectedFrames)
+    // Whether the transfer since the last check was whole and told no failure; when not, the
+    // benchmark is skipped with the reason and its loop is to be left.
+    [[nodiscard]] bool check(benchmark::State &state, int expectedFrames)
     {
         const auto frames = m_driver.traffic().size();
         m_driver.clearTraffic();
         if (g_dialogs.messages != 0)
             state.SkipWithError("a transfer failed");
-        if (frames != expectedFrames)
+        else if (frames != expectedFrames)
             state.SkipWithError("not a whole transfer");
+        return !state.error_occurred();
     }
 
 private:
@@ -124,6 +128,17 @@ constexpr int kWriteFrames = 1 + 640;
 // The model check and the snapshot before the write; the model check, the write and the read-back.
 constexpr int kSafeWritePrepareFrames = 1 + kReadFrames;
 constexpr int kSafeWriteFrames = kSafeWritePrepareFrames + kWriteFrames + kReadFrames;
+
+// Clicks the window's button and runs the event loop until the device work the click started (a
+// step at a time, as the window runs it) has ended, as the user waits for it.
+void clickThroughDeviceWork(QWidget &window, QPushButton &button)
+{
+    // Found before the click: the end of the work may close the window.
+    const QPointer<QObject> steps = window.findChild<QObject *>(QStringLiteral("deviceSteps"));
+    button.click();
+    while (steps && steps->property("running").toBool())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
 
 // The snapshots and the history of the runs so far, which would otherwise grow with every run.
 void removeDeviceRecords()
@@ -141,9 +156,10 @@ void BM_ReadWindow(benchmark::State &state)
         QApplication::processEvents();
         auto *read = window->findChild<QPushButton *>(QStringLiteral("bbtnRead"));
         state.ResumeTiming();
-        read->click();
+        clickThroughDeviceWork(*window, *read);
         state.PauseTiming();
-        setup.check(state, kReadFrames);
+        if (!setup.check(state, kReadFrames))
+            break;
         window.reset();
         state.ResumeTiming();
     }
@@ -168,16 +184,18 @@ void runWriteWindow(benchmark::State &state, bool fromUpisi, const std::string &
         auto *confirm = window->findChild<QPushButton *>(QStringLiteral("btnConfirmWrite"));
         if (!fromUpisi) {
             const double mark = setup.pausesMark();
-            write->click();
+            clickThroughDeviceWork(*window, *write);
             setup.forgetPausesSince(mark);
-            setup.check(state, kSafeWritePrepareFrames);
+            if (!setup.check(state, kSafeWritePrepareFrames))
+                break;
         }
         state.ResumeTiming();
         if (fromUpisi)
-            write->click();
-        confirm->click();
+            clickThroughDeviceWork(*window, *write);
+        clickThroughDeviceWork(*window, *confirm);
         state.PauseTiming();
-        setup.check(state, settingsFrames + (fromUpisi ? kSafeWriteFrames : kWriteFrames + kReadFrames));
+        if (!setup.check(state, settingsFrames + (fromUpisi ? kSafeWriteFrames : kWriteFrames + kReadFrames)))
+            break;
         window.reset();
         state.ResumeTiming();
     }
@@ -266,7 +284,8 @@ void BM_RestoreExact(benchmark::State &state)
             restore.confirm() != TransferEnd::Completed)
             state.SkipWithError("the image was not restored");
         state.PauseTiming();
-        setup.check(state, kSafeWritePrepareFrames + kWriteFrames + 1 + kReadFrames);
+        if (!setup.check(state, kSafeWritePrepareFrames + kWriteFrames + 1 + kReadFrames))
+            break;
         state.ResumeTiming();
     }
     setup.notePauses(state, "BM_RestoreExact");
@@ -288,7 +307,8 @@ void BM_ReadRoutine(benchmark::State &state)
         if (end != TransferEnd::Completed)
             state.SkipWithError("the read did not complete");
         state.PauseTiming();
-        setup.check(state, kReadFrames);
+        if (!setup.check(state, kReadFrames))
+            break;
         state.ResumeTiming();
     }
     setup.notePauses(state, "BM_ReadRoutine");
@@ -310,7 +330,8 @@ void BM_WriteRoutine(benchmark::State &state)
             TransferEnd::Completed)
             state.SkipWithError("the write did not complete");
         state.PauseTiming();
-        setup.check(state, kWriteFrames);
+        if (!setup.check(state, kWriteFrames))
+            break;
         state.ResumeTiming();
     }
     setup.notePauses(state, "BM_WriteRoutine");
