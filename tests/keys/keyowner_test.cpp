@@ -437,6 +437,23 @@ TEST_F(KeyWindow, AddingAKeyStoresItAndNotesThePairInTheRegister)
     EXPECT_EQ(popupUndoCaption(), "Otkazi (Undo)") << "adding pushes no caption";
 }
 
+// The journal counts what the user did: a key added with its register pair is one change, as the
+// next start's question tells it.
+TEST_F(KeyWindow, EachAddedKeyIsOneEntryOfTheJournal)
+{
+    start();
+    form().recoveryJournal().commitEntry();
+    const int before = form().recoveryJournal().committedEntries();
+    for (const QString &keyId : {kF6, validKeyId(0x4321)}) {
+        open("actKeysAddNew");
+        typeKey(keyId, QStringLiteral("Vlasnik"));
+        QTest::keyClick(field<QSpinBox>("sedtGrupa"), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(keyListColumn(0).size(), 2);
+    EXPECT_EQ(form().recoveryJournal().committedEntries() - before, 2);
+}
+
 TEST_F(KeyWindow, ARefusedKeyKeepsTheWindowAndNamesTheField)
 {
     start({{"Garaza", kOther, 1, "Petar"}});
