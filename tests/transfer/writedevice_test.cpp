@@ -409,6 +409,23 @@ TEST_F(WriteWindowTest, ADeviceThatLastTookAnotherConfigurationIsAskedAbout)
     expectAttemptEnded(window);
 }
 
+// The program ended while the preview waits for "Potvrdi upis" (a request to end leaves every event
+// loop, the doubt's question included): the window goes with the program, and the attempt it began
+// keeps its history line, nothing written.
+TEST_F(WriteWindowTest, AWindowEndedAtThePreviewKeepsTheAttemptsHistoryLine)
+{
+    startWith({{"Ulaz", 2, 50, 20}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    QPointer<QWidget> window = openWriteWindow({.keys = true});
+    click(window, "btnWriteData");
+    ASSERT_TRUE(window->findChild<QPushButton *>("btnConfirmWrite")->isVisible());
+    delete window.data();
+    EXPECT_EQ(tableFramesSent(), 0);
+    const WriteHistory history = ReadWriteHistory(WriteHistoryPath(DevicesFolder(form().store().exchangeFolder())));
+    ASSERT_EQ(history.entries.size(), 1u);
+    EXPECT_EQ(history.entries[0].result.kind, WriteResult::Cancelled);
+    EXPECT_FALSE(history.entries[0].snapshotFile.isEmpty()) << "the snapshot the attempt saved is named";
+}
+
 // A device that keeps another owner than it was sent: the window says that it does not hold the
 // configuration, and the box names the slot and the snapshot.
 TEST_F(WriteWindowTest, AnAlteredOwnerIsShownInTheWindow)

@@ -154,7 +154,13 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
     m_writeButton->setFocus();
 }
 
-TfrmWriteDevice::~TfrmWriteDevice() = default;
+TfrmWriteDevice::~TfrmWriteDevice()
+{
+    // A window ended at the preview, or in its question, with the program (a request to end leaves
+    // every event loop): the attempt ends as "Odustani" would, so its history line is kept.
+    if (m_write && m_operation.running() && !m_steps.running())
+        m_write->cancel();
+}
 
 DeviceOperation::Observer TfrmWriteDevice::observer()
 {
