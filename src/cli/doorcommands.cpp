@@ -20,10 +20,10 @@ QString timeText(const QDateTime &at)
     return at.isValid() ? dateTimeText(at) : QString();
 }
 
-// The register against the store; what could not be read of it is said on the error stream.
-DevicesOverview readOverview(const CommandContext &context)
+// The register against the store, loaded into store; what could not be read of it is said on the
+// error stream.
+DevicesOverview readOverview(const CommandContext &context, ConfigStore &store)
 {
-    ConfigStore store;
     store.LoadStore(ConfigStore::Access::ReadOnly, context.storeFolder);
     DevicesOverview overview = ReadDevicesOverview(store, DevicesFolder(store.exchangeFolder()));
     for (const QString &error : overview.errors)
@@ -37,7 +37,8 @@ DevicesOverview readOverview(const CommandContext &context)
 void devices(const CommandContext &context, CliResult &result)
 {
     bool unidentified = false;
-    for (const DeviceOverview &device : readOverview(context).devices) {
+    ConfigStore store;
+    for (const DeviceOverview &device : readOverview(context, store).devices) {
         const std::optional<WriteHistoryEntry> &last = device.lastWrite;
         result.add({{"identification", DeviceDisplayName(device.identification)},
                     {"model", device.model},
@@ -57,7 +58,8 @@ void devices(const CommandContext &context, CliResult &result)
 
 void pending(const CommandContext &context, CliResult &result)
 {
-    for (const DeviceOverview &door : DoorsToVisit(readOverview(context)))
+    ConfigStore store;
+    for (const DeviceOverview &door : DoorsToVisit(readOverview(context, store)))
         result.add({{"identification", DeviceDisplayName(door.identification)},
                     {"name", door.configuration},
                     {"differs", door.status.differences.text()}});
@@ -66,11 +68,13 @@ void pending(const CommandContext &context, CliResult &result)
 void walkList(const CommandContext &context)
 {
     const QString &path = context.request.command[1];
-    const std::optional<QByteArray> pdf = reportPdf(
-        WalkList(WalkListDoors(DoorsToVisit(readOverview(context))), QDateTime::currentDateTime()), WalkListTitle());
+    ConfigStore store;
+    const std::optional<QByteArray> pdf =
+        reportPdf(WalkList(WalkListDoors(DoorsToVisit(readOverview(context, store))), QDateTime::currentDateTime()),
+                  WalkListTitle());
     if (!pdf)
         throw CommandError(QStringLiteral("Lista obilaska nije napravljena: %1").arg(path));
-    WriteNamedFile(path, *pdf, context.streams.out);
+    WriteNamedFile(path, *pdf, context.streams.out, store.outsideWrites());
 }
 
 } // namespace

@@ -104,17 +104,19 @@ TEST_F(StoreCommands, AKeyListGoesThroughCsvIntoAnotherDoorAndAReportIsDrawn)
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
 }
 
-// An export or a report cut short by a kill leaves its temporary listed, as the window's do, so the
-// next start removes it.
+// An export, a report or a walk list cut short by a kill leaves its temporary listed, as the window's
+// do, so the next start removes it.
 TEST_F(StoreCommands, AnExportOrAReportCutShortLeavesItsTemporaryForTheNextStartToRemove)
 {
     for (const QStringList &command :
-         {QStringList{"export-csv", "Ulaz", path("ulaz.csv")}, QStringList{"report", "Ulaz", path("ulaz.pdf")}}) {
+         {QStringList{"export-csv", "Ulaz", path("ulaz.csv")}, QStringList{"report", "Ulaz", path("ulaz.pdf")},
+          QStringList{"walk-list", path("obilazak.pdf")}}) {
         SCOPED_TRACE(command.front().toStdString());
         const WriteShortening previous = setWriteShortening({.endBefore = WriteStep::Rename});
         EXPECT_EQ(run({command}).exitCode, 1);
         setWriteShortening(previous);
-        const QStringList left = QDir(m_folder.path()).entryList({QFileInfo(command[2]).fileName() + ".saving-*"});
+        const QString file = QFileInfo(command.back()).fileName();
+        const QStringList left = QDir(m_folder.path()).entryList({file + ".saving-*"});
         ASSERT_EQ(left.size(), 1);
         QFile list(path("data/.unfinished-writes"));
         ASSERT_TRUE(list.open(QIODevice::ReadOnly));
@@ -123,7 +125,7 @@ TEST_F(StoreCommands, AnExportOrAReportCutShortLeavesItsTemporaryForTheNextStart
             ConfigStore next;
             next.LoadStore(ConfigStore::Access::Write, m_folder.path());
         }
-        EXPECT_TRUE(QDir(m_folder.path()).entryList({QFileInfo(command[2]).fileName() + ".saving-*"}).isEmpty());
+        EXPECT_TRUE(QDir(m_folder.path()).entryList({file + ".saving-*"}).isEmpty());
     }
 }
 
