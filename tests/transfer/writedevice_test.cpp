@@ -52,6 +52,11 @@ protected:
         showChildWindow(window, connection.get());
         return window;
     }
+    // How the write window's line naming the snapshot begins: its folder, then the device's name.
+    QString savedIn()
+    {
+        return "Sacuvan u: " + QDir::toNativeSeparators(DevicesFolder(form().store().exchangeFolder()) + "/Uredjaj_");
+    }
     // The preview table's rows, their cells joined by "|".
     static QStringList previewRows(QWidget *window)
     {
@@ -320,7 +325,7 @@ TEST_F(WriteWindowTest, ThePreviewWaitsForTheUsersAnswer)
         EXPECT_EQ(rows[0], "~||Vreme ukljucenosti|00:00:00.000|00:00:05.000");
         EXPECT_EQ(rows[2], "~|1|" + validKey(1) + "|grupa 1, Stara Ana|grupa 1, Ana");
         EXPECT_EQ(rows[3], "+|2|" + validKey(2) + "||grupa 2, Bora");
-        EXPECT_TRUE(window->findChild<QLabel *>("lblSnapshot")->text().startsWith("Sacuvan u: Uredjaj_"));
+        EXPECT_TRUE(window->findChild<QLabel *>("lblSnapshot")->toolTip().startsWith(savedIn()));
         EXPECT_EQ(tableFramesSent(), 0);
         EXPECT_TRUE(window->findChild<QPushButton *>("bbtnCancel")->isVisible());
         if (!confirm) {
@@ -486,7 +491,7 @@ TEST_F(WriteWindowTest, TheWindowKeepsTheSizeItOpenedAt)
         ASSERT_TRUE(window->findChild<QTableWidget *>("grdPreview")->isVisible());
         EXPECT_EQ(settledSize(), opened) << "at the preview";
         const QString saved = window->findChild<QLabel *>("lblSnapshot")->toolTip();
-        EXPECT_TRUE(saved.startsWith("Sacuvan u: Uredjaj_" + QString(31, u'W')) && saved.endsWith(".puc")) << "whole";
+        EXPECT_TRUE(saved.startsWith(savedIn() + QString(31, u'W')) && saved.endsWith(".puc")) << "whole";
         click(window, "btnConfirmWrite");
         m_dialogs->takeBeeps();
         m_dialogs->takeMessages();

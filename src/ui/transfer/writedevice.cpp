@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,7 +213,8 @@ void TfrmWriteDevice::showComparison()
 
 void TfrmWriteDevice::showPreview()
 {
-    const QString saved = QStringLiteral("Sacuvan u: ") + m_write->snapshotFileName();
+    // The whole path, so the user knows which folder to look in; the middle gives way on a narrow window.
+    const QString saved = QStringLiteral("Sacuvan u: ") + QDir::toNativeSeparators(m_write->snapshotPath());
     m_snapshot->setText(m_snapshot->fontMetrics().elidedText(saved, Qt::ElideMiddle, m_snapshot->width()));
     m_snapshot->setToolTip(saved);
     m_preview->showPreview(m_write->preview());
