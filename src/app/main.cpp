@@ -16,6 +16,7 @@
 #include "terminationsignals.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
@@ -23,6 +24,22 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace {
+
+// What takes more than a second before the main window can show: loading store files this large,
+// or replaying a journal of unsaved changes this large.
+constexpr qint64 kLongLoadBytes = 256 * 1024 * 1024;
+constexpr qint64 kLongReplayBytes = 4 * 1024 * 1024;
+
+bool startLooksLong()
+{
+    const auto size = [](const char *file) { return QFileInfo(QString::fromLatin1(file)).size(); };
+    return size("data/Database.xml") + size("data/KeysDatabase.xml") >= kLongLoadBytes ||
+           size("data/.unsaved-changes") >= kLongReplayBytes;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -100,7 +117,12 @@ int main(int argc, char **argv)
     pelu::DeviceLink link(*driver);
     link.setMessages(pelu::DeviceMessagesInBoxes());
 
+    // A window shown in the middle of work is never painted, since the work leaves the events be:
+    // the start's progress window is on the screen before the store's load begins.
+    if (startLooksLong())
+        longWorkIndicator.showStartWindow();
     pelu::TmainForm mainForm(link);
+    longWorkIndicator.closeStartWindow();
     QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainForm, &pelu::TmainForm::bringToFront);
     // The end of the desktop session saves the store as closing the main window does, then ends the
     // run; when the save fails the data stays in memory and the session's end is cancelled where the

@@ -88,5 +88,43 @@ TEST(LongWorkIndicator, BusyCursorPast200MsProgressPastOneSecondAndNothingAfterT
     EXPECT_FALSE(busyCursorShown());
 }
 
+// At the start no window exists: the start window, put on the screen before the work, is a
+// top-level window that shows the work and its count from the first step, and goes at the end.
+TEST(LongWorkIndicator, StartWindowShowsTheStartsWorkWithItsCount)
+{
+    qint64 now = 0;
+    LongWorkIndicator indicator([&now](const QElapsedTimer &) { return now; });
+    indicator.showStartWindow();
+    QWidget *start = indicator.startWindow();
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->isWindow());
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_TRUE(QApplication::topLevelWidgets().contains(start));
+
+    bool timerFired = false;
+    QTimer::singleShot(0, start, [&timerFired] { timerFired = true; });
+    indicator.started(QStringLiteral("Vracanje nesacuvanih izmena..."));
+    QWidget *progress = progressPanel(start);
+    ASSERT_NE(progress, nullptr) << "no progress before the first second at the start";
+    EXPECT_EQ(progressText(progress), QStringLiteral("Vracanje nesacuvanih izmena..."));
+    now = 100;
+    indicator.advanced(12345, 1000000);
+    const QStringList texts = [progress] {
+        QStringList found;
+        for (const QLabel *label : progress->findChildren<QLabel *>())
+            found << label->text();
+        return found;
+    }();
+    EXPECT_TRUE(texts.contains(QStringLiteral("12.345 od 1.000.000"))) << texts.join(u'|').toStdString();
+    EXPECT_EQ(progressValue(progress), 12);
+    EXPECT_FALSE(timerFired) << "an event was handled in the middle of the work";
+    indicator.finished();
+    EXPECT_EQ(progressPanel(start), nullptr);
+
+    indicator.closeStartWindow();
+    EXPECT_EQ(indicator.startWindow(), nullptr);
+    EXPECT_FALSE(QApplication::topLevelWidgets().contains(start));
+}
+
 } // namespace
 } // namespace pelu
