@@ -46,6 +46,7 @@ protected:
             putSlot(state, slot, validKey(slot + 1), slot, "Stari " + QByteArray::number(slot));
         m_before = state;
         auto *window = new TfrmWriteDevice(form(), {{.settings = true, .keys = true}, {}});
+        window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         click(window, "btnWriteData");
         click(window, "btnConfirmWrite");
@@ -213,6 +214,7 @@ TEST_F(RestoreTest, EveryRestorePrintsItsPreview)
 
     // A write stopped by the cable offers "Vrati snimak"; its restore prints too.
     auto *write = new TfrmWriteDevice(form(), {{.settings = true, .keys = true}, {}});
+    write->setAttribute(Qt::WA_DeleteOnClose);
     write->show();
     QPointer<QWidget> stopped = write;
     click(stopped, "btnWriteData");
