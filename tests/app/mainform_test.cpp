@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -641,6 +642,24 @@ double ink(const QPixmap &pixmap)
         }
     }
     return sum;
+}
+
+// At the window's narrowest, a button the bar has no room for is left to the bar's extension menu, whose
+// button then shows; no command is lost.
+TEST_F(MainForm, EveryToolbarCommandStaysReachableAtTheNarrowestWindow)
+{
+    startMainForm();
+    form().show();
+    form().resize(form().minimumSizeHint().width(), form().height());
+    form().layout()->activate();
+    QApplication::sendPostedEvents();
+    auto *bar = child<QToolBar>("ToolBar");
+    auto *extension = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
+    ASSERT_NE(extension, nullptr);
+    for (QToolButton *button : bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"))) {
+        const bool whole = button->isVisible() && bar->rect().contains(button->geometry());
+        EXPECT_TRUE(whole || extension->isVisible()) << button->objectName().toStdString();
+    }
 }
 
 TEST_F(MainForm, ToolbarButtonsStandInOneLineAndTheirIconsFadeWhenDisabled)
