@@ -1,6 +1,7 @@
 // Saves pictures of the main window and of the windows it opens, filled with a sample store, so
 // that they can be looked at as a user sees them: pelu-screenshots <output folder>.
 #include "aboutbox.h"
+#include "darkpalette.h"
 #include "devicemessageboxes.h"
 #include "emulateddriver.h"
 #include "ibuttonexplane.h"
@@ -207,24 +208,6 @@ bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
     return ok;
 }
 
-// A dark desktop palette, as a dark theme gives it.
-QPalette darkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(35, 35, 35));
-    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    dark.setColor(QPalette::ToolTipBase, QColor(53, 53, 53));
-    dark.setColor(QPalette::ToolTipText, Qt::white);
-    return dark;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,7 +225,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (dark)
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(pelu::test::darkPalette());
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(output);
     pelu::QtDialogs dialogs;

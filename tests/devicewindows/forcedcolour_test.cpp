@@ -1,6 +1,7 @@
 // Where a window forces a background colour of its own, its text stays readable in a light and in
 // a dark desktop palette.
 #include "connectfixture.h"
+#include "darkpalette.h"
 #include "descriptionmemo.h"
 #include "forcedcolour.h"
 
@@ -13,22 +14,6 @@ namespace {
 
 // The contrast ratio that ordinary text needs to be read easily.
 constexpr double kReadableContrast = 4.5;
-
-QPalette darkPalette()
-{
-    QPalette dark;
-    for (auto [role, colour] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
-                                {QPalette::WindowText, Qt::white},
-                                {QPalette::Base, QColor(35, 35, 35)},
-                                {QPalette::AlternateBase, QColor(53, 53, 53)},
-                                {QPalette::Text, Qt::white},
-                                {QPalette::Button, QColor(53, 53, 53)},
-                                {QPalette::ButtonText, Qt::white},
-                                {QPalette::Highlight, QColor(42, 130, 218)},
-                                {QPalette::HighlightedText, Qt::black}})
-        dark.setColor(role, colour);
-    return dark;
-}
 
 class ForcedColour : public ConnectTest
 {
