@@ -644,22 +644,34 @@ double ink(const QPixmap &pixmap)
     return sum;
 }
 
-// At the window's narrowest, a button the bar has no room for is left to the bar's extension menu, whose
-// button then shows; no command is lost.
+// At the window's narrowest the bar has no room for its last buttons: they are left to its extension
+// button, which shows, and a click on it opens the bar whole, so that no command is lost.
 TEST_F(MainForm, EveryToolbarCommandStaysReachableAtTheNarrowestWindow)
 {
     startMainForm();
     form().show();
-    form().resize(form().minimumSizeHint().width(), form().height());
+    form().resize(form().minimumWidth(), form().height());
     form().layout()->activate();
     QApplication::sendPostedEvents();
     auto *bar = child<QToolBar>("ToolBar");
     auto *extension = bar->findChild<QToolButton *>("qt_toolbar_ext_button");
     ASSERT_NE(extension, nullptr);
-    for (QToolButton *button : bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"))) {
-        const bool whole = button->isVisible() && bar->rect().contains(button->geometry());
-        EXPECT_TRUE(whole || extension->isVisible()) << button->objectName().toStdString();
-    }
+    const QList<QToolButton *> buttons = bar->findChildren<QToolButton *>(QRegularExpression("^tbtn"));
+    const auto onTheBar = [&] {
+        QStringList whole;
+        for (QToolButton *button : buttons)
+            if (button->isVisible() && bar->rect().contains(button->geometry()))
+                whole << button->objectName();
+        return whole;
+    };
+    const QStringList shown = onTheBar();
+    EXPECT_LT(shown.size(), buttons.size()) << "every command fits: " << shown.join(' ').toStdString();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(extension->isVisible());
+    extension->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onTheBar().size() == buttons.size(); }, 5000))
+        << "opened, the bar shows " << onTheBar().join(' ').toStdString();
+    extension->click();
 }
 
 TEST_F(MainForm, ToolbarButtonsStandInOneLineAndTheirIconsFadeWhenDisabled)
