@@ -368,6 +368,12 @@ TEST_F(WriteWindowTest, AComparisonShowsThePreviewAndWritesNothing)
     EXPECT_EQ(state.mode, 255) << "the settings as they were";
     EXPECT_TRUE(previewRows(compare).contains("~|1|" + validKey(1) + "|grupa 1, Stara Ana|grupa 1, Ana"));
     EXPECT_FALSE(compare->findChild<QPushButton *>("btnConfirmWrite")->isVisible());
+    QStringList captions;
+    for (QLabel *caption : compare->findChildren<QLabel *>())
+        if (caption->buddy() && caption->isVisible())
+            captions << caption->text();
+    EXPECT_EQ(captions, (QStringList{"Citanje uredjaja:", "Upis ove konfiguracije bi u uredjaju promenio:"}))
+        << "the gauges of a write are hidden with their captions";
     const QString devices = DevicesFolder(form().store().exchangeFolder());
     EXPECT_TRUE(QDir(devices).entryList({"*.puc", "*.slika"}, QDir::Files).isEmpty());
     const WriteHistory history = ReadWriteHistory(WriteHistoryPath(devices));

@@ -90,6 +90,10 @@ TfrmWriteDevice::TfrmWriteDevice(MainWindow &mainWindow, WriteChoice choice, QWi
         setWindowTitle(QStringLiteral("Poredjenje uredjaja sa konfiguracijom:"));
         for (QWidget *written : std::initializer_list<QWidget *>{m_snapshot, m_ggeConfig, m_ggeKljucevi, m_ggeVerify})
             written->hide();
+        // A hidden gauge's caption goes with it.
+        for (QLabel *caption : findChildren<QLabel *>())
+            if (caption->buddy() && caption->buddy()->isHidden())
+                caption->hide();
     }
 
     m_previewTitle = new QLabel(QStringLiteral("Upis ce u uredjaju promeniti:"));
