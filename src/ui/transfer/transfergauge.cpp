@@ -33,7 +33,8 @@ void TransferGauge::paintEvent(QPaintEvent *)
     const QPalette &colours = palette();
     const QRect frame = rect();
     const QRect inside = frame.adjusted(1, 1, -1, -1);
-    painter.fillRect(inside, isEnabled() ? colours.base() : colours.button());
+    // The whole of it, frame too: at a scale of 2 the frame's lines cover only half of its pixels.
+    painter.fillRect(frame, isEnabled() ? colours.base() : colours.button());
     painter.setPen(colours.color(QPalette::Mid));
     painter.drawLine(frame.topLeft(), frame.topRight());
     painter.drawLine(frame.topLeft(), frame.bottomLeft());
