@@ -1,7 +1,10 @@
 #include "listinggrid.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace pelu {
 
@@ -29,6 +32,14 @@ void setListingRow(QTableWidget *grid, int row, const QStringList &texts)
         item->setToolTip(texts[column]);
         grid->setItem(row, column, item);
     }
+}
+
+void widenToColumns(QTableWidget *grid, int besides)
+{
+    const int columns = grid->horizontalHeader()->length();
+    const int wanted = columns + grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth();
+    const int room = grid->screen()->availableGeometry().width() - besides;
+    grid->setMinimumWidth(std::max(grid->minimumWidth(), std::min(wanted, room)));
 }
 
 } // namespace pelu

@@ -14,4 +14,8 @@ QTableWidget *listingGrid(const QString &name, const QString &accessibleName, co
 // Fills a row of the grid with texts, each also its tool tip (a long text is cut in its column).
 void setListingRow(QTableWidget *grid, int row, const QStringList &texts);
 
+// Widens the grid, never narrowing it, to show each of its columns whole as they are sized now, as
+// far as the screen's width allows beside `besides` pixels of the window around the grid.
+void widenToColumns(QTableWidget *grid, int besides);
+
 } // namespace pelu

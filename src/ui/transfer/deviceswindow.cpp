@@ -69,6 +69,8 @@ TfrmDevices::TfrmDevices(MainWindow &mainWindow, PrintReport printReport, QWidge
     layout->addLayout(buttons);
     clickOnEscape(this, close);
     refresh();
+    // Room for the window's frame and margins beside the grid.
+    widenToColumns(m_grid, 60);
 }
 
 std::vector<DeviceOverview> TfrmDevices::shownDevices() const
