@@ -7,6 +7,7 @@
 #include "ibuttonexplane.h"
 #include "keyid.h"
 #include "keylistcommands.h"
+#include "longworkindicator.h"
 #include "mainform.h"
 #include "programtranslation.h"
 #include "qtdialogs.h"
@@ -14,17 +15,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -148,50 +155,102 @@ bool atPreview(const QPointer<QWidget> &window)
     return waitForButton(window, "btnConfirmWrite") && window;
 }
 
-// The find window, a write at its preview, the write history, a restore of its snapshot at its preview and
-// the device register after it.
-bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
+// Answers the modal windows on the way, after a picture of those named in `pictures` (object name, file
+// name): a question with its default button, the report's output options with the preview, the preview
+// by closing it.
+class ModalAnswers
 {
-    bool ok = true;
-    // A question on the way (a write's last warning) is answered with its default button.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+public:
+    ModalAnswers(const QString &output, bool &ok) : m_output(output), m_ok(ok)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start(100);
+    }
+    QMap<QString, QString> pictures;
+
+private:
+    void answer()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || m_picturing)
+            return;
+        if (const QString picture = pictures.take(modal->objectName()); !picture.isEmpty()) {
+            m_picturing = true;
+            // Without a window manager nothing maximises a window: it is given the screen as one would.
+            if (modal->windowState() & Qt::WindowMaximized)
+                modal->setGeometry(modal->screen()->availableGeometry());
+            QTest::qWait(500); // a preview draws its pages after it shows
+            m_ok = save(modal, m_output, picture) && m_ok;
+            m_picturing = false;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             std::fprintf(stderr, "answered: %s\n", qPrintable(box->text().left(60)));
             if (QAbstractButton *button = box->defaultButton())
                 button->click();
             else
                 box->accept();
+        } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            if (dialog->objectName() == QLatin1String("OutputOptions"))
+                dialog->accept();
+            else
+                dialog->reject();
         }
-    });
-    answer.start(100);
-    form.action("actKeysFind")->trigger();
-    if (QWidget *window = openWindow("frmFindKey")) {
-        QTest::keyClicks(window->findChild<QLineEdit *>("ledtVlasnik"), "Ana");
-        ok = save(window, output, "findkey.png") && ok;
-        window->close();
     }
+
+    QString m_output;
+    bool &m_ok;
+    bool m_picturing = false;
+    QTimer m_timer;
+};
+
+// A write at its preview, written; then the configuration changed and compared with the device.
+bool saveWriteAndCompare(pelu::TmainForm &form, const QString &output)
+{
+    bool ok = true;
     form.action("actConnect")->trigger();
     QApplication::processEvents(); // the connection window's show step
-    if (QWidget *connection = openWindow("frmConnect")) {
-        for (const char *part : {"cboxSettings", "cboxKeys"})
-            connection->findChild<QCheckBox *>(part)->setChecked(true);
-        connection->findChild<QPushButton *>("bbtnWriteToDevice")->click();
-        if (QPointer<QWidget> write = openWindow("frmWriteDevice")) {
-            ok = write && atPreview(write) && save(write, output, "writedevice.png") && ok;
-            if (write) {
-                write->findChild<QPushButton *>("btnConfirmWrite")->click();
-                waitForButton(write, "btnClose");
-            }
-            if (write)
-                write->close();
+    QWidget *connection = openWindow("frmConnect");
+    if (!connection)
+        return false;
+    for (const char *part : {"cboxSettings", "cboxKeys"})
+        connection->findChild<QCheckBox *>(part)->setChecked(true);
+    connection->findChild<QPushButton *>("bbtnWriteToDevice")->click();
+    if (QPointer<QWidget> write = openWindow("frmWriteDevice")) {
+        ok = write && atPreview(write) && save(write, output, "writedevice.png") && ok;
+        if (write) {
+            write->findChild<QPushButton *>("btnConfirmWrite")->click();
+            waitForButton(write, "btnClose");
         }
-        connection->close();
+        if (write)
+            write->close();
     }
     QApplication::processEvents();
+    pelu::KeyListCommands keys(form.store(), form.keyClipboard(), form.undoList());
+    keys.addKey(validKeyId(104729), 2, QStringLiteral("Nikola Tesic"));
+    keys.addKey(validKeyId(104730), 1, QStringLiteral("Olga Peric"));
+    form.store().cdsConfigKeys().moveTo(3);
+    keys.deleteCurrentKey();
+    form.CreateTree();
+    connection->findChild<QPushButton *>("bbtnCompareWithDevice")->click();
+    if (QPointer<QWidget> compare = openWindow("frmWriteDevice")) {
+        compare->findChild<QPushButton *>("btnWriteData")->click();
+        ok = waitForButton(compare, "btnClose") && compare && save(compare, output, "comparedevice.png") && ok;
+        if (compare)
+            compare->close();
+    }
+    connection->close();
+    QApplication::processEvents();
+    return ok;
+}
+
+// The write history, and a restore of the write's snapshot (the line below the comparison's) at its preview.
+bool saveHistoryAndRestore(pelu::TmainForm &form, const QString &output)
+{
+    bool ok = true;
     form.action("actDeviceHistory")->trigger();
     if (QWidget *window = openWindow("frmWriteHistory")) {
         ok = save(window, output, "history.png") && ok;
+        window->findChild<QTableWidget *>("grdHistory")->selectRow(1);
         window->findChild<QPushButton *>("btnRestoreSnapshot")->click();
         if (QPointer<QWidget> restore = openWindow("frmWriteDevice")) {
             ok = restore && atPreview(restore) && save(restore, output, "restoredevice.png") && ok;
@@ -200,11 +259,102 @@ bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
         }
         window->close();
     }
+    return ok;
+}
+
+// The device register, its doors to visit and their walk list in the report's preview.
+bool saveDevicesAndDoors(pelu::TmainForm &form, const QString &output, ModalAnswers &answers)
+{
+    bool ok = true;
     form.action("actDevices")->trigger();
     if (QWidget *window = openWindow("frmDevices")) {
         ok = save(window, output, "devices.png") && ok;
+        window->findChild<QCheckBox *>("cbxPendingOnly")->setChecked(true);
+        ok = save(window, output, "devices-to-visit.png") && ok;
+        answers.pictures.insert("OutputOptions", "walklist-output.png");
+        answers.pictures.insert("ReportPreview", "walklist-preview.png");
+        window->findChild<QPushButton *>("btnWalkList")->click();
         window->close();
     }
+    return ok;
+}
+
+// The find window by an owner's name, and the trail of a key it found.
+bool saveFindAndTrail(pelu::TmainForm &form, const QString &output)
+{
+    bool ok = true;
+    form.action("actKeysFind")->trigger();
+    if (QWidget *window = openWindow("frmFindKey")) {
+        QTest::keyClicks(window->findChild<QLineEdit *>("ledtVlasnik"), "Ana");
+        ok = save(window, output, "findkey.png") && ok;
+        window->findChild<QLineEdit *>("ledtVlasnik")->clear();
+        const QStringList parts = validKeyId(0x598E16).split(u'-');
+        for (auto [field, part] : {std::pair{"ledtCRC", 0}, {"ledtSerial", 1}, {"ledtFW", 2}})
+            QTest::keyClicks(window->findChild<QLineEdit *>(field), parts[part]);
+        window->findChild<QPushButton *>("btnKeyHistory")->click();
+        if (QWidget *trail = openWindow("frmKeyHistory")) {
+            ok = save(trail, output, "keytrail.png") && ok;
+            trail->close();
+        }
+        window->close();
+    }
+    return ok;
+}
+
+// The store's backups, two of them kept by saves that changed it.
+bool saveBackups(pelu::TmainForm &form, const QString &output)
+{
+    form.store().SaveStore();
+    pelu::KeyListCommands(form.store(), form.keyClipboard(), form.undoList())
+        .addKey(validKeyId(104731), 3, QStringLiteral("Petar Savic"));
+    form.store().SaveStore();
+    bool ok = true;
+    form.action("actFileRestoreBackup")->trigger();
+    if (QWidget *window = openWindow("frmBackups")) {
+        ok = save(window, output, "backups.png") && ok;
+        window->close();
+    }
+    return ok;
+}
+
+bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
+{
+    bool ok = true;
+    ModalAnswers answers(output, ok);
+    ok = saveWriteAndCompare(form, output) && ok;
+    ok = saveHistoryAndRestore(form, output) && ok;
+    ok = saveDevicesAndDoors(form, output, answers) && ok;
+    ok = saveFindAndTrail(form, output) && ok;
+    ok = saveBackups(form, output) && ok;
+    return ok;
+}
+
+// The start's window with its progress, as a long load shows it.
+bool saveStartWindow(const QString &output)
+{
+    pelu::LongWorkIndicator indicator([](const QElapsedTimer &) { return pelu::LongWorkIndicator::kProgressMs; });
+    indicator.showStartWindow();
+    indicator.started(QStringLiteral("Ucitavanje podataka..."));
+    indicator.advanced(412345, 1000000);
+    const bool ok = save(indicator.startWindow(), output, "start.png");
+    indicator.closeStartWindow();
+    return ok;
+}
+
+// The main window at its narrowest, and with its toolbar's extension open.
+bool saveNarrowestMainWindow(pelu::TmainForm &form, const QString &output)
+{
+    const QSize size = form.size();
+    form.resize(form.minimumWidth(), form.height());
+    bool ok = save(&form, output, "main-narrowest.png");
+    auto *extension = form.findChild<QToolButton *>("qt_toolbar_ext_button");
+    if (extension && extension->isVisible()) {
+        extension->click();
+        QTest::qWait(300);
+        ok = save(&form, output, "main-narrowest-toolbar.png") && ok;
+        extension->click();
+    }
+    form.resize(size);
     return ok;
 }
 
@@ -248,10 +398,12 @@ int main(int argc, char **argv)
     settings.moveTo(1);
     form.ShowCurrentConfiguration();
     form.setWindowState(Qt::WindowNoState);
-    form.resize(1280, 800);
+    form.resize(QSize(1280, 800).boundedTo(form.screen()->availableGeometry().size()));
     form.show();
 
-    bool ok = save(&form, output, "main.png");
+    bool ok = saveStartWindow(output);
+    ok = save(&form, output, "main.png") && ok;
+    ok = saveNarrowestMainWindow(form, output) && ok;
     form.action("actSettings")->trigger();
     if (QWidget *editor = openWindow("frmConfigForm")) {
         ok = save(editor, output, "settings.png") && ok;
