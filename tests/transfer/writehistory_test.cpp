@@ -1,3 +1,4 @@
+#include "transferkeys.h"
 #include "workingfolder.h"
 #include "writehistory.h"
 
@@ -98,4 +99,55 @@ TEST(WriteHistoryTest, ResultTextsOnlyOfTheirOwnForm)
         EXPECT_EQ(WriteResult::fromText(QString::fromLatin1(text)), std::nullopt) << text;
     EXPECT_EQ(WriteResult::fromText(QStringLiteral("neuspelo na okviru 640")),
               (WriteResult{WriteResult::FailedAtFrame, 640}));
+}
+
+// Rows whose texts the device does not keep as they are, beside rows it keeps, each with the slot a
+// read of the device lists after the write: case, code page, cut to 30, group above 99, blank slots.
+struct SlotCase
+{
+    DeviceKeyRecord row;
+    DeviceKeyRecord asRead;
+};
+
+const QString kSerbian = QStringView(u"\u0110or\u0111e \u0160\u0107epanovi\u0107").toString();
+const QString kControls = QStringView(u"ta\tb\0c\u00C4\u00A0\u0081", 9).toString();
+const QString kBlank = kEmptySlotKey.toString();
+
+const std::vector<SlotCase> kSlotCases{
+    {{test::validKey(1), 5, "Petar Petrovic"}, {test::validKey(1), 5, "Petar Petrovic"}},
+    {{test::validKey(2).toLower(), 0, kSerbian}, {test::validKey(2), 0, kSerbian}},
+    {{test::validKey(3), 99, QString()}, {test::validKey(3), 99, QString()}},
+    {{test::validKey(4), 100, ""}, {test::validKey(4), 0, QString()}},
+    {{test::validKey(5), 255, QStringView(u"\u03A9mega \U0001F600").toString()}, {test::validKey(5), 0, "?mega ?"}},
+    {{test::validKey(6), 7, QString(30, u'x')}, {test::validKey(6), 7, QString(30, u'x')}},
+    {{test::validKey(7), 7, QString(29, u'x') + QChar(u'\u0107') + u'y'},
+     {test::validKey(7), 7, QString(29, u'x') + QChar(u'\u0107')}},
+    {{test::validKey(8), 1, QString(40, u'\u010D')}, {test::validKey(8), 1, QString(30, u'\u010D')}},
+    {{test::validKey(9), 2, kControls}, {test::validKey(9), 2, kControls}},
+    {{test::keyWithBadCrc(10), 4, "Pogresna cifra"}, {test::keyWithBadCrc(10), 4, "Pogresna cifra"}},
+    {{kBlank, 3, "U praznom mestu"}, {kBlank, 0, QString()}},
+    {{kBlank.toLower(), 3, "Malim slovima"}, {kBlank, 0, QString()}},
+    {{"nije kljuc", 3, "Nevazeci"}, {kBlank, 0, QString()}},
+    {{"", 3, ""}, {kBlank, 0, QString()}},
+};
+
+TEST(WriteDigestTest, AKeyTableIsFingerprintedAsTheDeviceListsItsSlots)
+{
+    std::vector<DeviceKeyRecord> rows;
+    for (const SlotCase &slotCase : kSlotCases)
+        rows.push_back(slotCase.row);
+    const ConfigurationToWrite configuration{QStringLiteral("PELU-20USB"), 1, 50, 20, KeyTableImage(rows), {}};
+    for (std::size_t slot = 0; slot < kSlotCases.size(); ++slot)
+        EXPECT_EQ(configuration.keys.slotAsRead(int(slot)), kSlotCases[slot].asRead) << slot;
+    EXPECT_EQ(configuration.keys.slotAsRead(int(kSlotCases.size())), (DeviceKeyRecord{kBlank, 0, QString()}));
+    // A group above 99 is listed as 0, but the device holds its byte.
+    EXPECT_EQ(configuration.keys.slotAsHeld(3).Group, 100);
+    EXPECT_EQ(configuration.keys.slotAsHeld(4).Group, 255);
+
+    // The fingerprints the history of earlier writes holds for these rows.
+    const WriteDigests digests = DigestsOfWrite(configuration, {true, true});
+    EXPECT_EQ(digests.settings.toStdString(), "0eb40dae3b0f469ad3f1ff48e7515f00");
+    EXPECT_EQ(digests.keys.toStdString(), "16c0e74391e644252b6c02745859e414");
+    EXPECT_EQ(DigestsOfWrite(ConfigurationToWrite{}, {true, true}).keys.toStdString(),
+              "f60f105c106a816bd6acc3010216fa03");
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringView>
+#include <algorithm>
 #include <optional>
 
 namespace pelu {
@@ -39,6 +40,16 @@ QByteArray EncodeDeviceText(const QString &text, int maxBytes)
 QString DecodeDeviceText(const std::uint8_t *bytes, int count)
 {
     return CodePage::windows1250().decode(reinterpret_cast<const char *>(bytes), count);
+}
+
+bool DeviceKeepsText(QStringView text, int maxBytes)
+{
+    if (text.size() > maxBytes)
+        return false;
+    const CodePage &codePage = CodePage::windows1250();
+    // A surrogate has no byte, so a text of whole code points below 0x10000 is all that passes.
+    return std::all_of(text.begin(), text.end(),
+                       [&codePage](QChar c) { return c.unicode() == 0 || codePage.encode(c.unicode()) != 0; });
 }
 
 bool IsSendableToDevice(const QString &text)

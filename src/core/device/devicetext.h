@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace pelu {
@@ -10,6 +11,10 @@ namespace pelu {
 // A character the code page lacks travels as '?', so a text from the store always reaches the device.
 QByteArray EncodeDeviceText(const QString &text, int maxBytes);
 QString DecodeDeviceText(const std::uint8_t *bytes, int count);
+
+// True when the text comes back from the device as it was sent: at most maxBytes characters, each
+// with a byte of its own in the code page. Lets a caller skip the way through the bytes.
+[[nodiscard]] bool DeviceKeepsText(QStringView text, int maxBytes);
 
 // True when every character of the text has a byte of its own in the device's code page; the
 // windows that send typed text to the device refuse the text otherwise.

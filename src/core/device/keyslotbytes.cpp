@@ -30,7 +30,12 @@ QString OwnerOfEntry(const OwnerEntry &entry)
 
 std::uint8_t GroupOfEntry(const OwnerEntry &entry)
 {
-    return entry[kGroupAt] <= kMaxGroup ? entry[kGroupAt] : std::uint8_t(0);
+    return GroupAsListed(entry[kGroupAt]);
+}
+
+std::uint8_t GroupAsListed(std::uint8_t group)
+{
+    return group <= kMaxGroup ? group : std::uint8_t(0);
 }
 
 DeviceKeyRecord KeyRecordOf(const KeySlotBytes &slot)

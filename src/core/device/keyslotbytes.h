@@ -30,6 +30,7 @@ OwnerEntry OwnerEntryOf(const QString &owner, std::uint8_t group);
 // above 99 is 0.
 QString OwnerOfEntry(const OwnerEntry &entry);
 std::uint8_t GroupOfEntry(const OwnerEntry &entry);
+std::uint8_t GroupAsListed(std::uint8_t group);
 
 // The slot as the program lists it.
 DeviceKeyRecord KeyRecordOf(const KeySlotBytes &slot);

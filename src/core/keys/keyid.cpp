@@ -106,6 +106,19 @@ QString KeyIdFromBytes(const KeyBytes &bytes)
     return text;
 }
 
+bool IsKeyIdAsListed(QStringView text)
+{
+    if (!hasKeyIdShape(text))
+        return false;
+    for (qsizetype position = 0; position < kKeyIdLength; ++position) {
+        const char16_t u = text[position].unicode();
+        const bool digit = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
+        if (position != kFirstDash && position != kSecondDash && !digit)
+            return false;
+    }
+    return true;
+}
+
 KeyIdParts SplitKeyId(QStringView text)
 {
     return {text.left(2).toString(), text.mid(3, 12).toString(), text.right(2).toString()};

@@ -37,6 +37,9 @@ std::uint8_t Crc8(const std::uint8_t *sevenBytes);
 // Upper-case text of eight key bytes; the CRC is not verified.
 QString KeyIdFromBytes(const KeyBytes &bytes);
 
+// True when the text is what KeyIdFromBytes writes: the key identifier form with upper-case digits.
+[[nodiscard]] bool IsKeyIdAsListed(QStringView text);
+
 // The bytes of a text of the key identifier form, whether or not its CRC is right; nothing when the
 // text does not have that form.
 [[nodiscard]] std::optional<KeyBytes> KeyIdToBytes(QStringView text);

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <functional>
 
 namespace pelu {
@@ -49,8 +51,16 @@ public:
     {
         m_utf8.resetState();
         const QString text = m_utf8.decode(bytes);
-        // Views into the line: a register holds a line per key, and only two fields of it are kept.
-        const QList<QStringView> fields = QStringView(text).split(u'\t');
+        // Views into the line, without a list on the heap: a register holds a line per key, and only
+        // two fields of it are kept.
+        Fields fields;
+        for (QStringView rest = text;;) {
+            const qsizetype tab = rest.indexOf(u'\t');
+            fields.append(rest.first(tab < 0 ? rest.size() : tab));
+            if (tab < 0)
+                break;
+            rest = rest.sliced(tab + 1);
+        }
         if (m_utf8.hasError() || !take(fields))
             ++m_file.damagedLines;
     }
@@ -58,7 +68,9 @@ public:
     void end() { dropOpenKeys(); }
 
 private:
-    bool take(const QList<QStringView> &fields)
+    using Fields = QVarLengthArray<QStringView, 8>;
+
+    bool take(const Fields &fields)
     {
         const QStringView kind = fields.front();
         if (kind == QLatin1String(kKey))
@@ -72,7 +84,7 @@ private:
         return false;
     }
 
-    bool device(const QList<QStringView> &fields)
+    bool device(const Fields &fields)
     {
         dropOpenKeys();
         if (fields.size() != 7)
@@ -82,20 +94,20 @@ private:
         device.model = fields[2].toString();
         device.version = fields[3].toString();
         device.capacity = numberOf(fields[4]);
-        device.firstSeen = QDateTime::fromString(fields[5].toString(), kHistoryTimeFormat);
-        device.lastSeen = QDateTime::fromString(fields[6].toString(), kHistoryTimeFormat);
+        device.firstSeen = timeOf(fields[5]);
+        device.lastSeen = timeOf(fields[6]);
         if (!device.firstSeen.isValid() || !device.lastSeen.isValid())
             return false;
         m_file.devices.push_back(std::move(device));
         return true;
     }
 
-    bool settings(const QList<QStringView> &fields)
+    bool settings(const Fields &fields)
     {
         dropOpenKeys();
         if (fields.size() != 6 || m_file.devices.empty())
             return false;
-        const QDateTime at = QDateTime::fromString(fields[1].toString(), kHistoryTimeFormat);
+        const QDateTime at = timeOf(fields[1]);
         const std::optional<int> mode = numberOf(fields[3]);
         const std::optional<int> onTime = numberOf(fields[4]);
         const std::optional<int> minOffTime = numberOf(fields[5]);
@@ -105,12 +117,12 @@ private:
         return true;
     }
 
-    bool keys(const QList<QStringView> &fields)
+    bool keys(const Fields &fields)
     {
         dropOpenKeys();
         if (fields.size() != 4 || m_file.devices.empty())
             return false;
-        const QDateTime at = QDateTime::fromString(fields[1].toString(), kHistoryTimeFormat);
+        const QDateTime at = timeOf(fields[1]);
         const std::optional<int> count = numberOf(fields[3]);
         if (!at.isValid() || !count || *count < 0 || *count > kKeyTableSlots)
             return false;
@@ -121,7 +133,7 @@ private:
         return true;
     }
 
-    bool key(const QList<QStringView> &fields)
+    bool key(const Fields &fields)
     {
         const std::optional<int> group = fields.size() == 4 ? numberOf(fields[2]) : std::nullopt;
         if (m_expected < 0 || !group || *group < 0 || *group > 0xFF) {
@@ -150,7 +162,19 @@ private:
         m_expected = -1;
     }
 
+    // A device's times are mostly one moment (seen, written), and a local time costs a look at the
+    // time zone: each text is read once.
+    QDateTime timeOf(QStringView text)
+    {
+        const QString key = text.toString();
+        const auto known = m_times.constFind(key);
+        if (known != m_times.constEnd())
+            return *known;
+        return *m_times.insert(key, QDateTime::fromString(key, kHistoryTimeFormat));
+    }
+
     DeviceRegisterFile &m_file;
+    QHash<QString, QDateTime> m_times;
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     // The key table being read, while m_expected (its number of rows) is not negative.
     WrittenKeys m_open;

@@ -32,9 +32,39 @@ DeviceReading heldBy(const RegisteredDevice &device)
     return reading;
 }
 
+// The configurations the history names, as they are now, each with its fingerprints made once for
+// all the devices that hold it.
+class CurrentConfigurations
+{
+public:
+    CurrentConfigurations(ConfigStore &store, const QSet<QString> &names)
+        : m_configurations(ConfigurationsToWrite(store, names))
+    {
+    }
+
+    const ConfigurationToWrite *find(const QString &name) const
+    {
+        const auto found = m_configurations.constFind(name);
+        return found == m_configurations.constEnd() ? nullptr : &*found;
+    }
+
+    // The fingerprints of the configuration of this name, found by find.
+    const WriteDigests &digestsOf(const QString &name, const ConfigurationToWrite &configuration)
+    {
+        auto found = m_digests.find(name);
+        if (found == m_digests.end())
+            found = m_digests.insert(name, DigestsOfWrite(configuration, {.settings = true, .keys = true}));
+        return *found;
+    }
+
+private:
+    QHash<QString, ConfigurationToWrite> m_configurations;
+    QHash<QString, WriteDigests> m_digests;
+};
+
 // The status of a device from its history lines (oldest first) and its register entry.
 void findStatus(DeviceOverview &device, const std::vector<const WriteHistoryEntry *> &lines,
-                const RegisteredDevice *registered, const QHash<QString, ConfigurationToWrite> &configurations)
+                const RegisteredDevice *registered, CurrentConfigurations &configurations)
 {
     const WriteHistoryEntry *settings = nullptr;
     const WriteHistoryEntry *keys = nullptr;
@@ -58,12 +88,12 @@ void findStatus(DeviceOverview &device, const std::vector<const WriteHistoryEntr
         device.status.kind = DeviceStatus::NotVerified;
         return;
     }
-    const auto now = configurations.constFind(device.configuration);
-    if (now == configurations.constEnd()) {
+    const ConfigurationToWrite *now = configurations.find(device.configuration);
+    if (!now) {
         device.status.note = QStringLiteral("poslednji upis: %1, nije u bazi").arg(device.configuration);
         return;
     }
-    const WriteDigests current = DigestsOfWrite(*now, {.settings = true, .keys = true});
+    const WriteDigests &current = configurations.digestsOf(device.configuration, *now);
     DeviceDifferences differences;
     differences.settings = settings && settings->settingsDigest != current.settings;
     differences.keys = keys && keys->keysDigest != current.keys;
@@ -145,7 +175,7 @@ DevicesOverview OverviewOfDevices(ConfigStore &store, const WriteHistory &histor
     QHash<QString, const RegisteredDevice *> registered;
     for (const RegisteredDevice &device : file.devices)
         registered.insert(device.identification, &device);
-    const QHash<QString, ConfigurationToWrite> configurations = ConfigurationsToWrite(store, written);
+    CurrentConfigurations configurations(store, written);
 
     QStringList identifications = lines.keys() + registered.keys();
     identifications.removeDuplicates();

@@ -1,5 +1,6 @@
 #include "keytableimage.h"
 
+#include "devicetext.h"
 #include "keyid.h"
 
 namespace pelu {
@@ -83,13 +84,27 @@ KeySlotBytes KeyTableImage::bytesOf(int slot) const
     return {*bytes, OwnerEntryOf(row.Owner, row.Group)};
 }
 
+const DeviceKeyRecord *KeyTableImage::rowKeptAsItIs(int slot) const
+{
+    if (exact() || std::size_t(slot) >= m_rows.size())
+        return nullptr;
+    const DeviceKeyRecord &row = m_rows[std::size_t(slot)];
+    const bool kept =
+        IsKeyIdAsListed(row.KeyID) && row.KeyID != kEmptySlotKey && DeviceKeepsText(row.Owner, kMaxOwnerLength);
+    return kept ? &row : nullptr;
+}
+
 DeviceKeyRecord KeyTableImage::slotAsRead(int slot) const
 {
+    if (const DeviceKeyRecord *row = rowKeptAsItIs(slot))
+        return {row->KeyID, GroupAsListed(row->Group), row->Owner};
     return KeyRecordOf(bytesOf(slot));
 }
 
 DeviceKeyRecord KeyTableImage::slotAsHeld(int slot) const
 {
+    if (const DeviceKeyRecord *row = rowKeptAsItIs(slot))
+        return *row;
     return HeldRecordOf(bytesOf(slot));
 }
 

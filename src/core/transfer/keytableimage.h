@@ -46,6 +46,10 @@ public:
     const KeySlotBytes &exactSlot(int slot) const { return m_exactSlots[std::size_t(slot)]; }
 
 private:
+    // The row of slot 0..511 when the device keeps its key and owner as they are (a key as listed,
+    // not the blank one; an owner of the code page within 30), so that a read lists the row's own
+    // texts; nothing for an image and for the other slots, which take the way through the bytes.
+    const DeviceKeyRecord *rowKeptAsItIs(int slot) const;
     // Slot 0..511 as it goes to the device.
     KeySlotBytes bytesOf(int slot) const;
 

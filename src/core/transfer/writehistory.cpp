@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <charconv>
 
 namespace pelu {
 
@@ -67,6 +69,15 @@ std::optional<WriteHistoryEntry> entryOf(const QByteArray &line)
 QString digest(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+// Appends the text's UTF-8 in place, without a byte array of its own. The texts of a slot as read
+// hold no surrogates (they come from the code page), so every encoder gives the same bytes.
+void appendUtf8(QByteArray &bytes, QStringEncoder &utf8, QStringView text)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + utf8.requiredSpace(text.size()));
+    bytes.truncate(utf8.appendToBuffer(bytes.data() + at, text) - bytes.data());
 }
 
 } // namespace
@@ -199,17 +210,19 @@ WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WritePart
                                       .toUtf8());
     }
     if (parts.keys) {
-        // One line per slot, "key<TAB>group<TAB>owner", built in place: this runs for every device
-        // the register lists.
+        // One line per slot, "key<TAB>group<TAB>owner", built in one buffer: this runs for every
+        // configuration the register lists.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         QByteArray keySlots;
-        keySlots.reserve(kKeyTableSlots * 48);
+        keySlots.reserve(kKeyTableSlots * 64);
         for (int slot = 0; slot < kKeyTableSlots; ++slot) {
             const DeviceKeyRecord record = configuration.keys.slotAsRead(slot);
-            keySlots += record.KeyID.toUtf8();
+            appendUtf8(keySlots, utf8, record.KeyID);
             keySlots += '\t';
-            keySlots += QByteArray::number(record.Group);
+            char group[4];
+            keySlots.append(group, std::to_chars(group, group + sizeof group, record.Group).ptr - group);
             keySlots += '\t';
-            keySlots += record.Owner.toUtf8();
+            appendUtf8(keySlots, utf8, record.Owner);
             keySlots += '\n';
         }
         digests.keys = digest(keySlots);
