@@ -60,7 +60,7 @@ TfrmDevices::TfrmDevices(MainWindow &mainWindow, PrintReport printReport, QWidge
     auto *close = windowButton(QStringLiteral("btnClose"), QStringLiteral("Zatvori"));
     connect(m_walkList, &QPushButton::clicked, this, &TfrmDevices::btnWalkListClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_pendingOnly, &QCheckBox::toggled, this, &TfrmDevices::refresh);
+    connect(m_pendingOnly, &QCheckBox::toggled, this, &TfrmDevices::showDevices);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TfrmDevices::grdDevicesDblClick);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -82,6 +82,11 @@ void TfrmDevices::refresh()
 {
     ConfigStore &store = m_main.store();
     m_overview = ReadDevicesOverview(store, DevicesFolder(store.exchangeFolder()));
+    showDevices();
+}
+
+void TfrmDevices::showDevices()
+{
     m_shown = shownDevices();
     m_grid->setRowCount(int(m_shown.size()));
     bool unidentified = false;

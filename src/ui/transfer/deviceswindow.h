@@ -35,6 +35,8 @@ public:
     void grdDevicesDblClick();
 
 private:
+    // Lists what was read: every device, or only the doors still to visit.
+    void showDevices();
     std::vector<DeviceOverview> shownDevices() const;
 
     MainWindow &m_main;
