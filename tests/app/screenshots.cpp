@@ -9,6 +9,7 @@
 #include "keylistcommands.h"
 #include "longworkindicator.h"
 #include "mainform.h"
+#include "manualwindow.h"
 #include "programtranslation.h"
 #include "qtdialogs.h"
 
@@ -358,6 +359,23 @@ bool saveNarrowestMainWindow(pelu::TmainForm &form, const QString &output)
     return ok;
 }
 
+// The manual as it opens, and at the sections of the windows added last, to be read as the user reads them.
+bool saveManual(pelu::TmainForm &form, const QString &output)
+{
+    form.action("actHelpManual")->trigger();
+    auto *manual = qobject_cast<pelu::ManualWindow *>(openWindow("frmManual"));
+    if (!manual)
+        return false;
+    bool ok = save(manual, output, "manual.png");
+    for (const char *section : {"frmWriteDevice", "uporedi", "frmWriteHistory", "tacna-slika", "uredjaji", "istorija",
+                                "rezerva", "frmFindKey", "komandna-linija"}) {
+        manual->showWindowSection({QString::fromLatin1(section)});
+        ok = save(manual, output, QStringLiteral("manual-%1.png").arg(QLatin1String(section))) && ok;
+    }
+    manual->close();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -449,11 +467,7 @@ int main(int argc, char **argv)
         window->close();
     }
     answerWarning.stop();
-    form.action("actHelpManual")->trigger();
-    if (QWidget *window = openWindow("frmManual")) {
-        ok = save(window, output, "manual.png") && ok;
-        window->close();
-    }
+    ok = saveManual(form, output) && ok;
     form.action("actConfigEditNote")->trigger();
     ok = save(&form, output, "main-description-edit.png") && ok;
     return ok ? 0 : 1;
