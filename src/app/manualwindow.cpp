@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QUrl>
@@ -92,12 +93,27 @@ void ManualWindow::showWindowSection(const QStringList &windows)
     m_browser->scrollToAnchor(QString());
     m_browser->verticalScrollBar()->setValue(0);
     m_shown.clear();
+    markSection({});
 }
 
 void ManualWindow::showAnchor(const QString &anchor)
 {
     m_browser->scrollToAnchor(anchor);
     m_shown = anchor;
+    markSection(anchor);
+}
+
+void ManualWindow::markSection(const QString &anchor)
+{
+    // The section the part is in, the first one for the beginning: without a current row the list
+    // would take its first section as current when it first shows, and show that instead.
+    const qsizetype at = m_anchors.indexOf(anchor);
+    int section = 0;
+    for (int row = 0; row < m_contents->count(); ++row)
+        if (m_anchors.indexOf(m_contents->item(row)->data(kAnchorRole).toString()) <= at)
+            section = row;
+    const QSignalBlocker quiet(m_contents);
+    m_contents->setCurrentRow(section);
 }
 
 } // namespace pelu

@@ -25,6 +25,7 @@ public:
 private:
     void load(const QString &fileName);
     void showAnchor(const QString &anchor);
+    void markSection(const QString &anchor);
 
     QListWidget *m_contents;
     QTextBrowser *m_browser;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -67,6 +68,41 @@ TEST_F(Manual, F1AndTheHelpMenuOpenOneManualWhoseContentsAndPicturesAreAllThere)
     for (const QString &picture : pictures) {
         const QVariant image = browser->document()->resource(QTextDocument::ImageResource, QUrl(picture));
         EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull()) << picture.toStdString();
+    }
+}
+
+// The manual opens at the window's part from F1, at its very beginning from the Help menu, also the
+// first time, when its contents list takes a current section as it shows.
+TEST_F(Manual, OpensScrolledToTheWindowsPartOrItsBeginning)
+{
+    startMainForm();
+    form().show();
+    for (const bool fromWindow : {true, false}) {
+        SCOPED_TRACE(fromWindow ? "F1 in a window" : "the Help menu");
+        if (fromWindow) {
+            form().action("actConfigNew")->trigger();
+            QWidget *window = openWindow("frmNewConfig");
+            ASSERT_NE(window, nullptr);
+            QApplication::setActiveWindow(window);
+            QTest::keyClick(window, Qt::Key_F1);
+        } else {
+            form().action("actHelpManual")->trigger();
+        }
+        const QPointer<ManualWindow> manual = qobject_cast<ManualWindow *>(openWindow("frmManual"));
+        ASSERT_NE(manual, nullptr);
+        auto *browser = manual->findChild<QTextBrowser *>("txtManual");
+        QTest::qWait(200); // the page is laid out in steps from the event loop
+        if (fromWindow) {
+            EXPECT_EQ(manual->shownSection(), "frmNewConfig");
+            // The paragraph at the top of the view is the window's.
+            const QTextBlock top = browser->cursorForPosition(QPoint(4, 4)).block();
+            EXPECT_TRUE(top.charFormat().anchorNames().contains("frmNewConfig")) << top.text().left(60).toStdString();
+        } else {
+            EXPECT_EQ(browser->verticalScrollBar()->value(), 0);
+        }
+        manual->close();
+        closeCommandWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
