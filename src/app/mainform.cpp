@@ -806,8 +806,7 @@ void TmainForm::restoreBackup(const StoreBackup &backup)
         return;
     QString keptAs;
     QString logFailure;
-    const QString failure = RestoreStoreBackup(QFileInfo(m_store.storeFilePath()).path(), backup,
-                                               QDateTime::currentDateTime(), &keptAs, &logFailure);
+    const QString failure = RestoreStoreBackup(m_store, backup, QDateTime::currentDateTime(), &keptAs, &logFailure);
     if (!failure.isEmpty()) {
         // The window goes on with the store as saved.
         m_store.cdsConfigSettings().enableControls();

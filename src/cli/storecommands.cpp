@@ -253,7 +253,7 @@ void restoreBackup(const CommandContext &context, CliResult &result)
     QString keptAs;
     QString logFailure;
     if (const QString failure =
-            RestoreStoreBackup(dataFolder, backup, QDateTime::currentDateTime(), &keptAs, &logFailure);
+            RestoreStoreBackup(session.store(), backup, QDateTime::currentDateTime(), &keptAs, &logFailure);
         !failure.isEmpty())
         throw CommandError(failure);
     if (!logFailure.isEmpty())

@@ -134,6 +134,83 @@ TEST(AtomicFile, AnExceptionDuringTheWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(entries(folder.path()), QStringList{"Database.xml"});
 }
 
+// Makes the n-th call (from 1) of one step fail, for the life of the object.
+WriteStepHook failingCall(WriteStep step, int n, int error = EIO)
+{
+    return [=, calls = 0](WriteStep current) mutable { return current == step && ++calls == n ? error : 0; };
+}
+
+TEST(AtomicFile, FilesReplacedTogetherHoldAllTheirNewBytesOrAllTheirOld)
+{
+    const auto failing = [](std::vector<std::pair<WriteStep, int>> calls) -> WriteStepHook {
+        std::vector<WriteStepHook> hooks;
+        for (const auto &[step, n] : calls)
+            hooks.push_back(failingCall(step, n));
+        return [hooks](WriteStep step) mutable {
+            int error = 0;
+            for (WriteStepHook &hook : hooks)
+                error = hook(step) ? EIO : error; // every hook counts each call
+            return error;
+        };
+    };
+    const struct
+    {
+        const char *what;
+        std::vector<std::pair<WriteStep, int>> failedCalls;
+        bool firstExisted;
+        QByteArray first, second; // what the files hold after
+        const char *failureHas;
+    } cases[] = {
+        {"the second temporary cannot be made", {{WriteStep::Create, 2}}, true, "old 1", "old 2", ""},
+        {"the first one's bytes cannot be written", {{WriteStep::Write, 1}}, true, "old 1", "old 2", ""},
+        {"the second one cannot be synced", {{WriteStep::Sync, 2}}, true, "old 1", "old 2", ""},
+        {"the first rename fails", {{WriteStep::Rename, 1}}, true, "old 1", "old 2", ""},
+        {"the second rename fails: the first is put back", {{WriteStep::Rename, 2}}, true, "old 1", "old 2", ""},
+        {"the second rename fails: a first file that was not there goes again",
+         {{WriteStep::Rename, 2}},
+         false,
+         "",
+         "old 2",
+         ""},
+        {"neither the second rename nor the first one's putting back succeed",
+         {{WriteStep::Rename, 2}, {WriteStep::Rename, 3}},
+         true,
+         "new 1",
+         "old 2",
+         "could not be put back"},
+        // Both are in place but may not last a power cut: not reported as done.
+        {"the folder cannot be synced", {{WriteStep::FolderSync, 1}}, true, "new 1", "new 2", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkingFolder folder;
+        const QString first = folder.file("Database.xml");
+        const QString second = folder.file("KeysDatabase.xml");
+        if (c.firstExisted)
+            writeFile(first, "old 1");
+        writeFile(second, "old 2");
+        {
+            InjectedFailure failure(failing(c.failedCalls));
+            const QString reason = replaceFilesTogether({{first, "new 1"}, {second, "new 2"}});
+            EXPECT_TRUE(reason.startsWith(qt_error_string(EIO))) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QString::fromLatin1(c.failureHas))) << reason.toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(first), !c.first.isEmpty());
+        EXPECT_EQ(readFile(first), c.first);
+        EXPECT_EQ(readFile(second), c.second);
+        QStringList left = entries(folder.path());
+        left.removeOne("Database.xml");
+        EXPECT_EQ(left, QStringList{"KeysDatabase.xml"}) << "no temporary is left";
+    }
+    WorkingFolder folder;
+    const QString first = folder.file("Database.xml");
+    writeFile(first, "old 1");
+    EXPECT_EQ(replaceFilesTogether({{first, "new 1"}, {folder.file("KeysDatabase.xml"), "new 2"}}), QString());
+    EXPECT_EQ(readFile(first), "new 1");
+    EXPECT_EQ(readFile(folder.file("KeysDatabase.xml")), "new 2");
+    EXPECT_EQ(entries(folder.path()), (QStringList{"Database.xml", "KeysDatabase.xml"}));
+}
+
 TEST(AtomicFile, TheReplacementKeepsPermissionsLinksAndReadOnlyFiles)
 {
     WorkingFolder folder;

@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "changelog.h"
 #include "configstore.h"
 #include "storebackups.h"
@@ -6,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pelu;
@@ -33,11 +37,19 @@ protected:
         m_store.settingsRows().append({{.DeviceConfigID = name, .DeviceModel = QStringLiteral("PELU-20USB")}});
         m_store.keyRows().append(
             {{.DeviceConfigID = name, .KeyID = keyId, .Group = 1, .Owner = QStringLiteral("Ana")}});
+        m_store.registerRows().append({{.KeyID = keyId, .Owner = QStringLiteral("Ana")}});
+        save();
+    }
+
+    void save()
+    {
         m_store.SaveStore();
         ASSERT_EQ(m_store.backupFailure(), QString());
         m_store.cdsConfigSettings().enableControls();
         m_store.cdsConfigKeys().enableControls();
     }
+
+    std::vector<StoreBackup> backups() const { return ListStoreBackups(data()).backups; }
 
     test::WorkingFolder m_folder;
     ConfigStore m_store;
@@ -119,7 +131,7 @@ TEST_F(StoreBackupsTest, ARestoredBackupIsTheStoreItCopiedAndItsOwnRestoreUndoes
     const StoreBackup ulaz = ListStoreBackups(data()).backups.front();
     ASSERT_EQ(bytesOf(ulaz.folder + "/Database.xml"), withUlaz);
     QString keptAs;
-    ASSERT_EQ(RestoreStoreBackup(data(), ulaz, kNoon.addDays(1), &keptAs), QString());
+    ASSERT_EQ(RestoreStoreBackup(m_store, ulaz, kNoon.addDays(1), &keptAs), QString());
     EXPECT_EQ(bytesOf(m_folder.file("data/Database.xml")), withUlaz);
     EXPECT_EQ(bytesOf(keptAs + "/Database.xml"), withBoth);
     // The change log tells what the restore took away.
@@ -130,7 +142,7 @@ TEST_F(StoreBackupsTest, ARestoredBackupIsTheStoreItCopiedAndItsOwnRestoreUndoes
     const StoreBackup kept = ListStoreBackups(data()).backups.front();
     ASSERT_EQ(kept.folder, keptAs);
     QString keptAgain;
-    ASSERT_EQ(RestoreStoreBackup(data(), kept, kNoon.addDays(2), &keptAgain), QString());
+    ASSERT_EQ(RestoreStoreBackup(m_store, kept, kNoon.addDays(2), &keptAgain), QString());
     EXPECT_EQ(bytesOf(m_folder.file("data/Database.xml")), withBoth);
     EXPECT_EQ(bytesOf(keptAgain + "/Database.xml"), withUlaz);
 }
@@ -156,4 +168,146 @@ TEST_F(StoreBackupsTest, ADamagedBackupFolderIsReadAsFarAsItCanBe)
     EXPECT_EQ(list.backups[1].at, QDateTime(QDate(2027, 1, 2), QTime(10, 0)));
     EXPECT_FALSE(ReadBackupContent(list.backups[1]).error.isEmpty());
     EXPECT_TRUE(ReadBackupContent(list.backups[0]).error.isEmpty());
+}
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The same number of bytes, one of them other.
+QByteArray otherBytesOfTheSameSize(QByteArray bytes)
+{
+    bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == 'x' ? 'y' : 'x';
+    return bytes;
+}
+
+} // namespace
+
+// Whether the newest backup holds the store's files is told by its links and by the hashes the store
+// and the backup's record know, never by reading them; so only the very files the record was made of
+// may stand for the store: a file put in the backup's place or written since never does.
+TEST(StoreBackupIdentity, ANeededBackupIsKeptWhateverTheNewestBackupFolderClaims)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &newest, const QString &root)> change; // of the newest backup
+        bool keepsOneMore;
+    } cases[] = {
+        {"untouched: it holds the store's files", [](const QString &, const QString &) {}, false},
+        {"its store file replaced by other bytes of the same size, its record left",
+         [](const QString &newest, const QString &) {
+             // Made before the old one goes, so that it cannot get the old one's inode again.
+             const QString file = newest + "/Database.xml";
+             writeBytes(file + ".new", otherBytesOfTheSameSize(bytesOf(file)));
+             ASSERT_EQ(std::rename(QFile::encodeName(file + ".new"), QFile::encodeName(file)), 0);
+         },
+         true},
+        {"its store file written over in place, as a later write moves its time",
+         [](const QString &newest, const QString &) {
+             const QString file = newest + "/Database.xml";
+             writeBytes(file, otherBytesOfTheSameSize(bytesOf(file)));
+             QFile touched(file);
+             ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(
+                 touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+         },
+         true},
+        {"a later folder beside it, of other bytes of the same sizes, with a copy of its record",
+         [](const QString &newest, const QString &root) {
+             const QString crafted = root + "/2099-01-01_00-00-00";
+             ASSERT_TRUE(QDir().mkpath(crafted));
+             for (const char *name : {"Database.xml", "KeysDatabase.xml", ".hashes"}) {
+                 const QByteArray bytes = bytesOf(newest + '/' + name);
+                 writeBytes(crafted + '/' + name, name[0] == '.' ? bytes : otherBytesOfTheSameSize(bytes));
+             }
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WorkingFolder folder;
+        const QString data = folder.file("data");
+        ConfigStore store;
+        store.LoadStore();
+        store.settingsRows().append({{.DeviceConfigID = "Ulaz", .DeviceModel = "PELU-20USB"}});
+        for (int save = 0; save < 2; ++save) { // the second keeps the files of the first
+            store.SaveStore();
+            store.cdsConfigSettings().enableControls();
+            store.cdsConfigKeys().enableControls();
+        }
+        const QByteArray saved = bytesOf(data + "/Database.xml");
+        ASSERT_EQ(ListStoreBackups(data).backups.size(), 2u);
+        ASSERT_EQ(bytesOf(ListStoreBackups(data).backups.front().folder + "/Database.xml"), saved);
+        c.change(ListStoreBackups(data).backups.front().folder, data + "/Rezervne_kopije");
+        const size_t before = ListStoreBackups(data).backups.size();
+
+        store.SaveStore(); // the same store once more
+        ASSERT_EQ(store.backupFailure(), QString());
+        const std::vector<StoreBackup> after = ListStoreBackups(data).backups;
+        EXPECT_EQ(after.size(), before + (c.keepsOneMore ? 1 : 0));
+        if (c.keepsOneMore) {
+            const auto kept = std::find_if(after.begin(), after.end(), [&](const StoreBackup &backup) {
+                return bytesOf(backup.folder + "/Database.xml") == saved &&
+                       !backup.folder.endsWith("2099-01-01_00-00-00");
+            });
+            EXPECT_TRUE(kept != after.end() && kept->at.date() == QDate::currentDate());
+        }
+    }
+}
+
+// The store and its backups as a later start finds them: a store opened and closed without a change
+// keeps no backup more, by the record each backup has of its files.
+TEST(StoreBackupIdentity, AStartThatChangesNothingKeepsNoBackupMore)
+{
+    test::WorkingFolder folder;
+    const QString data = folder.file("data");
+    const auto run = [](const std::function<void(ConfigStore &)> &work) {
+        ConfigStore store;
+        store.LoadStore();
+        work(store);
+        store.SaveStore();
+        ASSERT_EQ(store.backupFailure(), QString());
+    };
+    run([](ConfigStore &store) {
+        store.settingsRows().append({{.DeviceConfigID = "Ulaz", .DeviceModel = "PELU-20USB"}});
+    });
+    run([](ConfigStore &) {}); // keeps the files the first run saved
+    const std::vector<StoreBackup> kept = ListStoreBackups(data).backups;
+    ASSERT_EQ(kept.size(), 2u);
+    for (int start = 0; start < 3; ++start)
+        run([](ConfigStore &) {});
+    EXPECT_EQ(ListStoreBackups(data).backups.size(), kept.size());
+    EXPECT_EQ(ListStoreBackups(data).backups.front().folder, kept.front().folder);
+}
+
+// A restore whose second file cannot be written leaves the store as it was: both files or neither.
+TEST_F(StoreBackupsTest, ARestoreThatFailsHalfWayLeavesTheStoreWhole)
+{
+    addAndSave("Ulaz", "F6-000000598E16-01");
+    addAndSave("Izlaz", "0A-000000000001-01");
+    const QByteArray store = bytesOf(data() + "/Database.xml");
+    const QByteArray keys = bytesOf(data() + "/KeysDatabase.xml");
+    const StoreBackup ulaz = backups().front();
+    ASSERT_NE(bytesOf(ulaz.folder + "/KeysDatabase.xml"), keys);
+
+    const WriteStepHook previous = setWriteStepHook(
+        [renames = 0](WriteStep step) mutable { return step == WriteStep::Rename && ++renames == 2 ? ENOSPC : 0; });
+    QString keptAs;
+    const QString failure = RestoreStoreBackup(m_store, ulaz, kNoon.addDays(1), &keptAs);
+    setWriteStepHook(previous);
+    EXPECT_TRUE(failure.contains(qt_error_string(ENOSPC))) << failure.toStdString();
+    EXPECT_EQ(bytesOf(data() + "/Database.xml"), store);
+    EXPECT_EQ(bytesOf(data() + "/KeysDatabase.xml"), keys);
+    EXPECT_EQ(QDir(data()).entryList({"*.saving-*"}, QDir::Files | QDir::Hidden), QStringList());
+
+    // Tried again, it restores both.
+    ASSERT_EQ(RestoreStoreBackup(m_store, ulaz, kNoon.addDays(1), &keptAs), QString());
+    EXPECT_EQ(bytesOf(data() + "/Database.xml"), bytesOf(ulaz.folder + "/Database.xml"));
+    EXPECT_EQ(bytesOf(data() + "/KeysDatabase.xml"), bytesOf(ulaz.folder + "/KeysDatabase.xml"));
 }

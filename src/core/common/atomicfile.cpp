@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -233,6 +235,24 @@ public:
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
+    // The target's bytes under a temporary name, as a second link to its file; false where the file
+    // system has no links. The name goes again with the object unless it was renamed over the target.
+    bool linkTo(const QByteArray &target)
+    {
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            const QByteArray path = temporaryName(QFile::decodeName(target));
+            error = errorUnless(::link(target.constData(), path.constData()) == 0);
+            if (error == 0)
+                m_path = path;
+        }
+        if (error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP)
+            return false;
+        if (error != 0)
+            throw StepFailure{error};
+        return true;
+    }
+
     void write(const QByteArray &bytes) { writeWhole(m_descriptor, bytes); }
 
     void sync()
@@ -273,6 +293,37 @@ void syncFolder(const QString &folderPath)
     });
 }
 
+// The bytes in a new temporary beside the target, whole, synced and closed.
+void writeTemporary(TemporaryFile &temporary, const QByteArray &target, const QByteArray &bytes)
+{
+    temporary.create(target);
+    temporary.write(bytes);
+    temporary.sync();
+    temporary.close();
+}
+
+// The file at the target as it is, under a temporary name (a second link, or a copy where the file
+// system has no links), so that it can be put back; nothing when there is no file.
+std::unique_ptr<TemporaryFile> keptAside(const QByteArray &target)
+{
+    if (::access(target.constData(), F_OK) != 0) {
+        if (errno == ENOENT)
+            return nullptr;
+        throw StepFailure{errno};
+    }
+    auto aside = std::make_unique<TemporaryFile>(nullptr);
+    if (aside->linkTo(target))
+        return aside;
+    QFile file(QFile::decodeName(target));
+    if (!file.open(QIODevice::ReadOnly))
+        throw StepFailure{errno != 0 ? errno : EIO};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw StepFailure{errno != 0 ? errno : EIO};
+    writeTemporary(*aside, target, bytes);
+    return aside;
+}
+
 } // namespace
 
 QString writeFileAtomically(const QString &filePath, const QByteArray &bytes, TemporaryList *list)
@@ -282,14 +333,58 @@ QString writeFileAtomically(const QString &filePath, const QByteArray &bytes, Te
     return reasonOfFailure([&] {
         {
             TemporaryFile temporary(list);
-            temporary.create(encodedTarget);
-            temporary.write(bytes);
-            temporary.sync();
-            temporary.close();
+            writeTemporary(temporary, encodedTarget, bytes);
             temporary.renameOver(encodedTarget);
         }
         syncFolder(QFileInfo(target).absolutePath());
     });
+}
+
+QString replaceFilesTogether(const QList<FileReplacement> &files)
+{
+    std::vector<QByteArray> targets;
+    for (const FileReplacement &file : files)
+        targets.push_back(QFile::encodeName(replacedPath(file.filePath)));
+    const auto syncFolders = [&] {
+        QSet<QString> folders;
+        for (const QByteArray &target : targets)
+            folders.insert(QFileInfo(QFile::decodeName(target)).absolutePath());
+        for (const QString &folder : folders)
+            syncFolder(folder);
+    };
+    QString putBackFailure;
+    QString failure = reasonOfFailure([&] {
+        std::vector<std::unique_ptr<TemporaryFile>> written;
+        for (qsizetype index = 0; index < files.size(); ++index) {
+            written.push_back(std::make_unique<TemporaryFile>(nullptr));
+            writeTemporary(*written.back(), targets[size_t(index)], files[index].bytes);
+        }
+        // The old files stay under a second name until every new one is in place; the last needs
+        // none, as nothing can fail after its rename.
+        std::vector<std::unique_ptr<TemporaryFile>> old(targets.size());
+        for (size_t index = 0; index + 1 < targets.size(); ++index)
+            old[index] = keptAside(targets[index]);
+        size_t replaced = 0;
+        try {
+            for (; replaced < targets.size(); ++replaced)
+                written[replaced]->renameOver(targets[replaced]);
+        } catch (const StepFailure &) {
+            putBackFailure = reasonOfFailure([&] {
+                for (size_t index = 0; index < replaced; ++index) {
+                    if (old[index])
+                        old[index]->renameOver(targets[index]);
+                    else if (::unlink(targets[index].constData()) != 0)
+                        throw StepFailure{errno};
+                }
+                syncFolders();
+            });
+            throw;
+        }
+        syncFolders();
+    });
+    if (!putBackFailure.isEmpty())
+        failure += QStringLiteral("; the files replaced before could not be put back: ") + putBackFailure;
+    return failure;
 }
 
 QString syncFolderOf(const QString &filePath)

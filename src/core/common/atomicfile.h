@@ -21,6 +21,18 @@ class TemporaryList;
 [[nodiscard]] QString writeFileAtomically(const QString &filePath, const QByteArray &bytes,
                                           TemporaryList *list = nullptr);
 
+// Replaces several files as one: each file's bytes go to a temporary beside it first, as
+// writeFileAtomically writes them, and only when all of them are written are they renamed over
+// their files. When a rename fails, the files already replaced get their old content back (a file
+// that was not there is removed again), so that either every file holds its new bytes or every one
+// its old. Returns the reason of a failure, empty on success.
+struct FileReplacement
+{
+    QString filePath;
+    QByteArray bytes;
+};
+[[nodiscard]] QString replaceFilesTogether(const QList<FileReplacement> &files);
+
 // Syncs the folder that holds the file, so that the file's new, changed or removed name lasts.
 // Returns the reason of a failure, empty on success.
 [[nodiscard]] QString syncFolderOf(const QString &filePath);

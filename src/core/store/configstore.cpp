@@ -167,6 +167,13 @@ ContentHash loadOrCreate(Table &table, const QString &filePath)
     return savePacketFile(table, filePath);
 }
 
+// The identity of the file as it was read or made: none when it changed while it was read.
+std::optional<FileIdentity> identityAsRead(const QString &filePath, const std::optional<FileIdentity> &beforeReading)
+{
+    std::optional<FileIdentity> now = identityOf(filePath);
+    return !beforeReading || beforeReading == now ? now : std::nullopt;
+}
+
 } // namespace
 
 ConfigStore::ConfigStore()
@@ -225,6 +232,8 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
     // The store's rows go straight to the working tables, as filtering the scratch table by the row
     // kind and copying its view would put them there; nothing changes when a file is refused.
     StoreSplit split;
+    const std::optional<FileIdentity> storeFileBefore = identityOf(storeFilePath());
+    const std::optional<FileIdentity> registerFileBefore = identityOf(registerFilePath());
     if (QFileInfo::exists(storeFilePath()))
         readPacketFile(
             storeRowFields(), storeFilePath(), [&split](std::span<const CellView> row) { split.take(row); },
@@ -237,6 +246,8 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
         loadPacketFile(m_keysDatabase, registerFilePath(), &m_fileHashes[1]);
     else
         m_keysDatabase.createDataSet();
+    m_fileIdentities = {identityAsRead(storeFilePath(), storeFileBefore),
+                        identityAsRead(registerFilePath(), registerFileBefore)};
 
     {
         ControlsSuspension settingsSuspension(m_configSettings);
@@ -268,7 +279,7 @@ void ConfigStore::SaveStore()
     const QString dataFolder = m_workingFolder + QStringLiteral("/data");
     const QDateTime now = QDateTime::currentDateTime();
     // The files this save replaces are kept first; a backup that cannot be made never stops the save.
-    m_backupFailure = KeepStoreBackup(dataFolder, now);
+    m_backupFailure = KeepStoreBackup(dataFolder, now, knownFiles());
     // Updates stay suspended after a save, as the run ends; a failed save gives them back, since the
     // window stays open on the data in memory.
     m_configSettings.disableControls();
@@ -303,10 +314,12 @@ void ConfigStore::SaveStore()
                 writeStoreRows(m_configKeys, QStringLiteral("Keys"), write);
             },
             storeFilePath());
+        m_fileIdentities[0] = identityOf(storeFilePath());
     });
     saveFileOrThrow(QStringLiteral("Cannot save KeysDataBase file!"), registerFilePath(), [this] {
         m_keysDatabase.mergeChangeLog();
         m_fileHashes[1] = savePacketFile(m_keysDatabase, registerFilePath());
+        m_fileIdentities[1] = identityOf(registerFilePath());
     });
     saved = true;
     // The change log is appended once the store files hold the changes; it never stops the save.
@@ -315,6 +328,16 @@ void ConfigStore::SaveStore()
             AppendChangeLog(dataFolder, ChangesBetween(*before, StoreRowsOf(*this)), now, CurrentUserAndHost());
     m_changeLogFailure = changeLogFailure;
     m_savedRevision = tablesRevision();
+}
+
+StoreFilesContent ConfigStore::knownFiles() const
+{
+    StoreFilesContent known;
+    for (size_t file = 0; file < known.size(); ++file) {
+        if (m_fileIdentities[file])
+            known[file] = KnownFileContent{*m_fileIdentities[file], m_fileHashes[file]};
+    }
+    return known;
 }
 
 quint64 ConfigStore::tablesRevision() const

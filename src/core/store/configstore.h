@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "contenthash.h"
+#include "fileidentity.h"
 #include "recordtable.h"
 #include "storelock.h"
 #include "table.h"
@@ -64,6 +65,9 @@ public:
 
     // The hashes of the bytes of the store file and of the register file as last loaded or saved.
     const std::array<ContentHash, 2> &fileHashes() const { return m_fileHashes; }
+    // The same hashes with the identity of each file they were taken of; nothing for a file that
+    // changed while it was read, or that is not known to be the one last written.
+    StoreFilesContent knownFiles() const;
 
     const QString &WorkingFolder() const { return m_workingFolder; }
     QString storeFilePath() const;    // <working folder>/data/Database.xml
@@ -100,6 +104,7 @@ private:
     std::optional<StoreLock> m_lock;
     std::optional<TemporaryList> m_outsideWrites;
     std::array<ContentHash, 2> m_fileHashes{};
+    std::array<std::optional<FileIdentity>, 2> m_fileIdentities;
     bool m_loaded = false;
     bool m_heldElsewhere = false;
     bool m_readOnly = false;

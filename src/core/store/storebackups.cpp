@@ -1,6 +1,7 @@
 #include "storebackups.h"
 
 #include "atomicfile.h"
+#include "backuprecord.h"
 #include "changelog.h"
 #include "commanderror.h"
 #include "configstore.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +22,8 @@ namespace {
 
 const QString kBackupsFolderName = QStringLiteral("Rezervne_kopije");
 const QString kFolderTimeFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
-const QStringList kStoreFileNames{QStringLiteral("Database.xml"), QStringLiteral("KeysDatabase.xml")};
+// In the order of the store's known files.
+const std::array<QString, 2> kStoreFileNames{QStringLiteral("Database.xml"), QStringLiteral("KeysDatabase.xml")};
 
 QString backupsRoot(const QString &dataFolder)
 {
@@ -35,15 +38,32 @@ std::optional<QByteArray> bytesOf(const QString &path)
     return file.readAll();
 }
 
-// Whether the backup holds the same store files, byte for byte, as the data folder.
-bool sameFiles(const QString &dataFolder, const StoreBackup &backup)
+// The hash of the data folder's file as the store knows it, when the file is still the one it knows.
+std::optional<ContentHash> knownHash(const std::optional<KnownFileContent> &known,
+                                     const std::optional<FileIdentity> &now)
 {
-    for (const QString &name : kStoreFileNames) {
-        const QFileInfo now(dataFolder + u'/' + name);
-        const QFileInfo kept(backup.folder + u'/' + name);
-        if (now.exists() != kept.exists() || now.size() != kept.size())
+    return known && now && known->identity == *now ? std::optional(known->hash) : std::nullopt;
+}
+
+// Whether the backup holds the store files the data folder holds, told without reading them: each
+// is one file under two names, or has a hash known for the very file seen now on both sides.
+bool holdsTheSame(const QString &dataFolder, const StoreFilesContent &known, const StoreBackup &backup)
+{
+    for (size_t index = 0; index < kStoreFileNames.size(); ++index) {
+        const QString &name = kStoreFileNames[index];
+        const std::optional<FileIdentity> now = identityOf(dataFolder + u'/' + name);
+        const std::optional<FileIdentity> kept = identityOf(backup.folder + u'/' + name);
+        if (!now || !kept) {
+            if (now || kept)
+                return false;
+            continue;
+        }
+        if (now->size != kept->size)
             return false;
-        if (now.exists() && bytesOf(now.filePath()) != bytesOf(kept.filePath()))
+        if (now->sameFile(*kept))
+            continue;
+        const std::optional<ContentHash> hashNow = knownHash(known[index], now);
+        if (!hashNow || RecordedHash(backup.folder, name) != hashNow)
             return false;
     }
     return true;
@@ -59,17 +79,31 @@ QString privateFolder(const QString &path)
     return {};
 }
 
-// The file as a second name of the same bytes; where the file system has no links, a copy.
-QString keepFile(const QString &from, const QString &to)
+// The file as a second name of the same bytes; where the file system has no links, a copy. Gives
+// the hash of the bytes kept, when it is known: the one the store knows for a file linked as it was,
+// or that of the bytes copied.
+QString keepFile(const QString &from, const QString &to, const std::optional<KnownFileContent> &known,
+                 std::optional<KnownFileContent> *kept)
 {
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    const std::optional<FileIdentity> before = identityOf(from);
+    // The bytes of a link to a store file, not the link: a link of its own would follow the store.
+    if (::linkat(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+        const std::optional<FileIdentity> linked = identityOf(to);
+        if (const std::optional<ContentHash> hash = knownHash(known, before); hash && linked == before)
+            *kept = KnownFileContent{*linked, *hash};
         return {};
+    }
     const std::optional<QByteArray> bytes = bytesOf(from);
     if (!bytes)
         return QStringLiteral("%1: %2").arg(from, qt_error_string(errno));
     if (const QString failure = writeFileAtomically(to, *bytes); !failure.isEmpty())
         return failure;
-    return ::chmod(QFile::encodeName(to).constData(), 0600) == 0 ? QString() : qt_error_string(errno);
+    if (::chmod(QFile::encodeName(to).constData(), 0600) != 0)
+        return qt_error_string(errno);
+    if (const std::optional<FileIdentity> copied = identityOf(to))
+        *kept = KnownFileContent{*copied, contentHashOf(*bytes)};
+    return {};
 }
 
 QString freeFolderName(const QString &root, const QDateTime &at)
@@ -138,14 +172,14 @@ std::vector<int> BackupsToRemove(const std::vector<StoreBackup> &newestFirst, co
     return removed;
 }
 
-QString KeepStoreBackup(const QString &dataFolder, const QDateTime &at, QString *keptAs)
+QString KeepStoreBackup(const QString &dataFolder, const QDateTime &at, const StoreFilesContent &known, QString *keptAs)
 {
     if (keptAs)
         keptAs->clear();
     if (!QFileInfo(dataFolder + u'/' + kStoreFileNames.front()).isFile())
         return {}; // a first start: nothing to keep
     const std::vector<StoreBackup> backups = ListStoreBackups(dataFolder).backups;
-    if (!backups.empty() && sameFiles(dataFolder, backups.front())) {
+    if (!backups.empty() && holdsTheSame(dataFolder, known, backups.front())) {
         if (keptAs)
             *keptAs = backups.front().folder;
         return {};
@@ -156,15 +190,21 @@ QString KeepStoreBackup(const QString &dataFolder, const QDateTime &at, QString 
     const QString folder = freeFolderName(root, at);
     if (const QString failure = privateFolder(folder); !failure.isEmpty())
         return failure;
-    for (const QString &name : kStoreFileNames) {
+    QList<std::pair<QString, KnownFileContent>> recorded;
+    for (size_t index = 0; index < kStoreFileNames.size(); ++index) {
+        const QString &name = kStoreFileNames[index];
         const QString from = dataFolder + u'/' + name;
         if (!QFileInfo::exists(from))
             continue;
-        if (const QString failure = keepFile(from, folder + u'/' + name); !failure.isEmpty()) {
+        std::optional<KnownFileContent> kept;
+        if (const QString failure = keepFile(from, folder + u'/' + name, known[index], &kept); !failure.isEmpty()) {
             QDir(folder).removeRecursively();
             return failure;
         }
+        if (kept)
+            recorded.append({name, *kept});
     }
+    WriteBackupRecord(folder, recorded);
     if (keptAs)
         *keptAs = folder;
     rotate(dataFolder, at.date());
@@ -242,15 +282,16 @@ BackupDifferences DifferencesOfBackup(const StoreContent &backup, const StoreCon
     return differences;
 }
 
-QString RestoreStoreBackup(const QString &dataFolder, const StoreBackup &backup, const QDateTime &at, QString *keptAs,
+QString RestoreStoreBackup(const ConfigStore &store, const StoreBackup &backup, const QDateTime &at, QString *keptAs,
                            QString *changeLogFailure)
 {
+    const QString dataFolder = QFileInfo(store.storeFilePath()).path();
     // What the restore changes, for the change log, from the files as they are.
     const QString storeFile = kStoreFileNames.front();
     const std::optional<StoreRows> now = ReadStoreRows(dataFolder + u'/' + storeFile, changeLogFailure);
     const std::optional<StoreRows> restored = ReadStoreRows(backup.folder + u'/' + storeFile, changeLogFailure);
     // Read first: keeping the store as a backup may rotate this one away.
-    std::vector<std::pair<QString, QByteArray>> files;
+    QList<FileReplacement> files;
     for (const QString &name : kStoreFileNames) {
         const QString path = backup.folder + u'/' + name;
         if (!QFileInfo::exists(path))
@@ -258,16 +299,15 @@ QString RestoreStoreBackup(const QString &dataFolder, const StoreBackup &backup,
         const std::optional<QByteArray> bytes = bytesOf(path);
         if (!bytes)
             return QStringLiteral("%1: %2").arg(path, qt_error_string(errno));
-        files.emplace_back(dataFolder + u'/' + name, *bytes);
+        files.append({dataFolder + u'/' + name, *bytes});
     }
     if (files.empty())
         return QStringLiteral("Rezervna kopija nema datoteku baze: %1").arg(backup.folder);
-    if (const QString failure = KeepStoreBackup(dataFolder, at, keptAs); !failure.isEmpty())
+    if (const QString failure = KeepStoreBackup(dataFolder, at, store.knownFiles(), keptAs); !failure.isEmpty())
         return QStringLiteral("Trenutna baza nije sacuvana kao rezervna kopija: %1").arg(failure);
-    for (const auto &[path, bytes] : files) {
-        if (const QString failure = writeFileAtomically(path, bytes); !failure.isEmpty())
-            return QStringLiteral("%1: %2").arg(path, failure);
-    }
+    // Both files or neither: a store file of one day beside a register of another would be no store.
+    if (const QString failure = replaceFilesTogether(files); !failure.isEmpty())
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(dataFolder), failure);
     if (now && restored) {
         const QString failure = AppendChangeLog(dataFolder, ChangesBetween(*now, *restored), at, CurrentUserAndHost());
         if (changeLogFailure)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileidentity.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QString>
@@ -38,9 +40,13 @@ std::vector<int> BackupsToRemove(const std::vector<StoreBackup> &newestFirst, co
 
 // Keeps the store files the save is about to replace as a backup made at the moment (the files as
 // they are, linked where the file system allows, else copied), unless the newest backup holds the
-// same bytes; then rotates. The folders are the user's only (0700). Returns the reason of a failure,
-// empty on success; keptAs, when given, gets the new backup's folder (empty when none was needed).
-[[nodiscard]] QString KeepStoreBackup(const QString &dataFolder, const QDateTime &at, QString *keptAs = nullptr);
+// same bytes; then rotates. Whether it does is told without reading either side: the same file
+// linked into both, or the same hash, known of the store's files (known, as the store read or wrote
+// them) and noted of the backup's when it was kept; when in doubt a backup is kept. The folders are
+// the user's only (0700). Returns the reason of a failure, empty on success; keptAs, when given,
+// gets the new backup's folder (the newest one when none was needed).
+[[nodiscard]] QString KeepStoreBackup(const QString &dataFolder, const QDateTime &at, const StoreFilesContent &known,
+                                      QString *keptAs = nullptr);
 
 // The warning when a save could not keep the files it replaced.
 QString BackupFailureText(const QString &reason);
@@ -68,12 +74,14 @@ struct BackupDifferences
 };
 BackupDifferences DifferencesOfBackup(const StoreContent &backup, const StoreContent &now);
 
-// Puts the backup's files in the store's place, after keeping the store files as they are as a
-// backup of their own (so that restoring that one undoes this). The files are replaced atomically,
-// and what the restore changed is appended to the change log. Returns the reason of a failure, empty
-// on success; keptAs gets the backup made of the store, changeLogFailure (when given) why the change
-// log could not tell the restore.
-[[nodiscard]] QString RestoreStoreBackup(const QString &dataFolder, const StoreBackup &backup, const QDateTime &at,
+// Puts the backup's files in the place of the store's (loaded for writing, so that it holds the
+// folder), after keeping the store files as they are as a backup of their own (so that restoring that
+// one undoes this). The files are replaced together: after a failure the store's files are all as
+// they were. What the restore changed is appended to the change log. The store in memory is then no
+// longer what its files hold: it must not be saved. Returns the reason of a failure, empty on
+// success; keptAs gets the backup made of the store, changeLogFailure (when given) why the change log
+// could not tell the restore.
+[[nodiscard]] QString RestoreStoreBackup(const ConfigStore &store, const StoreBackup &backup, const QDateTime &at,
                                          QString *keptAs, QString *changeLogFailure = nullptr);
 
 } // namespace pelu
