@@ -9,7 +9,7 @@
 #include "driverselection.h"
 #include "instanceguard.h"
 #include "longworkindicator.h"
-#include "mainform.h"
+#include "mainformholder.h"
 #include "programtranslation.h"
 #include "qtdialogs.h"
 #include "subcommandprocess.h"
@@ -121,14 +121,15 @@ int main(int argc, char **argv)
     // the start's progress window is on the screen before the store's load begins.
     if (startLooksLong())
         longWorkIndicator.showStartWindow();
-    pelu::TmainForm mainForm(link);
+    pelu::MainFormHolder mainWindow(link);
     longWorkIndicator.closeStartWindow();
-    QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainForm, &pelu::TmainForm::bringToFront);
+    QObject::connect(&guard, &pelu::InstanceGuard::raiseRequested, &mainWindow,
+                     [&] { mainWindow.form().bringToFront(); });
     // The end of the desktop session saves the store as closing the main window does, then ends the
     // run; when the save fails the data stays in memory and the session's end is cancelled where the
     // session manager allows it.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm, [&](QSessionManager &manager) {
-        if (const QString failure = mainForm.endSession(); !failure.isEmpty()) {
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, [&](QSessionManager &manager) {
+        if (const QString failure = mainWindow.form().endSession(); !failure.isEmpty()) {
             pelu::dialogs().showCommandError(failure);
             manager.cancel();
             return;
@@ -141,21 +142,22 @@ int main(int argc, char **argv)
         return 0;
     // Another program holds the store: its message was shown, and a window that can do nothing
     // would only wait to be closed.
-    if (mainForm.store().heldElsewhere()) {
+    if (mainWindow.form().store().heldElsewhere()) {
         guard.ReleaseInstance();
         return 1;
     }
-    mainForm.show();
+    mainWindow.form().show();
     // A configuration file opened with the program (from a file manager) is offered for import.
     if (!commandLine.configurationFile.isEmpty())
-        QTimer::singleShot(0, &mainForm, [&] { mainForm.importConfigurationFile(commandLine.configurationFile); });
+        QTimer::singleShot(0, &mainWindow,
+                           [&] { mainWindow.form().importConfigurationFile(commandLine.configurationFile); });
     int exitCode = QApplication::exec();
     // A transfer past its point of no return is written to its end before the store is saved.
     pelu::FinishDeviceWork();
     // Asked to end, the program ends also when the save fails: nobody may be there to answer a box,
     // and a shutdown would kill it a moment later; the journal keeps the changes for the next start.
     if (pelu::TerminationSignals::endRequested()) {
-        if (const QString failure = mainForm.endSession(); !failure.isEmpty()) {
+        if (const QString failure = mainWindow.form().endSession(); !failure.isEmpty()) {
             std::fprintf(stderr, "pelu-admin: %s\n", qPrintable(QString(failure).replace(u'\r', u' ')));
             exitCode = 1;
         }

@@ -459,11 +459,11 @@ void TmainForm::FormCreate()
 void TmainForm::closeEvent(QCloseEvent *event)
 {
     // (While a command's window is open, the window rule keeps the main window from closing.)
-    DBMemoExit();
     if (m_storeReplaced) {
         event->accept();
         return;
     }
+    DBMemoExit();
     // A save that can never succeed (a folder that may not be written) must not keep the program from
     // ending: the user may give up the changes, after a question that defaults to keeping them.
     if (!saveStore() &&
@@ -798,8 +798,7 @@ void TmainForm::restoreBackup(const StoreBackup &backup)
 {
     const QString when = dateTimeText(backup.at);
     if (!dialogs().confirm(QStringLiteral("Vratiti bazu kakva je bila %1?\r\rTrenutna baza se prvo cuva kao rezervna "
-                                          "kopija, pa se i ovo vracanje moze ponistiti. Program se zatim zatvara; "
-                                          "pokrenite ga ponovo.")
+                                          "kopija, pa se i ovo vracanje moze ponistiti.")
                                .arg(when)))
         return;
     if (!saveStore())
@@ -808,7 +807,7 @@ void TmainForm::restoreBackup(const StoreBackup &backup)
     QString logFailure;
     const QString failure = RestoreStoreBackup(m_store, backup, QDateTime::currentDateTime(), &keptAs, &logFailure);
     if (!failure.isEmpty()) {
-        // The window goes on with the store as saved.
+        // The store's files are as saved: the window goes on with them.
         m_store.cdsConfigSettings().enableControls();
         m_store.cdsConfigKeys().enableControls();
         ShowCurrentConfiguration();
@@ -816,12 +815,13 @@ void TmainForm::restoreBackup(const StoreBackup &backup)
         return;
     }
     m_storeReplaced = true;
+    setEnabled(false);
     if (!logFailure.isEmpty())
         dialogs().warning(ChangeLogFailureText(logFailure));
     dialogs().information(QStringLiteral("Baza je vracena na stanje od %1. Dotadasnja baza je sacuvana kao "
-                                         "rezervna kopija (%2).\r\rProgram se sada zatvara; pokrenite ga ponovo.")
+                                         "rezervna kopija (%2).")
                               .arg(when, QFileInfo(keptAs).fileName()));
-    QTimer::singleShot(0, this, &QWidget::close);
+    emit storeReplaced();
 }
 
 void TmainForm::bringToFront()

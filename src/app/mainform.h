@@ -94,6 +94,11 @@ public:
     // Shows nothing; returns the error of a failed save (the data stays in memory), else empty.
     [[nodiscard]] QString endSession();
 
+signals:
+    // A backup took the store files' place: this window, whose tables no longer are what the files
+    // hold, is done and goes without saving, for a window on the restored store.
+    void storeReplaced();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
@@ -116,8 +121,8 @@ private:
     // The current configuration moved while the table is browsing.
     void cdsConfigSettingsAfterScroll();
     void addTreeNode(int parentIndex, const QString &text);
-    // Saves the store, keeps it as a backup and puts the backup in its place; the program then ends
-    // without writing the store again, and its next start shows the backup.
+    // Saves the store, keeps it as a backup and puts the backup in its place; the window then tells
+    // that its store was replaced, and never writes it again.
     void restoreBackup(const StoreBackup &backup);
 
     DeviceLink &m_link;

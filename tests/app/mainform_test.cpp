@@ -2,6 +2,7 @@
 #include "configurationlookup.h"
 #include "filepermissions.h"
 #include "mainformfixture.h"
+#include "mainformholder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -837,34 +838,61 @@ TEST_F(MainForm, ExitClosesTheWindow)
 namespace pelu::test {
 namespace {
 
-// A configuration deleted by mistake and saved comes back from the backup the save kept; the window
-// ends without writing its store over the restored files.
-TEST_F(MainForm, ABackupRestoredFromTheFileMenuTakesTheStoresPlace)
+// The configurations the window shows, as its list has them.
+QStringList listedConfigurations(TmainForm &form)
+{
+    const QAbstractItemModel *list = form.findChild<QTableView *>("dbgrdConfSettings")->model();
+    QStringList names;
+    Table &settings = form.store().cdsConfigSettings();
+    for (int row = 0; row < list->rowCount(); ++row)
+        names << settings.valueAt(row, settings.fieldIndex(u"DeviceConfigID")).toString();
+    return names;
+}
+
+// A configuration deleted by mistake and saved comes back from the backup the save kept: the window
+// that held the store goes without writing it over the restored files, and a new one shows them, its
+// journal empty and its backups listed anew, so that the restore can be undone from it in turn.
+TEST_F(MainForm, ABackupRestoredFromTheFileMenuIsTheStoreOfANewWindow)
 {
     startMainForm();
     fillStore({{"Izlaz"}, {"Ulaz"}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
-    form().show();
     ASSERT_EQ(form().endSession(), QString()); // the first save: both configurations
     const QByteArray bothDoors = fileBytes(m_folder->file("data/Database.xml"));
     ASSERT_TRUE(MoveToConfiguration(form().store(), "Ulaz"));
     settings().remove();
     ASSERT_EQ(form().endSession(), QString()); // the mistake saved: its backup holds both doors
-    settings().enableControls();
-    keys().enableControls();
+    m_form.reset();
 
-    form().action("actFileRestoreBackup")->trigger();
-    QWidget *window = openWindow("frmBackups");
-    ASSERT_NE(window, nullptr);
-    auto *differences = window->findChild<QLabel *>("lblDifferences");
-    EXPECT_EQ(differences->text(), "Vraca konfiguracije: Ulaz");
-    m_dialogs->answerConfirm(true);
-    window->findChild<QPushButton *>("btnRestoreBackup")->click();
-    const QList<ScriptedDialogs::Message> messages = m_dialogs->takeMessages();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].text.startsWith("Baza je vracena na stanje od ")) << messages[0].text.toStdString();
-    EXPECT_EQ(m_dialogs->takeQuestions().size(), 1);
-    QTRY_VERIFY(!form().isVisible());
+    MainFormHolder holder(m_device.link());
+    holder.form().show();
+    const auto restoreNewest = [&](const QString &differs) {
+        const QPointer<TmainForm> before = &holder.form();
+        before->action("actFileRestoreBackup")->trigger();
+        QWidget *window = openWindow("frmBackups");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->findChild<QLabel *>("lblDifferences")->text(), differs);
+        m_dialogs->answerConfirm(true);
+        window->findChild<QPushButton *>("btnRestoreBackup")->click();
+        const QList<ScriptedDialogs::Message> messages = m_dialogs->takeMessages();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].text.startsWith("Baza je vracena na stanje od ")) << messages[0].text.toStdString();
+        EXPECT_EQ(m_dialogs->takeQuestions().size(), 1);
+        QTRY_VERIFY(before.isNull());
+        EXPECT_TRUE(holder.form().isVisible());
+        EXPECT_TRUE(holder.form().isEnabled());
+        EXPECT_FALSE(QFileInfo::exists(m_folder->file("data/.unsaved-changes")));
+    };
+    restoreNewest("Vraca konfiguracije: Ulaz");
+    EXPECT_EQ(listedConfigurations(holder.form()), (QStringList{"Izlaz", "Ulaz"}));
     EXPECT_EQ(fileBytes(m_folder->file("data/Database.xml")), bothDoors);
+
+    // The restore kept the store it replaced as the newest backup: restoring that undoes it.
+    restoreNewest("Uklanja konfiguracije: Ulaz");
+    EXPECT_EQ(listedConfigurations(holder.form()), QStringList{"Izlaz"});
+
+    // The new window works on its store as any: its close saves it.
+    holder.form().close();
+    EXPECT_EQ(m_dialogs->takeMessages().size(), 0);
 }
 
 } // namespace
