@@ -186,6 +186,26 @@ TEST_F(DevicesRegisterTest, ADamagedRegisterIsReadAsFarAsItCanBeAndKeptWhenRewri
     EXPECT_EQ(ReadDeviceRegister(path).devices[1].lastSeen, kMonday.addDays(1));
 }
 
+// A register edited by hand may name a device twice: its first entry is the one that writes keep up
+// to date and the one the register shows.
+TEST_F(DevicesRegisterTest, ADeviceNamedTwiceIsShownByTheEntryThatWritesUpdate)
+{
+    QFile file(DeviceRegisterPath(m_devices));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("uredjaj\tVrata Garaza\tstari model\t0.9\t\t2020-01-01 08:00:00\t2020-01-02 08:00:00\n");
+    file.close();
+    m_store.keyRows().append({{"Garaza", test::validKey(50), 5, "Nov"}});
+    write("Garaza", kMonday.addSecs(60));
+    m_store.keyRows().append({{"Garaza", test::validKey(51), 5, "Nov"}});
+
+    const DevicesOverview overview = ReadDevicesOverview(m_store, m_devices);
+    const DeviceOverview *garaza = FindDevice(overview, "Vrata Garaza");
+    ASSERT_NE(garaza, nullptr);
+    EXPECT_EQ(garaza->status.text().toStdString(), "ceka upis (+1 kljuc)");
+    EXPECT_EQ(garaza->version.toStdString(), "1.0");
+    EXPECT_EQ(garaza->firstSeen, kMonday);
+}
+
 TEST(DeviceRegisterFileTest, WhatIsWrittenReadsBackWithTextsOnOneLine)
 {
     test::WorkingFolder folder;

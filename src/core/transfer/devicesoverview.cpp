@@ -172,9 +172,12 @@ DevicesOverview OverviewOfDevices(ConfigStore &store, const WriteHistory &histor
         if (sentConfiguration(entry))
             written.insert(entry.source);
     }
+    // A device the file names twice is its first entry, the one that NoteDeviceSeen keeps up to date.
     QHash<QString, const RegisteredDevice *> registered;
-    for (const RegisteredDevice &device : file.devices)
-        registered.insert(device.identification, &device);
+    for (const RegisteredDevice &device : file.devices) {
+        if (!registered.contains(device.identification))
+            registered.insert(device.identification, &device);
+    }
     CurrentConfigurations configurations(store, written);
 
     QStringList identifications = lines.keys() + registered.keys();
