@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -342,6 +343,22 @@ bool saveStartWindow(const QString &output)
     return ok;
 }
 
+// The menus of the main window with the toolbar's icons: the configuration's and the device's.
+bool saveMenus(pelu::TmainForm &form, const QString &output)
+{
+    bool ok = true;
+    const QList<QAction *> menus = form.menuBar()->actions();
+    for (auto [index, name] : {std::pair{1, "menu-configuration.png"}, {4, "menu-device.png"}}) {
+        QMenu *menu = menus.value(index) ? menus[index]->menu() : nullptr;
+        if (!menu)
+            return false;
+        menu->popup(form.mapToGlobal(QPoint(40, 40)));
+        ok = save(menu, output, name) && ok;
+        menu->hide();
+    }
+    return ok;
+}
+
 // The main window at its narrowest, and with its toolbar's extension open.
 bool saveNarrowestMainWindow(pelu::TmainForm &form, const QString &output)
 {
@@ -422,6 +439,7 @@ int main(int argc, char **argv)
     bool ok = saveStartWindow(output);
     ok = save(&form, output, "main.png") && ok;
     ok = saveNarrowestMainWindow(form, output) && ok;
+    ok = saveMenus(form, output) && ok;
     form.action("actSettings")->trigger();
     if (QWidget *editor = openWindow("frmConfigForm")) {
         ok = save(editor, output, "settings.png") && ok;
