@@ -19,6 +19,9 @@ QPalette darkPalette()
                                 {QPalette::ToolTipBase, QColor(53, 53, 53)},
                                 {QPalette::ToolTipText, Qt::white}})
         dark.setColor(role, colour);
+    // Greyed texts, as a dark theme gives them: setColor above gives every group the same colour.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
     return dark;
 }
 
