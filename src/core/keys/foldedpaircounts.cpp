@@ -1,5 +1,7 @@
 #include "foldedpaircounts.h"
 
+#include "prefetch.h"
+
 #include <QChar>
 #include <algorithm>
 #include <array>
@@ -160,7 +162,7 @@ void FoldedPairCounts::numbersOf(std::span<const Pair> pairs, std::span<quint32>
         const size_t mask = m_slots.size() - 1;
         for (size_t i = 0; i < count; ++i) {
             hashes[i] = pairHash(pairs[from + i].first, pairs[from + i].second);
-            __builtin_prefetch(&m_slots[slotHash(hashes[i]) & mask]);
+            prefetchForRead(&m_slots[slotHash(hashes[i]) & mask]);
         }
         for (size_t i = 0; i < count; ++i)
             numbers[from + i] = numberOf(hashes[i], pairs[from + i].first, pairs[from + i].second);

@@ -1,6 +1,7 @@
 #include "tablecolumns.h"
 
 #include "fieldvalue.h"
+#include "prefetch.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -392,9 +393,9 @@ void TableColumns::prefetchValues(size_t row) const
 {
     for (const Column &column : m_columns) {
         if (column.type == FieldType::DateTime)
-            __builtin_prefetch(column.moments.data() + row);
+            prefetchForRead(column.moments.data() + row);
         else
-            __builtin_prefetch(column.words.data() + row);
+            prefetchForRead(column.words.data() + row);
     }
 }
 

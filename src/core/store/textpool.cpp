@@ -53,7 +53,7 @@ void TextPool::internAll(std::span<const QStringView> texts, std::span<Id> ids)
         const size_t mask = m_slots.size() - 1;
         for (size_t i = 0; i < count; ++i) {
             hashes[i] = quint32(hashOf(texts[from + i]));
-            __builtin_prefetch(&m_slots[hashes[i] & mask]);
+            prefetchForRead(&m_slots[hashes[i] & mask]);
         }
         for (size_t i = 0; i < count; ++i) {
             const QStringView text = texts[from + i];

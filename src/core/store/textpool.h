@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prefetch.h"
+
 #include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
@@ -41,12 +43,20 @@ public:
                             : QStringView(m_units.data() + m_ends[id - 1], qsizetype(m_ends[id] - m_ends[id - 1]));
     }
     // Asks for what text(id) reads to come from memory ahead of its use: where the text lies, and,
-    // once that is in, its code units.
-    void prefetchPlace(Id id) const { __builtin_prefetch(m_ends.data() + id); }
+    // once that is in, its code units (their first and last cache line, as a text may cross one).
+    void prefetchPlace(Id id) const
+    {
+        if (id == NoText)
+            return;
+        prefetchForRead(m_ends.data() + id - 1);
+        prefetchForRead(m_ends.data() + id);
+    }
     void prefetchUnits(Id id) const
     {
-        if (id != NoText)
-            __builtin_prefetch(m_units.data() + m_ends[id - 1]);
+        if (id == NoText || m_ends[id] == m_ends[id - 1])
+            return;
+        prefetchForRead(m_units.data() + m_ends[id - 1]);
+        prefetchForRead(m_units.data() + m_ends[id] - 1);
     }
     // The number of texts held; ids run from 1 to size().
     size_t size() const { return m_ends.size() - 1; }
