@@ -77,7 +77,10 @@ void BM_PugixmlSave(benchmark::State &state, const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/data/Database.xml"));
     pugi::xml_document document;
-    document.load_file(path.constData());
+    if (!document.load_file(path.constData())) {
+        state.SkipWithError("pugixml could not read the store");
+        return;
+    }
     const QByteArray copy = QFile::encodeName(folder + QStringLiteral("/pugixml.xml"));
     for (auto _ : state) {
         if (!savePugixmlSynced(document, copy.constData()))
@@ -98,6 +101,10 @@ void fillShuffled(pelu::ConfigStore &store)
 
 void BM_SaveShuffled(benchmark::State &state)
 {
+    // Each run starts from no store at all, so that the rows are added once; its saves leave the
+    // file that the peer saves again.
+    QDir(shuffledFolder()).removeRecursively();
+    QDir().mkpath(shuffledFolder());
     pelu::ConfigStore store;
     loadIn(store, shuffledFolder());
     fillShuffled(store);
@@ -296,13 +303,6 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     g_root = folder.path();
     writeScalingStores(g_root);
-    {
-        QDir().mkpath(shuffledFolder());
-        pelu::ConfigStore shuffled;
-        loadIn(shuffled, shuffledFolder());
-        fillShuffled(shuffled);
-        shuffled.SaveStore();
-    }
     for (const Step &step : Steps) {
         // A step that starts from a fresh store loads it first, untimed: the median of three runs
         // of one at a million keys, of a few at the others.
