@@ -132,8 +132,9 @@ QByteArray temporaryName(const QString &target)
     return QFile::encodeName(name);
 }
 
-// Every byte is written; a short write goes on with the rest, which reports why it stopped.
-void writeWhole(int descriptor, QByteArrayView bytes)
+// Every byte is written; a short write goes on with the rest, which reports why it stopped. before:
+// the bytes of the same write already in the file, which a test's dead end counts with.
+void writeWhole(int descriptor, QByteArrayView bytes, qsizetype before = 0)
 {
     const WriteShortening &shortening = writeShortening();
     const bool endsInside = shortening.endBefore == WriteStep::Write;
@@ -143,9 +144,9 @@ void writeWhole(int descriptor, QByteArrayView bytes)
         if (shortening.bytesPerCall > 0)
             asked = std::min(asked, shortening.bytesPerCall);
         if (endsInside) {
-            if (written >= shortening.bytesBeforeEnd)
+            if (before + written >= shortening.bytesBeforeEnd)
                 endDeadBefore(WriteStep::Write);
-            asked = std::min(asked, shortening.bytesBeforeEnd - written);
+            asked = std::min(asked, shortening.bytesBeforeEnd - before - written);
         }
         ssize_t count = 0;
         const int error = outcome(WriteStep::Write, [&] {
@@ -160,7 +161,12 @@ void writeWhole(int descriptor, QByteArrayView bytes)
             throw StepFailure{ENOSPC};
         written += count;
     }
-    if (endsInside)
+}
+
+// A test's dead end inside the write, when the write had fewer bytes: it stops at the write's end.
+void endDeadAtWriteEnd()
+{
+    if (writeShortening().endBefore == WriteStep::Write)
         endDeadBefore(WriteStep::Write);
 }
 
@@ -253,7 +259,11 @@ public:
         return true;
     }
 
-    void write(const QByteArray &bytes) { writeWhole(m_descriptor, bytes); }
+    void write(QByteArrayView piece)
+    {
+        writeWhole(m_descriptor, piece, m_written);
+        m_written += piece.size();
+    }
 
     void sync()
     {
@@ -277,6 +287,7 @@ private:
     TemporaryList *m_list;
     QByteArray m_path;
     int m_descriptor = -1;
+    qsizetype m_written = 0;
     bool m_renamed = false;
 };
 
@@ -294,12 +305,19 @@ void syncFolder(const QString &folderPath)
 }
 
 // The bytes in a new temporary beside the target, whole, synced and closed.
-void writeTemporary(TemporaryFile &temporary, const QByteArray &target, const QByteArray &bytes)
+void writeTemporary(TemporaryFile &temporary, const QByteArray &target, const FileBytes &bytes)
 {
     temporary.create(target);
-    temporary.write(bytes);
+    bytes([&](QByteArrayView piece) { temporary.write(piece); });
+    endDeadAtWriteEnd();
     temporary.sync();
     temporary.close();
+}
+
+// Bytes already whole in memory, given as one piece.
+FileBytes asOnePiece(const QByteArray &bytes)
+{
+    return [&bytes](const FilePieceWriter &write) { write(bytes); };
 }
 
 // The file at the target as it is, under a temporary name (a second link, or a copy where the file
@@ -320,13 +338,18 @@ std::unique_ptr<TemporaryFile> keptAside(const QByteArray &target)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StepFailure{errno != 0 ? errno : EIO};
-    writeTemporary(*aside, target, bytes);
+    writeTemporary(*aside, target, asOnePiece(bytes));
     return aside;
 }
 
 } // namespace
 
 QString writeFileAtomically(const QString &filePath, const QByteArray &bytes, TemporaryList *list)
+{
+    return writeFileAtomically(filePath, asOnePiece(bytes), list);
+}
+
+QString writeFileAtomically(const QString &filePath, const FileBytes &bytes, TemporaryList *list)
 {
     const QString target = replacedPath(filePath);
     const QByteArray encodedTarget = QFile::encodeName(target);
@@ -357,7 +380,7 @@ QString replaceFilesTogether(const QList<FileReplacement> &files)
         std::vector<std::unique_ptr<TemporaryFile>> written;
         for (qsizetype index = 0; index < files.size(); ++index) {
             written.push_back(std::make_unique<TemporaryFile>(nullptr));
-            writeTemporary(*written.back(), targets[size_t(index)], files[index].bytes);
+            writeTemporary(*written.back(), targets[size_t(index)], asOnePiece(files[index].bytes));
         }
         // The old files stay under a second name until every new one is in place; the last needs
         // none, as nothing can fail after its rename.
@@ -427,6 +450,7 @@ QString AppendedFile::append(QByteArrayView bytes)
             perform(WriteStep::Write, [&] { return errorUnless(::ftruncate(m_descriptor, m_keptSize) == 0); });
         m_cutBack = false;
         writeWhole(m_descriptor, bytes);
+        endDeadAtWriteEnd();
     });
     if (failure.isEmpty())
         m_keptSize += bytes.size();

@@ -20,6 +20,13 @@ class TemporaryList;
 // system's error text), empty on success. With a list, the temporary is listed in it while it exists.
 [[nodiscard]] QString writeFileAtomically(const QString &filePath, const QByteArray &bytes,
                                           TemporaryList *list = nullptr);
+// The same for bytes made as they are written, so that a large file needs no copy in memory: bytes
+// gives them to its writer a piece at a time, in order. An exception it throws fails the write as
+// a failed step would, and goes on to the caller.
+using FilePieceWriter = std::function<void(QByteArrayView piece)>;
+using FileBytes = std::function<void(const FilePieceWriter &write)>;
+[[nodiscard]] QString writeFileAtomically(const QString &filePath, const FileBytes &bytes,
+                                          TemporaryList *list = nullptr);
 
 // Replaces several files as one: each file's bytes go to a temporary beside it first, as
 // writeFileAtomically writes them, and only when all of them are written are they renamed over

@@ -50,7 +50,7 @@ void writeStoreRows(Table &source, const QString &rowKind, const PacketRowWriter
             if (copied[field] >= 0)
                 row[field] = values.cell(size_t(copied[field]));
         }
-        write(row, Table::RowChange::None);
+        write(row);
     });
     if (source.recordCount() > 1)
         source.last();

@@ -33,13 +33,12 @@ class TemporaryList;
 // with the reason when it cannot be written. Returns the hash of the bytes written.
 ContentHash savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries = nullptr);
 
-// Rows of these fields to write without a table: each row gives every field's value (a null value
-// writes none) and its pending change. The source is walked once; rowCount, the rows it gives, only
-// tells how far the work has come.
+// Rows of these fields to write without a table, none with a pending change: each row gives every
+// field's value (a null value writes none). The source is walked once, as the file is written;
+// rowCount, the rows it gives, only tells how far the work has come.
 using PacketRow = std::span<const CellView>;
-using PacketRowWriter = std::function<void(PacketRow row, Table::RowChange change)>;
+using PacketRowWriter = std::function<void(PacketRow row)>;
 using PacketRows = std::function<void(const PacketRowWriter &write)>;
-QByteArray packetBytes(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows);
 ContentHash savePacketFile(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows,
                            const QString &filePath);
 

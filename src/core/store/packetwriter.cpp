@@ -1,11 +1,12 @@
 #include "atomicfile.h"
-#include "codepage.h"
 #include "commanderror.h"
 #include "datapacket.h"
 #include "longwork.h"
+#include "packetoutput.h"
 
 #include <QDateTime>
-#include <charconv>
+#include <functional>
+#include <vector>
 
 namespace pelu {
 
@@ -20,117 +21,33 @@ int rowState(Table::RowChange change)
     return change == Table::RowChange::Inserted ? InsertedRowState : ModifiedRowState;
 }
 
-void appendCharacterReference(QByteArray &out, char32_t codePoint)
-{
-    char digits[16];
-    const int length = std::snprintf(digits, sizeof digits, "&#%03u;", unsigned(codePoint));
-    out.append(digits, length);
-}
-
-bool needsEscape(char16_t c)
-{
-    return c < 0x20 || c == u'<' || c == u'>' || c == u'&' || c == u'\'' || c == u'"' || c == u'\\';
-}
-
-// Attribute text in the code page, with entities for the XML specials and character references
-// for line breaks, tabs, backslashes, other controls and characters outside the code page.
-void appendAttributeText(QByteArray &out, QStringView text)
-{
-    const CodePage &codePage = CodePage::windows1250();
-    // Most texts are one byte per character: written in place until the first that is not.
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *direct = out.data() + start;
-    qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const unsigned char byte = c < 0x80 ? (needsEscape(c) ? 0 : (unsigned char)c) : codePage.encode(c);
-        if (byte == 0 || QChar::isSurrogate(c))
-            break;
-        direct[i] = char(byte);
-    }
-    out.resize(start + i);
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        switch (c) {
-        case u'<':
-            out.append("&lt;");
-            continue;
-        case u'>':
-            out.append("&gt;");
-            continue;
-        case u'&':
-            out.append("&amp;");
-            continue;
-        case u'\'':
-            out.append("&apos;");
-            continue;
-        case u'"':
-            out.append("&quot;");
-            continue;
-        case u'\\':
-            out.append("&#092;");
-            continue;
-        default:
-            break;
-        }
-        if (c < 0x20) {
-            appendCharacterReference(out, c);
-        } else if (c < 0x80) {
-            out.append(char(c));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            appendCharacterReference(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            appendCharacterReference(out, QChar::ReplacementCharacter);
-        } else if (const unsigned char byte = codePage.encode(c)) {
-            out.append(char(byte));
-        } else {
-            appendCharacterReference(out, c);
-        }
-    }
-}
-
-void appendDateTime(QByteArray &out, const QDateTime &moment)
-{
-    const QDate date = moment.date();
-    const QTime time = moment.time();
-    char text[32];
-    int length = std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
-    if (time != QTime(0, 0))
-        length += std::snprintf(text + length, sizeof text - size_t(length), "T%02d:%02d:%05d", time.hour(),
-                                time.minute(), time.second() * 1000 + time.msec());
-    out.append(text, length);
-}
-
-void appendValue(QByteArray &out, FieldType type, const CellView &value)
+void appendValue(PacketOutput &out, FieldType type, const CellView &value)
 {
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        appendAttributeText(out, value.text);
+        out.appendText(value.text);
         break;
     case FieldType::Word:
-    case FieldType::Integer: {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value.number).ptr;
-        out.append(digits, end - digits);
+    case FieldType::Integer:
+        out.appendNumber(value.number);
         break;
-    }
     case FieldType::DateTime:
-        appendDateTime(out, QDateTime::fromMSecsSinceEpoch(value.number, Qt::UTC));
+        out.appendDateTime(QDateTime::fromMSecsSinceEpoch(value.number, Qt::UTC));
         break;
     }
 }
 
-void appendFieldDefinition(QByteArray &out, const FieldDef &field)
+void appendFieldDefinition(PacketOutput &out, const FieldDef &field)
 {
     out.append("<FIELD attrname=\"");
-    appendAttributeText(out, field.name);
+    out.appendText(field.name);
     out.append("\" fieldtype=\"");
     switch (field.type) {
     case FieldType::String:
-        out.append("string\" WIDTH=\"").append(QByteArray::number(field.size)).append('"');
+        out.append("string\" WIDTH=\"");
+        out.appendNumber(field.size);
+        out.append('"');
         break;
     case FieldType::Word:
         out.append("ui2\"");
@@ -139,7 +56,9 @@ void appendFieldDefinition(QByteArray &out, const FieldDef &field)
         out.append("i4\"");
         break;
     case FieldType::Memo:
-        out.append("bin.hex\" SUBTYPE=\"Text\" WIDTH=\"").append(QByteArray::number(field.size)).append('"');
+        out.append("bin.hex\" SUBTYPE=\"Text\" WIDTH=\"");
+        out.appendNumber(field.size);
+        out.append('"');
         break;
     case FieldType::DateTime:
         out.append("dateTime\"");
@@ -148,40 +67,60 @@ void appendFieldDefinition(QByteArray &out, const FieldDef &field)
     out.append("/>");
 }
 
-} // namespace
+// The change log of the table's rows with a pending change, as the writer numbers its rows (from
+// 1, in the order forEachStoredRow gives them): the row's number, 0 and its state, for each.
+QByteArray changeLogOf(const Table &table)
+{
+    QByteArray changeLog;
+    if (table.changeCount() == 0)
+        return changeLog;
+    qint64 number = 0;
+    table.forEachStoredRow([&](RowView, Table::RowChange change) {
+        ++number;
+        if (change == Table::RowChange::None)
+            return;
+        if (!changeLog.isEmpty())
+            changeLog.append(' ');
+        changeLog.append(QByteArray::number(number)).append(" 0 ").append(QByteArray::number(rowState(change)));
+    });
+    return changeLog;
+}
 
-QByteArray packetBytes(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows)
+// The whole packet: walk gives each row with its pending change, in the order changeLog numbers them.
+template <typename Walk>
+void writePacket(PacketOutput &out, const QList<FieldDef> &fields, qint64 rowCount, const QByteArray &changeLog,
+                 Walk &&walk)
 {
     QList<QByteArray> attributeNames;
     for (const FieldDef &field : fields) {
-        QByteArray name;
-        appendAttributeText(name, field.name);
-        attributeNames.append(' ' + name + "=\"");
+        PacketOutput name(0);
+        name.append(' ');
+        name.appendText(field.name);
+        name.append("=\"");
+        attributeNames.append(name.take());
     }
 
-    QByteArray out;
-    out.reserve(qsizetype(rowCount) * 64 * fields.size() / 4 + 4096);
     out.append("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     for (const FieldDef &field : fields)
         appendFieldDefinition(out, field);
     out.append("</FIELDS>");
-    // The change log goes before the rows; the rows are walked once, so the log takes the place of
-    // the empty parameters afterwards when some row has a change.
-    const qsizetype parameters = out.size();
-    const QByteArray noParameters = "<PARAMS/>";
-    out.append(noParameters);
+    if (changeLog.isEmpty()) {
+        out.append("<PARAMS/>");
+    } else {
+        out.append("<PARAMS CHANGE_LOG=\"");
+        out.append(changeLog);
+        out.append("\"/>");
+    }
     out.append("</METADATA><ROWDATA>");
-    QByteArray changeLog;
     LongWork work;
     qint64 written = 0;
-    rows([&](PacketRow row, Table::RowChange change) {
+    walk([&](PacketRow row, Table::RowChange change) {
         work.step(++written, rowCount);
         out.append("<ROW");
         if (change != Table::RowChange::None) {
-            out.append(" RowState=\"").append(QByteArray::number(rowState(change))).append('"');
-            if (!changeLog.isEmpty())
-                changeLog.append(' ');
-            changeLog.append(QByteArray::number(written)).append(" 0 ").append(QByteArray::number(rowState(change)));
+            out.append(" RowState=\"");
+            out.appendNumber(rowState(change));
+            out.append('"');
         }
         for (qsizetype field = 0; field < fields.size(); ++field) {
             const CellView &value = row[size_t(field)];
@@ -192,46 +131,67 @@ QByteArray packetBytes(const QList<FieldDef> &fields, qint64 rowCount, const Pac
             out.append('"');
         }
         out.append("/>");
+        out.endRow();
     });
     out.append("</ROWDATA></DATAPACKET>\r\n");
-    if (!changeLog.isEmpty())
-        out.replace(parameters, noParameters.size(), "<PARAMS CHANGE_LOG=\"" + changeLog + "\"/>");
-    return out;
+    out.finish();
 }
 
-QByteArray packetBytes(const Table &table)
+void writeTablePacket(PacketOutput &out, const Table &table)
 {
     std::vector<CellView> values(size_t(table.fields().size()));
-    return packetBytes(table.fields(), table.storedRowCount(), [&](const PacketRowWriter &write) {
+    writePacket(out, table.fields(), table.storedRowCount(), changeLogOf(table), [&](const auto &writeRow) {
         table.forEachStoredRow([&](RowView row, Table::RowChange change) {
             for (size_t field = 0; field < values.size(); ++field)
                 values[field] = row.cell(field);
-            write(values, change);
+            writeRow(values, change);
         });
     });
 }
 
-namespace {
-
-ContentHash saveBytes(const QByteArray &bytes, const QString &filePath, TemporaryList *temporaries = nullptr)
+// The packet that write makes written to the file as it is made; throws CommandError with the
+// reason when it cannot be. Returns the hash of the bytes written.
+ContentHash savePacket(const QString &filePath, TemporaryList *temporaries,
+                       const std::function<void(PacketOutput &out)> &write)
 {
-    const QString error = writeFileAtomically(filePath, bytes, temporaries);
+    ContentHasher hasher;
+    const QString error = writeFileAtomically(
+        filePath,
+        [&](const FilePieceWriter &toFile) {
+            PacketOutput out([&](QByteArrayView piece) {
+                hasher.add(piece);
+                toFile(piece);
+            });
+            write(out);
+        },
+        temporaries);
     if (!error.isEmpty())
         throw CommandError(QStringLiteral("Cannot write %1: %2").arg(filePath, error));
-    return contentHashOf(bytes);
+    return hasher.result();
 }
 
 } // namespace
 
+QByteArray packetBytes(const Table &table)
+{
+    // Room for rows of a little over a hundred bytes each, as key rows are; more is made as needed.
+    PacketOutput out(qsizetype(table.storedRowCount()) * 128 + 4096);
+    writeTablePacket(out, table);
+    return out.take();
+}
+
 ContentHash savePacketFile(const Table &table, const QString &filePath, TemporaryList *temporaries)
 {
-    return saveBytes(packetBytes(table), filePath, temporaries);
+    return savePacket(filePath, temporaries, [&](PacketOutput &out) { writeTablePacket(out, table); });
 }
 
 ContentHash savePacketFile(const QList<FieldDef> &fields, qint64 rowCount, const PacketRows &rows,
                            const QString &filePath)
 {
-    return saveBytes(packetBytes(fields, rowCount, rows), filePath);
+    return savePacket(filePath, nullptr, [&](PacketOutput &out) {
+        writePacket(out, fields, rowCount, {},
+                    [&](const auto &writeRow) { rows([&](PacketRow row) { writeRow(row, Table::RowChange::None); }); });
+    });
 }
 
 } // namespace pelu
