@@ -364,6 +364,53 @@ TEST(AtomicFile, AWriteCutShortAtAnyStepLeavesTheOldFileOrTheNewOne)
     }
 }
 
+// Bytes made as they are written come in pieces: the file gets them in order, a dead end inside the
+// write counts the bytes of every piece before it, and a source that fails leaves the old file and
+// no temporary, its exception going on to the caller.
+TEST(AtomicFile, BytesGivenInPiecesGoInOrderAndAFailureAmongThemLeavesTheOldFile)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 10000; ++i)
+        bytes += char('a' + i % 26);
+    const auto inPieces = [&](const FilePieceWriter &write) {
+        for (qsizetype at = 0; at < bytes.size(); at += 3000)
+            write(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(3000, bytes.size() - at)));
+    };
+    WorkingFolder folder;
+    const QString path = folder.file("Database.xml");
+    writeFile(path, "old");
+    ASSERT_EQ(writeFileAtomically(path, inPieces), QString());
+    EXPECT_EQ(readFile(path), bytes);
+
+    const struct
+    {
+        qsizetype bytesBeforeEnd;
+        qsizetype temporaryLeft;
+    } deadEnds[] = {{4000, 4000}, {6000, 6000}, {20000, 10000}};
+    for (const auto &deadEnd : deadEnds) {
+        SCOPED_TRACE(deadEnd.bytesBeforeEnd);
+        writeFile(path, "old");
+        {
+            Shortened shortened(
+                {.bytesPerCall = 0, .endBefore = WriteStep::Write, .bytesBeforeEnd = deadEnd.bytesBeforeEnd});
+            EXPECT_EQ(writeFileAtomically(path, inPieces), "cut short");
+        }
+        EXPECT_EQ(readFile(path), "old");
+        const QStringList left = entries(folder.path());
+        ASSERT_EQ(left.size(), 2);
+        EXPECT_EQ(QFileInfo(folder.file(left[1])).size(), deadEnd.temporaryLeft);
+        removeInterruptedWrites(path);
+    }
+
+    const auto failingAfterAPiece = [&](const FilePieceWriter &write) {
+        write(QByteArrayView(bytes).first(3000));
+        throw std::bad_alloc();
+    };
+    EXPECT_THROW((void)writeFileAtomically(path, failingAfterAPiece), std::bad_alloc);
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(entries(folder.path()), QStringList{"Database.xml"});
+}
+
 // A write outside the store (an export, a report) goes to a folder the next start cannot guess: the
 // list names its temporary while it exists, and the next start removes what a kill left, and only that.
 TEST(AtomicFile, AListedTemporaryLastsUntilTheWriteEndsOrTheNextStart)

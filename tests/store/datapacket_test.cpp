@@ -451,4 +451,24 @@ TEST(PacketFiles, ErrorsNameTheFileAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"KeysDatabase.xml"});
 }
 
+// A packet larger than the pieces it is written in: the file holds the same bytes as the packet made
+// in memory, and the save's hash is the hash of the file's bytes, as the next load takes it.
+TEST(PacketFiles, ALargePacketIsSavedInPiecesAsItIsMadeWhole)
+{
+    WorkingFolder folder;
+    auto table = storeTable();
+    for (int key = 0; key < 20000; ++key)
+        appendRow(*table, {{"DeviceConfigID", "Ulaz"},
+                           {"DataType", "Keys"},
+                           {"KeyID", QStringLiteral("F6-%1-01").arg(key, 12, 10, QLatin1Char('0'))},
+                           {"Group", key % 100},
+                           {"Owner", Owner}});
+    const QString path = folder.file("Database.xml");
+    const ContentHash hash = savePacketFile(*table, path);
+    const QByteArray saved = readFile(path);
+    EXPECT_GT(saved.size(), 1024 * 1024);
+    EXPECT_EQ(saved, packetBytes(*table));
+    EXPECT_EQ(hash, contentHashOf(saved));
+}
+
 } // namespace
