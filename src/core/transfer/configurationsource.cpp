@@ -58,35 +58,31 @@ QHash<QString, ConfigurationToWrite> ConfigurationsToWrite(ConfigStore &store, c
     const size_t keyField = field(u"KeyID");
     const size_t groupField = field(u"Group");
     const size_t ownerField = field(u"Owner");
-    // The rows of each configuration asked for. A row names its configuration by the id of the name's
-    // text, so that a name is looked up once rather than once per row; -1 for a configuration not
-    // asked for. An owner's text is made once for the rows it shares (a key in many doors).
-    std::vector<std::pair<QString, std::vector<DeviceKeyRecord>>> collected;
-    QHash<TextPool::Id, int> collectedOf;
+    // The rows of each configuration asked for, in a hash that the walk does not grow, so that the
+    // rows' places stay put. A row names its configuration by the id of the name's text: a name is
+    // looked up once rather than once per row (nothing for a configuration not asked for). An owner's
+    // text is made once for the rows that share it (a key in many doors).
+    QHash<QString, std::vector<DeviceKeyRecord>> keys;
+    for (const QString &name : names)
+        keys.insert(name, {});
+    QHash<TextPool::Id, std::vector<DeviceKeyRecord> *> rowsOf;
     QHash<TextPool::Id, QString> owners;
     keyTable.forEachIndexedRow([&](RowView row) {
         const TextPool::Id nameId = row.textId(configField);
-        auto place = collectedOf.constFind(nameId);
-        if (place == collectedOf.constEnd()) {
-            QString name = row.text(configField).toString();
-            const bool asked = names.contains(name);
-            if (asked)
-                collected.push_back({std::move(name), {}});
-            place = collectedOf.insert(nameId, asked ? int(collected.size()) - 1 : -1);
+        auto rows = rowsOf.constFind(nameId);
+        if (rows == rowsOf.constEnd()) {
+            const auto asked = keys.find(row.text(configField).toString());
+            rows = rowsOf.insert(nameId, asked == keys.end() ? nullptr : &*asked);
         }
-        if (*place < 0)
+        if (!*rows)
             return;
         const TextPool::Id ownerId = row.textId(ownerField);
         auto owner = owners.constFind(ownerId);
         if (owner == owners.constEnd())
             owner = owners.insert(ownerId, row.text(ownerField).toString());
         const CellView group = row.cell(groupField);
-        collected[size_t(*place)].second.push_back(
-            keyToWrite(row.text(keyField).toString(), group.null ? 0 : int(group.number), *owner));
+        (*rows)->push_back(keyToWrite(row.text(keyField).toString(), group.null ? 0 : int(group.number), *owner));
     });
-    QHash<QString, std::vector<DeviceKeyRecord>> keys;
-    for (auto &[name, rows] : collected)
-        keys.insert(name, std::move(rows));
     for (const ConfigurationRecord &configuration : store.settingsRows().rows()) {
         const QString name = configuration.DeviceConfigID.value_or(QString());
         if (names.contains(name) && !configurations.contains(name))
