@@ -1,3 +1,4 @@
+#include "childwindow.h"
 #include "qtdialogs.h"
 
 #include <QApplication>
@@ -42,6 +43,27 @@ TEST(QtDialogs, EnterGivesTheQuestionsDefaultAnswer)
     EXPECT_TRUE(dialogs.confirm(QStringLiteral("Da li ste sigurni?")));
     pressEnterInTheNextBox();
     EXPECT_FALSE(dialogs.confirmDefaultNo(QStringLiteral("Da li ste sigurni?")));
+}
+
+// A box stands over the window a command just opened, also while the window manager still has its
+// opener active.
+TEST(QtDialogs, ABoxStandsOverTheWindowOpenedLast)
+{
+    QWidget opener;
+    opener.show();
+    auto *window = new QWidget;
+    showChildWindow(window, &opener);
+    QApplication::setActiveWindow(&opener);
+    QWidget *parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        parent = box->parentWidget();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QtDialogs().message(Dialogs::Kind::Warning, QStringLiteral("Poruka"));
+    EXPECT_EQ(parent, window);
+    window->close();
 }
 
 } // namespace

@@ -150,4 +150,16 @@ void raiseChildWindows(const QWidget *opener)
     }
 }
 
+QWidget *frontWindow(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const auto *opener = qobject_cast<const QWidget *>(top->property(kOpener).value<QObject *>());
+        if (top != window && top->isVisible() && opener && opener->window() == window)
+            return frontWindow(top);
+    }
+    return window;
+}
+
 } // namespace pelu

@@ -22,4 +22,9 @@ bool hasOpenChildWindow(const QWidget *opener);
 // was minimised: the window that can be used comes to the front, not the disabled opener.
 void raiseChildWindows(const QWidget *opener);
 
+// The window the user works at when `window` is active: the window open for it (or the one that one
+// opened, and so on), since the window manager may activate a window only a moment after it shows;
+// `window` itself when it has none open.
+QWidget *frontWindow(QWidget *window);
+
 } // namespace pelu

@@ -1,5 +1,7 @@
 #include "qtdialogs.h"
 
+#include "childwindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -7,6 +9,12 @@
 namespace pelu {
 
 namespace {
+
+// A box stands over the window the user is at, so that F1 in it opens that window's part of the manual.
+QWidget *boxParent()
+{
+    return frontWindow(QApplication::activeWindow());
+}
 
 QString boxText(QString text)
 {
@@ -30,7 +38,7 @@ QMessageBox::Icon iconOf(Dialogs::Kind kind)
 
 QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+    QFileDialog dialog(boxParent(), request.title, request.folder);
     // Qt's own dialog, not the desktop's: it speaks the program's language.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
@@ -47,7 +55,7 @@ QString runFileDialog(const FileDialogRequest &request, QFileDialog::AcceptMode 
 bool ask(const QString &text, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationName(), boxText(text),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+                    QMessageBox::Yes | QMessageBox::No, boxParent());
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -57,8 +65,7 @@ bool ask(const QString &text, QMessageBox::StandardButton defaultButton)
 
 void QtDialogs::message(Kind kind, const QString &text)
 {
-    QMessageBox box(iconOf(kind), QApplication::applicationName(), boxText(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(iconOf(kind), QApplication::applicationName(), boxText(text), QMessageBox::Ok, boxParent());
     box.exec();
 }
 
