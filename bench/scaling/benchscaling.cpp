@@ -4,7 +4,8 @@
 // the delete of the largest configuration left, each with 1,000, 10,000, 100,000 and 1,000,000 keys
 // (see scalingstores.h). Printed: each step's growth exponent from 100,000 to 1,000,000 keys against
 // its target; the save of a million keys against pugixml's synced save of the same rows, also on a
-// store whose rows are not in key order, and the undo of one key among a million against 16 ms.
+// store whose rows are not in key order, the undo of one key among a million against 16 ms, and the
+// backup a save of a million keys keeps first, as a share of that save.
 #include "answeringdialogs.h"
 #include "benchreport.h"
 #include "configcommands.h"
@@ -19,11 +20,13 @@
 #include "pugixmlpeer.h"
 #include "recoveryjournal.h"
 #include "scalingstores.h"
+#include "storebackups.h"
 #include "validkeyid.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -70,6 +73,24 @@ void BM_Save(benchmark::State &state)
     loadIn(store, scaleFolder(keysOf(state)));
     for (auto _ : state)
         store.SaveStore();
+}
+
+// What a save's backup of the files it replaces costs at a million keys: the check of the newest
+// backup, which does not hold them, then the new backup of links and its record. The backup is
+// removed again, untimed, so that each one is made anew.
+void BM_KeepBackup(benchmark::State &state)
+{
+    pelu::ConfigStore store;
+    loadIn(store, scaleFolder(keysOf(state)));
+    const QString dataFolder = QFileInfo(store.storeFilePath()).path();
+    for (auto _ : state) {
+        QString kept;
+        if (!pelu::KeepStoreBackup(dataFolder, QDateTime::currentDateTime(), store.knownFiles(), &kept).isEmpty())
+            state.SkipWithError("no backup kept");
+        state.PauseTiming();
+        QDir(kept).removeRecursively();
+        state.ResumeTiming();
+    }
 }
 
 // pugixml's save of the same rows, synced as the store's save is.
@@ -316,6 +337,7 @@ int main(int argc, char **argv)
         }
     }
     benchmark::RegisterBenchmark("BM_UndoKey", BM_UndoKey)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_KeepBackup", BM_KeepBackup)->Arg(1000000)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PugixmlSave", BM_PugixmlSave, scaleFolder(1000000))
         ->Arg(1000000)
         ->Unit(benchmark::kMillisecond)
@@ -333,6 +355,7 @@ int main(int argc, char **argv)
     return runAndReport(argc, argv,
                         {{"store_save_1m", "BM_Save/1000000", "BM_PugixmlSave/1000000", 0, 1.2},
                          {"store_save_1m_shuffled", "BM_SaveShuffled", "BM_PugixmlSaveShuffled", 0, 1.2},
-                         {"keys_undo_1m", "BM_UndoKey/1000000", "", 16.0}},
+                         {"keys_undo_1m", "BM_UndoKey/1000000", "", 16.0},
+                         {"backup_at_save_1m", "BM_KeepBackup/1000000", "BM_Save/1000000", 0, 0.05}},
                         printGrowth);
 }
