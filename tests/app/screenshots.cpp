@@ -1,12 +1,15 @@
 // Saves pictures of the main window and of the windows it opens, filled with a sample store, so
 // that they can be looked at as a user sees them: pelu-screenshots <output folder>.
 #include "aboutbox.h"
+#include "childwindow.h"
+#include "csvimportreport.h"
 #include "darkpalette.h"
 #include "devicemessageboxes.h"
 #include "emulateddriver.h"
 #include "ibuttonexplane.h"
 #include "keyid.h"
 #include "keylistcommands.h"
+#include "keylistimport.h"
 #include "longworkindicator.h"
 #include "mainform.h"
 #include "manualwindow.h"
@@ -319,10 +322,25 @@ bool saveBackups(pelu::TmainForm &form, const QString &output)
     return ok;
 }
 
+// A CSV key list with lines the import refuses, in the window that lists them.
+bool saveCsvImportReport(pelu::TmainForm &form, const QString &output)
+{
+    const QByteArray list = "KeyID;Group;Owner\r\n" + validKeyId(200001).toLatin1() +
+                            ";1;Milan Jovic\r\n01-0000005A47B0-01;2;Pogresan broj\r\n" + validKeyId(200002).toLatin1() +
+                            ";120;Grupa van opsega\r\n" + validKeyId(200003).toLatin1() + ";3;\r\n";
+    const pelu::KeyListImportCheck check = pelu::CheckKeyList(list, pelu::CurrentImportTarget(form.store()));
+    auto *window = new pelu::TfrmCsvImportReport(form, check, QDir::current().filePath("Kljucevi.csv"));
+    pelu::showChildWindow(window, &form);
+    const bool ok = save(window, output, "csvimport.png");
+    window->close();
+    return ok;
+}
+
 bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
 {
     bool ok = true;
     ModalAnswers answers(output, ok);
+    ok = saveCsvImportReport(form, output) && ok;
     ok = saveWriteAndCompare(form, output) && ok;
     ok = saveHistoryAndRestore(form, output) && ok;
     ok = saveDevicesAndDoors(form, output, answers) && ok;
