@@ -138,7 +138,8 @@ TEST(CsvKeyList, EveryLineIsCheckedAndEachRefusalSaysWhy)
                          ",,,,\n" +                                          // 15 skipped
                          "\n" +                                              // 16 skipped
                          validKeyId(13) + ",1,Zoran\n" +                     // 17 no room
-                         validKeyId(14) + ",1,\"open";                       // 18
+                         validKeyId(15) + ",1,\n" +                          // 18 an empty owner
+                         validKeyId(14) + ",1,\"open";                       // 19
     const KeyListImportCheck check = CheckKeyList(text.toUtf8(), target(2, {held}));
     ASSERT_EQ(check.accepted.size(), 2u);
     EXPECT_EQ(check.accepted[0], (KeyRecord{"Ulaz", validKeyId(12), 0, "Ana"}));
@@ -156,7 +157,8 @@ TEST(CsvKeyList, EveryLineIsCheckedAndEachRefusalSaysWhy)
         {13, "kljuc je vec u konfiguraciji"},
         {14, "broj polja nije 3 (KeyID, Group, Owner)"},
         {17, "nema mesta u konfiguraciji (lista je puna)"},
-        {18, "navodnik nije zatvoren do kraja datoteke"},
+        {18, "nema imena vlasnika"},
+        {19, "navodnik nije zatvoren do kraja datoteke"},
     };
     std::vector<std::pair<int, QString>> refused;
     for (const RefusedCsvLine &line : check.refused)

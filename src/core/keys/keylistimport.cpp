@@ -89,7 +89,10 @@ KeyListImportCheck CheckKeyList(const QByteArray &bytes, const ImportTarget &tar
     int room = target.room;
     for (size_t i = 1; i < records.size(); ++i) {
         const CsvRecord &record = records[i];
-        const QStringList fields = withoutTrailingEmptyFields(record.fields);
+        QStringList fields = withoutTrailingEmptyFields(record.fields);
+        // An empty owner at the end is a field still: "KeyID;Group;" lacks its owner, not a field.
+        while (fields.size() < kHeader.size() && fields.size() < record.fields.size())
+            fields << QString();
         const auto refuse = [&](const QString &reason) {
             check.refused.push_back({record.line, reason, shownLine(record.fields)});
         };
