@@ -895,5 +895,42 @@ TEST_F(MainForm, ABackupRestoredFromTheFileMenuIsTheStoreOfANewWindow)
     EXPECT_EQ(m_dialogs->takeMessages().size(), 0);
 }
 
+// A restore that cannot replace the register after the store file leaves both as the window saved
+// them: the window says so and goes on with its store, and its close saves it as any.
+TEST_F(MainForm, ARestoreThatFailsHalfWayLeavesTheWindowOnItsStore)
+{
+    startMainForm();
+    fillStore({{"Izlaz"}, {"Ulaz"}}, {{"Ulaz", "F6-000000598E16-01", 1, "Ana"}});
+    ASSERT_EQ(form().endSession(), QString());
+    ASSERT_TRUE(MoveToConfiguration(form().store(), "Ulaz"));
+    settings().remove();
+    form().store().registerRows().append({{.KeyID = "0A-000000000001-01", .Owner = "Ana"}});
+    ASSERT_EQ(form().endSession(), QString());
+    settings().enableControls();
+    keys().enableControls();
+    const QByteArray store = fileBytes(m_folder->file("data/Database.xml"));
+    const QByteArray keysRegister = fileBytes(m_folder->file("data/KeysDatabase.xml"));
+
+    form().action("actFileRestoreBackup")->trigger();
+    QWidget *window = openWindow("frmBackups");
+    ASSERT_NE(window, nullptr);
+    m_dialogs->answerConfirm(true);
+    // The save before the restore replaces both files; of the restore's renames the second fails.
+    const WriteStepHook previous = setWriteStepHook(
+        [renames = 0](WriteStep step) mutable { return step == WriteStep::Rename && ++renames == 4 ? ENOSPC : 0; });
+    const auto hookGone = qScopeGuard([&] { setWriteStepHook(previous); });
+    window->findChild<QPushButton *>("btnRestoreBackup")->click();
+    const QList<ScriptedDialogs::Message> messages = m_dialogs->takeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.startsWith("Rezervna kopija nije vracena:\r")) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(qt_error_string(ENOSPC))) << messages[0].text.toStdString();
+    EXPECT_EQ(m_dialogs->takeQuestions().size(), 1);
+    EXPECT_EQ(fileBytes(m_folder->file("data/Database.xml")), store);
+    EXPECT_EQ(fileBytes(m_folder->file("data/KeysDatabase.xml")), keysRegister);
+    EXPECT_TRUE(form().isEnabled());
+    EXPECT_EQ(configNames(), QStringList{"Izlaz"});
+    EXPECT_EQ(form().endSession(), QString());
+}
+
 } // namespace
 } // namespace pelu::test
