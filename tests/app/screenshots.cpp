@@ -208,8 +208,9 @@ private:
     QTimer m_timer;
 };
 
-// A write at its preview, written; then the configuration changed and compared with the device.
-bool saveWriteAndCompare(pelu::TmainForm &form, const QString &output)
+// A write at its preview and the preview printed, written; then the configuration changed and compared
+// with the device.
+bool saveWriteAndCompare(pelu::TmainForm &form, const QString &output, ModalAnswers &answers)
 {
     bool ok = true;
     form.action("actConnect")->trigger();
@@ -222,6 +223,10 @@ bool saveWriteAndCompare(pelu::TmainForm &form, const QString &output)
     connection->findChild<QPushButton *>("bbtnWriteToDevice")->click();
     if (QPointer<QWidget> write = openWindow("frmWriteDevice")) {
         ok = write && atPreview(write) && save(write, output, "writedevice.png") && ok;
+        if (write) {
+            answers.pictures.insert("ReportPreview", "writedevice-print.png");
+            write->findChild<QPushButton *>("btnPrintPreview")->click();
+        }
         if (write) {
             write->findChild<QPushButton *>("btnConfirmWrite")->click();
             waitForButton(write, "btnClose");
@@ -341,7 +346,7 @@ bool saveDeviceWindows(pelu::TmainForm &form, const QString &output)
     bool ok = true;
     ModalAnswers answers(output, ok);
     ok = saveCsvImportReport(form, output) && ok;
-    ok = saveWriteAndCompare(form, output) && ok;
+    ok = saveWriteAndCompare(form, output, answers) && ok;
     ok = saveHistoryAndRestore(form, output) && ok;
     ok = saveDevicesAndDoors(form, output, answers) && ok;
     ok = saveFindAndTrail(form, output) && ok;
