@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace pelu;
 
@@ -216,6 +217,18 @@ TEST(StoreBackupIdentity, ANeededBackupIsKeptWhateverTheNewestBackupFolderClaims
              ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
              ASSERT_TRUE(
                  touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+         },
+         true},
+        {"its record damaged",
+         [](const QString &newest, const QString &) {
+             writeBytes(newest + "/.hashes", QByteArray(8192, 'f') + "\nDatabase.xml zz 1 2 3 4\n");
+         },
+         true},
+        {"its record a pipe, which would keep a read waiting",
+         [](const QString &newest, const QString &) {
+             const QByteArray record = QFile::encodeName(newest + "/.hashes");
+             ASSERT_EQ(std::remove(record.constData()), 0);
+             ASSERT_EQ(::mkfifo(record.constData(), 0600), 0);
          },
          true},
         {"a later folder beside it, of other bytes of the same sizes, with a copy of its record",
