@@ -452,7 +452,8 @@ TEST(PacketFiles, ErrorsNameTheFileAndAFailedSaveKeepsTheOldFile)
 }
 
 // A packet larger than the pieces it is written in: the file holds the same bytes as the packet made
-// in memory, and the save's hash is the hash of the file's bytes, as the next load takes it.
+// in memory, the save's hash is the hash of the file's bytes, as the next load takes it, and the
+// load gives back every row.
 TEST(PacketFiles, ALargePacketIsSavedInPiecesAsItIsMadeWhole)
 {
     WorkingFolder folder;
@@ -469,6 +470,11 @@ TEST(PacketFiles, ALargePacketIsSavedInPiecesAsItIsMadeWhole)
     EXPECT_GT(saved.size(), 1024 * 1024);
     EXPECT_EQ(saved, packetBytes(*table));
     EXPECT_EQ(hash, contentHashOf(saved));
+    // Read back, its rows go in a batch at a time, each row's texts as they were.
+    auto loaded = storeTable();
+    loadPacketFile(*loaded, path);
+    table->mergeChangeLog();
+    EXPECT_EQ(packetBytes(*loaded), packetBytes(*table));
 }
 
 } // namespace

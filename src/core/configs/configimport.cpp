@@ -95,12 +95,14 @@ public:
         if (group == m_groupOfName.end())
             return;
         std::vector<CellView> cells(m_fileFieldOf.size());
+        BatchedRows batched(keys);
         for (int rowId : m_groups[size_t(*group)]) {
             const RowView row = m_file.storedRow(rowId);
             for (size_t field = 0; field < cells.size(); ++field)
                 cells[field] = row.cell(m_fileFieldOf[field]);
-            keys.appendRow(cells);
+            batched.append(cells);
         }
+        batched.flush();
         m_groups[size_t(*group)] = {};
         m_groupOfName.erase(group);
     }

@@ -74,7 +74,7 @@ QList<FieldDef> storeFieldsNamed(std::span<const QStringView> names)
 // The rows of one working table: the store row fields it takes and their values.
 struct SplitTarget
 {
-    explicit SplitTarget(const QList<FieldDef> &fields) : rows(fields)
+    explicit SplitTarget(const QList<FieldDef> &fields) : rows(fields), batched(rows)
     {
         const QList<FieldDef> storeFields = ConfigStore::storeRowFields();
         for (const FieldDef &field : fields) {
@@ -92,12 +92,13 @@ struct SplitTarget
         taken.clear();
         for (int from : storeFieldOf)
             taken.push_back(row[size_t(from)]);
-        rows.appendRow(taken);
+        batched.append(taken);
     }
 
     std::vector<int> storeFieldOf;
     std::vector<CellView> taken;
     TableColumns rows;
+    BatchedRows batched;
 };
 
 // Store rows by their kind: settings rows and key rows; rows of another kind are left out.
@@ -246,6 +247,8 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
         loadPacketFile(m_keysDatabase, registerFilePath(), &m_fileHashes[1]);
     else
         m_keysDatabase.createDataSet();
+    split.settings.batched.flush();
+    split.keys.batched.flush();
     m_fileIdentities = {identityAsRead(storeFilePath(), storeFileBefore),
                         identityAsRead(registerFilePath(), registerFileBefore)};
 

@@ -590,7 +590,9 @@ void readPacketFileRows(const QList<FieldDef> &fields, const QString &filePath, 
 template <typename Read> void loadRows(Table &table, Read &&read)
 {
     TableColumns rows(table.fields());
-    read(table.fields(), [&](std::span<const CellView> row) { rows.appendRow(row); });
+    BatchedRows batched(rows);
+    read(table.fields(), [&](std::span<const CellView> row) { batched.append(row); });
+    batched.flush();
     if (table.isActive())
         table.emptyDataSet();
     else

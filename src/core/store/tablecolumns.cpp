@@ -59,6 +59,27 @@ void TableColumns::appendRow(std::span<const CellView> row)
     ++m_rowCount;
 }
 
+void BatchedRows::append(std::span<const CellView> row)
+{
+    for (const CellView &cell : row) {
+        m_cells.push_back(cell);
+        m_textAt.push_back(qsizetype(m_units.size()));
+        m_units.insert(m_units.end(), cell.text.utf16(), cell.text.utf16() + cell.text.size());
+    }
+    if (m_cells.size() >= RowsPerBatch * row.size())
+        flush();
+}
+
+void BatchedRows::flush()
+{
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_cells[i].text = QStringView(m_units.data() + m_textAt[i], m_cells[i].text.size());
+    m_columns.appendRows(m_cells);
+    m_cells.clear();
+    m_textAt.clear();
+    m_units.clear();
+}
+
 std::vector<QVariant> TableColumns::cells() const
 {
     std::vector<QVariant> cells;
@@ -140,6 +161,7 @@ void TableColumns::append(TableColumns &&other)
             }
         }
         std::vector<TextPool::Id> ids(used.size());
+        column.texts.reserve(used.size());
         column.texts.internAll(used, ids);
         for (size_t i = 0; i < ids.size(); ++i)
             idHere[usedIds[i]] = ids[i];
@@ -249,32 +271,37 @@ void TableColumns::appendRows(std::span<const CellView> cells)
 
 void TableColumns::setCells(size_t firstRow, std::span<const CellView> cells)
 {
+    // A few hundred rows at a time, so that what their texts are gathered in stays in the cache.
+    constexpr size_t RowsAtATime = 256;
     const size_t rows = cells.size() / width();
     std::vector<QStringView> texts;
     std::vector<size_t> textRows;
     std::vector<TextPool::Id> ids;
-    for (size_t field = 0; field < width(); ++field) {
-        Column &column = m_columns[field];
-        texts.clear();
-        textRows.clear();
-        for (size_t row = 0; row < rows; ++row) {
-            const CellView &value = cells[row * width() + field];
-            if (isText(column) && !value.null) {
-                texts.push_back(value.text);
-                textRows.push_back(firstRow + row);
-            } else if (isText(column)) {
-                column.words[firstRow + row] = TextPool::NoText;
-            } else if (value.null) {
-                column.nulls[firstRow + row] = true;
-            } else {
-                setNumber(firstRow + row, field, value.number);
+    for (size_t start = 0; start < rows; start += RowsAtATime) {
+        const size_t end = std::min(rows, start + RowsAtATime);
+        for (size_t field = 0; field < width(); ++field) {
+            Column &column = m_columns[field];
+            texts.clear();
+            textRows.clear();
+            for (size_t row = start; row < end; ++row) {
+                const CellView &value = cells[row * width() + field];
+                if (isText(column) && !value.null) {
+                    texts.push_back(value.text);
+                    textRows.push_back(firstRow + row);
+                } else if (isText(column)) {
+                    column.words[firstRow + row] = TextPool::NoText;
+                } else if (value.null) {
+                    column.nulls[firstRow + row] = true;
+                } else {
+                    setNumber(firstRow + row, field, value.number);
+                }
             }
+            // A column's texts are interned together, many at a time.
+            ids.resize(texts.size());
+            column.texts.internAll(texts, ids);
+            for (size_t i = 0; i < ids.size(); ++i)
+                column.words[textRows[i]] = ids[i];
         }
-        // A column's texts are interned together, many at a time.
-        ids.resize(texts.size());
-        column.texts.internAll(texts, ids);
-        for (size_t i = 0; i < ids.size(); ++i)
-            column.words[textRows[i]] = ids[i];
     }
 }
 

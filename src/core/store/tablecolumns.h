@@ -129,6 +129,27 @@ inline CellView TableColumns::cell(size_t row, size_t field) const
             column.type == FieldType::DateTime ? column.moments[row] : qint64(qint32(column.words[row]))};
 }
 
+// Rows added at the end of columns a batch at a time, for a reader whose values last only until its
+// next row: each row's texts are copied aside, and a batch goes in with appendRows, which looks the
+// texts of many rows up in their pools at once instead of waiting on memory for each new one. The
+// rows are in the columns once flush is called.
+class BatchedRows
+{
+public:
+    explicit BatchedRows(TableColumns &columns) : m_columns(columns) {}
+
+    void append(std::span<const CellView> row);
+    void flush();
+
+private:
+    static constexpr size_t RowsPerBatch = 256;
+
+    TableColumns &m_columns;
+    std::vector<CellView> m_cells;   // row after row; a text's view is made at flush
+    std::vector<qsizetype> m_textAt; // per cell, where its text starts in m_units
+    std::vector<char16_t> m_units;
+};
+
 // One stored row, read in place: valid until the table changes.
 class RowView
 {

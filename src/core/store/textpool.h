@@ -61,6 +61,8 @@ public:
     // The number of texts held; ids run from 1 to size().
     size_t size() const { return m_ends.size() - 1; }
     void clear();
+    // Room for this many texts more, so that adding them moves no slot.
+    void reserve(size_t texts) { makeRoom(texts); }
 
     // Every id's place among the texts ordered by their UTF-16 code units, from 1 (NoText keeps 0).
     std::vector<quint32> ranks() const;
