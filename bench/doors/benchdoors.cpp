@@ -64,7 +64,8 @@ QByteArray pristineRegister;
 QString saveFolder;    // the save's benchmarks
 QString devicesFolder; // the register's and the trail's
 
-// The store as written, loaded again, with a session of 10,000 keys added.
+// The store as written, loaded again, with a session of 10,000 changes: 7,000 keys added, 2,000
+// removed and 1,000 given another owner.
 void loadWithSession(pelu::ConfigStore &store)
 {
     QDir::setCurrent(saveFolder);
@@ -78,9 +79,21 @@ void loadWithSession(pelu::ConfigStore &store)
     }
     store.LoadStore();
     std::vector<pelu::KeyRecord> added;
-    for (int n = 0; n < SessionChanges; ++n)
+    for (int n = 0; n < SessionChanges * 7 / 10; ++n)
         added.push_back({name(n % Configurations), keyId(quint64(900000000) + quint64(n)), 1, QStringLiteral("Nov")});
     store.keyRows().append(added);
+    pelu::Table &keys = store.cdsConfigKeys();
+    const std::size_t idField = std::size_t(keys.fieldIndex(u"KeyID"));
+    int removed = 0;
+    static_cast<void>(keys.removeStoredRows([&](pelu::RowView row) {
+        return row[idField].toString().endsWith(QLatin1String("0-01")) && removed++ < SessionChanges / 5;
+    }));
+    keys.first();
+    for (int n = 0; n < SessionChanges / 10; ++n, keys.next()) {
+        keys.edit();
+        keys.setValue(u"Owner", QStringLiteral("Vlasnik posle %1").arg(n));
+        keys.post();
+    }
 }
 
 void BM_StoreSave(benchmark::State &state)
@@ -98,7 +111,7 @@ void BM_StoreSave(benchmark::State &state)
     }
 }
 
-// What the save adds for the change log: the rows the files held against the tables, appended.
+// What the save adds for the change log: the session's changes, appended.
 void BM_ChangeLogAppend(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -107,10 +120,8 @@ void BM_ChangeLogAppend(benchmark::State &state)
             pelu::ConfigStore store;
             loadWithSession(store);
             state.ResumeTiming();
-            const std::optional<pelu::StoreRows> before = pelu::ReadStoreRows(store.storeFilePath(), nullptr);
-            const QString failure =
-                pelu::AppendChangeLog(QStringLiteral("data"), pelu::ChangesBetween(*before, pelu::StoreRowsOf(store)),
-                                      QDateTime::currentDateTime(), pelu::CurrentUserAndHost());
+            const QString failure = pelu::AppendChangeLog(QStringLiteral("data"), store.sessionChanges().logged(),
+                                                          pelu::CurrentUserAndHost());
             benchmark::DoNotOptimize(failure);
             state.PauseTiming();
         }
@@ -242,7 +253,7 @@ int main(int argc, char **argv)
     writeDevices();
     writeChangeLog(devicesFolder + QStringLiteral("/data"));
     return pelu::bench::runAndReport(argc, argv,
-                                     {{"changelog_append_at_save", "BM_ChangeLogAppend", "BM_StoreSave"},
+                                     {{"changelog_append_at_save", "BM_ChangeLogAppend", "BM_StoreSave", 0, 0.05},
                                       {"devices_register_200", "BM_DevicesRegister", "", 100.0},
                                       {"key_history_1m", "BM_KeyHistory", "", 200.0}});
 }

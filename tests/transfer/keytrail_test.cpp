@@ -5,6 +5,7 @@
 #include "journalrowrules.h"
 #include "keysacross.h"
 #include "keytrail.h"
+#include "qstringprinter.h"
 #include "recoveryjournal.h"
 #include "safewrite.h"
 #include "snapshotfile.h"
@@ -34,15 +35,20 @@ QStringList texts(const std::vector<StoreChange> &changes)
     return lines;
 }
 
-// Two sessions on one store folder, each loading the store, changing it and saving it.
+// Monday 08:00 and Tuesday 10:00 of this week past.
+const QDateTime kMonday(QDate::currentDate().addDays(-2), QTime(8, 0));
+const QDateTime kTuesday(QDate::currentDate().addDays(-1), QTime(10, 0));
+
+// Sessions on one store folder, each loading the store, changing it and saving it.
 class KeyTrailTest : public ::testing::Test
 {
 protected:
-    // One session: load, change, save.
-    void session(const std::function<void(ConfigStore &)> &change)
+    // One session: load, change at the moment given, save now.
+    void session(const QDateTime &at, const std::function<void(ConfigStore &)> &change)
     {
         ConfigStore store;
         store.LoadStore();
+        store.sessionChanges().setChangeMoment(at.toMSecsSinceEpoch());
         change(store);
         store.SaveStore();
         ASSERT_EQ(store.changeLogFailure(), QString());
@@ -65,28 +71,15 @@ protected:
         ASSERT_EQ(NoteDeviceWritten(devices, device, name, now, {true, true}, at), QString());
     }
 
-    // The times of the log's lines so far set back to the moment, as if that session was saved then.
-    void savedAt(const QDateTime &at)
-    {
-        QFile log(ChangeLogPath(m_folder.file("data")));
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        QList<QByteArray> lines = log.readAll().split('\n');
-        log.close();
-        for (QByteArray &line : lines) {
-            if (!line.isEmpty() && !line.startsWith('#'))
-                line = at.toString("yyyy-MM-dd HH:mm:ss").toLatin1() + line.mid(19);
-        }
-        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        log.write(lines.join('\n'));
-    }
-
+    // The trail's events, each "<time> <what>" but the last two (where the key is now).
     QStringList trail()
     {
         ConfigStore store;
         store.LoadStore(ConfigStore::Access::ReadOnly);
+        const std::vector<TrailEvent> events = TrailOfKey(store, kLost).events;
         QStringList lines;
-        for (const TrailEvent &event : TrailOfKey(store, kLost).events)
-            lines << event.what;
+        for (size_t n = 0; n < events.size(); ++n)
+            lines << (n + 2 < events.size() ? events[n].at.toString("ddd HH:mm ") : QString()) + events[n].what;
         return lines;
     }
 
@@ -111,40 +104,41 @@ TEST(ChangeLogDiff, NamesEachChangeOnce)
 
 TEST_F(KeyTrailTest, AKeysTrailAcrossTwoSessionsAndItsDoors)
 {
-    const QDateTime monday(QDate::currentDate().addDays(-2), QTime(8, 0));
-    session([](ConfigStore &store) {
+    session(kMonday, [](ConfigStore &store) {
         store.settingsRows().append(
             {{.DeviceConfigID = "Ulaz", .DeviceModel = "PELU-20USB", .Mode = 1, .OnTime = 5, .MinOffTime = 2},
              {.DeviceConfigID = "Izlaz", .DeviceModel = "PELU-20USB", .Mode = 1, .OnTime = 5, .MinOffTime = 2}});
         store.keyRows().append({{"Ulaz", kLost, 1, "Ana"}, {"Izlaz", kLost, 2, "Ana"}});
     });
-    savedAt(monday);
-    write("Ulaz", monday.addSecs(3600));
-    session([](ConfigStore &store) {
+    write("Ulaz", kMonday.addSecs(3600));
+    session(kTuesday, [](ConfigStore &store) {
         KeyUndoList undo;
         ASSERT_EQ(RevokeKeyAcross(store, undo, kLost).size(), 2u);
     });
+    const QString monday = kMonday.toString("ddd ");
+    const QString tuesday = kTuesday.toString("ddd ");
     QStringList lines = trail();
-    ASSERT_EQ(lines.size(), 7) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.mid(0, 2),
-              (QStringList{"dodat u konfiguraciju Ulaz (grupa 1, Ana)", "dodat u konfiguraciju Izlaz (grupa 2, Ana)"}));
-    EXPECT_EQ(lines[2], "upisan u uredjaj Vrata Ulaz (konfiguracija Ulaz)");
-    EXPECT_EQ(lines.mid(3), (QStringList{"povucen iz konfiguracije Ulaz", "povucen iz konfiguracije Izlaz",
-                                         "sada ni u jednoj konfiguraciji", "jos je u uredjajima: Vrata Ulaz"}));
+    EXPECT_EQ(lines, (QStringList{monday + "08:00 dodat u konfiguraciju Ulaz (grupa 1, Ana)",
+                                  monday + "08:00 dodat u konfiguraciju Izlaz (grupa 2, Ana)",
+                                  monday + "09:00 upisan u uredjaj Vrata Ulaz (konfiguracija Ulaz)",
+                                  tuesday + "10:00 povucen iz konfiguracije Ulaz, povlacenje kljuca",
+                                  tuesday + "10:00 povucen iz konfiguracije Izlaz, povlacenje kljuca",
+                                  "sada ni u jednoj konfiguraciji", "jos je u uredjajima: Vrata Ulaz"}));
 
-    write("Ulaz", QDateTime::currentDateTime().addSecs(2)); // after the revoke's save
+    const QDateTime rewritten = QDateTime::currentDateTime();
+    write("Ulaz", rewritten);
     lines = trail();
-    EXPECT_EQ(
-        lines.mid(lines.size() - 3),
-        (QStringList{"uredjaj Vrata Ulaz upisan ponovo bez njega (konfiguracija Ulaz)",
-                     "sada ni u jednoj konfiguraciji", "nijedan uredjaj ga nema po poslednjem proverenom upisu"}));
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{
+                  rewritten.toString("ddd HH:mm ") + "uredjaj Vrata Ulaz upisan ponovo bez njega (konfiguracija Ulaz)",
+                  "sada ni u jednoj konfiguraciji", "nijedan uredjaj ga nema po poslednjem proverenom upisu"}));
 }
 
 // A session killed before its save: the next start makes its changes again from the journal, and its
-// save logs them.
+// save logs them at the moments they were made, with the label of the command that made them.
 TEST_F(KeyTrailTest, AKilledSessionsChangesComeIntoTheLogWithTheSaveThatRecoversThem)
 {
-    session([](ConfigStore &store) {
+    session(kMonday, [](ConfigStore &store) {
         store.settingsRows().append({{.DeviceConfigID = "Ulaz", .DeviceModel = "PELU-20USB"}});
         store.keyRows().append({{"Ulaz", kLost, 1, "Ana"}});
     });
@@ -153,37 +147,53 @@ TEST_F(KeyTrailTest, AKilledSessionsChangesComeIntoTheLogWithTheSaveThatRecovers
         killed.LoadStore();
         RecoveryJournal journal(killed);
         journal.startRecording();
+        killed.sessionChanges().setChangeMoment(kTuesday.toMSecsSinceEpoch());
         KeyUndoList undo;
         ASSERT_EQ(RevokeKeyAcross(killed, undo, kLost).size(), 1u);
         journal.commitEntry();
+        killed.keyRows().append({{"Ulaz", test::validKey(8), 3, "Bora"}});
+        journal.commitEntry();
         journal.waitUntilWritten();
     } // no save: as a kill ends it
-    EXPECT_EQ(trail().front(), "dodat u konfiguraciju Ulaz (grupa 1, Ana)");
-    EXPECT_FALSE(trail().contains("povucen iz konfiguracije Ulaz"));
+    const QString tuesday = kTuesday.toString("ddd ");
+    const QStringList before = trail();
+    EXPECT_EQ(before.front(), kMonday.toString("ddd ") + "08:00 dodat u konfiguraciju Ulaz (grupa 1, Ana)");
+    EXPECT_FALSE(before.contains(tuesday + "10:00 povucen iz konfiguracije Ulaz, povlacenje kljuca"));
 
-    session([](ConfigStore &store) {
+    session(QDateTime::currentDateTime(), [](ConfigStore &store) {
+        store.sessionChanges().setChangeMoment(std::nullopt);
         RecoveryJournal journal(store);
         const JournalRowRules rules(store);
-        EXPECT_EQ(journal.replay(rules).applied, 1);
+        EXPECT_EQ(journal.replay(rules).applied, 2);
     });
-    EXPECT_TRUE(trail().contains("povucen iz konfiguracije Ulaz"));
+    EXPECT_TRUE(trail().contains(tuesday + "10:00 povucen iz konfiguracije Ulaz, povlacenje kljuca"));
+    // The change after the revoke is no revoke's.
+    const std::vector<ChangeLogEntry> added = ReadChangeLogOfKey(m_folder.file("data"), test::validKey(8)).entries;
+    ASSERT_EQ(added.size(), 2u); // the configuration's line and the key's
+    EXPECT_EQ(added.back().at, kTuesday);
+    EXPECT_EQ(added.back().label, QString());
 }
 
 TEST_F(KeyTrailTest, ADamagedLogIsReadAsFarAsItCanBe)
 {
-    session([](ConfigStore &store) {
+    session(kMonday, [](ConfigStore &store) {
         store.settingsRows().append({{.DeviceConfigID = "Ulaz", .DeviceModel = "PELU-20USB"}});
         store.keyRows().append({{"Ulaz", kLost, 1, "Ana"}, {"Ulaz", test::validKey(8), 1, "Bora"}});
     });
     QFile log(ChangeLogPath(m_folder.file("data")));
     ASSERT_TRUE(log.open(QIODevice::Append));
-    log.write("cut short\n2027-13-40 99:99:99\tx\tdodat\tUlaz\t" + kLost.toUtf8() + "\t\t\t\t\t\n\xff\xfe\t\n");
+    // A line written before lines had their label still reads.
+    log.write("cut short\n2027-13-40 99:99:99\tx\tdodat\tUlaz\t" + kLost.toUtf8() + "\t\t\t\t\t\n\xff\xfe\t\n" +
+              kTuesday.toString("yyyy-MM-dd HH:mm:ss").toUtf8() + "\tana@racunar\tizmenjen\tUlaz\t" + kLost.toUtf8() +
+              "\t1\tAna\t2\tAna\t\n");
     log.close();
     ConfigStore store;
     store.LoadStore(ConfigStore::Access::ReadOnly);
     const KeyTrail trail = TrailOfKey(store, kLost);
     EXPECT_EQ(trail.damagedLines, 3);
-    EXPECT_EQ(trail.events.front().what, "dodat u konfiguraciju Ulaz (grupa 1, Ana)");
+    ASSERT_EQ(trail.events.size(), 4u);
+    EXPECT_EQ(trail.events[0].what, "dodat u konfiguraciju Ulaz (grupa 1, Ana)");
+    EXPECT_EQ(trail.events[1].what, "izmenjen u konfiguraciji Ulaz: grupa 1, Ana -> grupa 2, Ana");
     // The other key's line, and the configuration's own, which every trail reads.
     EXPECT_EQ(ReadChangeLogOfKey(m_folder.file("data"), test::validKey(8)).entries.size(), 2u);
 }

@@ -44,6 +44,8 @@ void CopyCurrentConfiguration(ConfigStore &store, const QString &newName, const 
     staged.setFiltered(true);
     staged.first();
     ConfigurationRecord copy = store.stagedSettingsRows().current();
+    const ChangeLabel label(store.sessionChanges(),
+                            QStringLiteral("kopiranje konfiguracije %1").arg(copy.DeviceConfigID.value_or(QString())));
     copy.Memo = CopyHeader(copy.DeviceConfigID.value_or(QString()), when) + copy.Memo.value_or(QString());
     copy.DeviceConfigID = newName;
     store.settingsRows().append(copy);
@@ -62,6 +64,7 @@ void DeleteCurrentConfiguration(ConfigStore &store)
     if (settings.isEmpty())
         return;
     const LongWork work(QStringLiteral("Brisanje konfiguracije..."));
+    const ChangeLabel label(store.sessionChanges(), QStringLiteral("brisanje konfiguracije"));
     keys.removeViewRows();
     settings.remove();
 }

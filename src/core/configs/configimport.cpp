@@ -6,6 +6,7 @@
 #include "longwork.h"
 #include "tableguards.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <optional>
@@ -126,7 +127,7 @@ FileDialogRequest ImportFileRequest(ConfigStore &store)
 }
 
 ConfigurationImport::ConfigurationImport(ConfigStore &store, const QString &fileName)
-    : m_store(store), m_fileClosing(store.cdsConfigs())
+    : m_store(store), m_fileClosing(store.cdsConfigs()), m_fileName(QFileInfo(fileName).fileName())
 {
     Table &file = store.cdsConfigs();
     file.close();
@@ -167,6 +168,7 @@ void ConfigurationImport::apply(const std::function<void(const QString &warning)
         storeKeys.insertRows(std::exchange(importedKeys, TableColumns(storeKeys.fields())));
     };
     NamesInStore names(m_store);
+    const ChangeLabel label(m_store.sessionChanges(), QStringLiteral("uvoz iz datoteke %1").arg(m_fileName));
     {
         // The main window follows the current configuration once at the end, not at every one added.
         std::optional<ControlsSuspension> quiet(std::in_place, m_store.cdsConfigSettings());

@@ -41,6 +41,7 @@ private:
     ConfigStore &m_store;
     TableClosing m_fileClosing;
     std::vector<ConfigurationRecord> m_configurations;
+    QString m_fileName; // its name without the folder
 };
 
 } // namespace pelu

@@ -81,6 +81,7 @@ std::vector<QString> RevokeKeyAcross(ConfigStore &store, KeyUndoList &undoList, 
     const size_t configField = size_t(keys.fieldIndex(u"DeviceConfigID"));
     const size_t idField = size_t(keys.fieldIndex(u"KeyID"));
     QSet<QString> changed;
+    const ChangeLabel label(store.sessionChanges(), QStringLiteral("povlacenje kljuca"));
     std::vector<Table::ChangeId> changes = keys.removeStoredRows([&](RowView row) {
         if (row[idField].toString().compare(keyId, Qt::CaseInsensitive) != 0)
             return false;

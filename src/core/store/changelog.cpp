@@ -4,12 +4,12 @@
 #include "configstore.h"
 #include "datapacket.h"
 #include "fileownership.h"
+#include "tabseparatedline.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 #include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +23,11 @@ namespace {
 
 const QString kFileBase = QStringLiteral("Istorija_promena");
 const QByteArray kHeader = "# Istorija promena baze PELU-20USB: vreme, korisnik@racunar, promena, konfiguracija, "
-                           "kljuc, grupa pre, vlasnik pre, grupa posle, vlasnik posle, konfiguracija pre\n";
+                           "kljuc, grupa pre, vlasnik pre, grupa posle, vlasnik posle, konfiguracija pre, povod\n";
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-constexpr int kFieldCount = 10;
+constexpr int kFieldCount = 11;
+// Lines written before the label was kept end after the configuration before.
+constexpr int kUnlabelledFieldCount = 10;
 const QByteArray kConfigurationKind = "konfiguracija ";
 
 constexpr StoreChange::Kind kKinds[] = {
@@ -53,8 +55,9 @@ QByteArray groupField(const std::optional<int> &group)
     return group ? QByteArray::number(*group) : QByteArray();
 }
 
-QByteArray lineOf(const QByteArray &at, const QByteArray &who, const StoreChange &change)
+void appendLine(QByteArray &bytes, const QByteArray &at, const QByteArray &who, const LoggedChange &logged)
 {
+    const StoreChange &change = logged.change;
     const QByteArray fields[kFieldCount] = {at,
                                             who,
                                             ChangeKindText(change.kind).toUtf8(),
@@ -64,14 +67,14 @@ QByteArray lineOf(const QByteArray &at, const QByteArray &who, const StoreChange
                                             field(change.ownerBefore),
                                             groupField(change.groupAfter),
                                             field(change.ownerAfter),
-                                            field(change.configurationBefore)};
-    QByteArray line;
+                                            field(change.configurationBefore),
+                                            field(logged.label)};
     for (int i = 0; i < kFieldCount; ++i) {
         if (i > 0)
-            line += '\t';
-        line += fields[i];
+            bytes += '\t';
+        bytes += fields[i];
     }
-    return line + '\n';
+    bytes += '\n';
 }
 
 std::optional<int> groupOf(const QString &text, bool *ok)
@@ -84,13 +87,10 @@ std::optional<int> groupOf(const QString &text, bool *ok)
 
 std::optional<ChangeLogEntry> entryOf(QByteArrayView line)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(line);
-    if (utf8.hasError())
+    const std::optional<QStringList> read = TabSeparatedFields(line, kUnlabelledFieldCount, kFieldCount);
+    if (!read)
         return std::nullopt;
-    const QStringList fields = text.split(u'\t');
-    if (fields.size() != kFieldCount)
-        return std::nullopt;
+    const QStringList &fields = *read;
     ChangeLogEntry entry;
     entry.at = QDateTime::fromString(fields[0], kTimeFormat);
     const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds),
@@ -108,6 +108,8 @@ std::optional<ChangeLogEntry> entryOf(QByteArrayView line)
     entry.change.ownerBefore = fields[6];
     entry.change.ownerAfter = fields[8];
     entry.change.configurationBefore = fields[9];
+    if (fields.size() == kFieldCount)
+        entry.label = fields[10];
     return entry;
 }
 
@@ -310,6 +312,16 @@ QStringList ChangeLogFiles(const QString &dataFolder)
 QString AppendChangeLog(const QString &dataFolder, const std::vector<StoreChange> &changes, const QDateTime &at,
                         const QString &who)
 {
+    std::vector<LoggedChange> logged;
+    logged.reserve(changes.size());
+    const QDateTime utc = at.toUTC();
+    for (const StoreChange &change : changes)
+        logged.push_back({utc, QString(), change});
+    return AppendChangeLog(dataFolder, logged, who);
+}
+
+QString AppendChangeLog(const QString &dataFolder, std::span<const LoggedChange> changes, const QString &who)
+{
     if (changes.empty())
         return {};
     rotateWhenFull(dataFolder);
@@ -326,10 +338,18 @@ QString AppendChangeLog(const QString &dataFolder, const std::vector<StoreChange
     if (const std::optional<FileOwner> owner = fresh ? ownerOfNewEntriesIn(dataFolder) : std::nullopt;
         owner && ::fchown(descriptor, owner->user, owner->group) != 0 && errno != EPERM)
         failure = systemError();
-    const QByteArray time = at.toString(kTimeFormat).toLatin1();
     const QByteArray whoField = field(who);
-    for (const StoreChange &change : changes)
-        bytes += lineOf(time, whoField, change);
+    // Changes come in bursts: the time's text is made once for each second, as the local time is
+    // costly to find.
+    qint64 second = 0;
+    QByteArray time;
+    for (const LoggedChange &change : changes) {
+        if (const qint64 at = change.at.toMSecsSinceEpoch() / 1000; at != second || time.isEmpty()) {
+            second = at;
+            time = change.at.toLocalTime().toString(kTimeFormat).toLatin1();
+        }
+        appendLine(bytes, time, whoField, change);
+    }
     qsizetype written = 0;
     while (written < bytes.size() && failure.isEmpty()) {
         const ssize_t count = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
@@ -381,7 +401,7 @@ ChangeLogRead ReadChangeLogOfKey(const QString &dataFolder, const QString &keyId
                 else if (tabs == 4)
                     keyAt = i + 1;
             }
-            if (tabs != kFieldCount - 1) {
+            if (tabs != kFieldCount - 1 && tabs != kUnlabelledFieldCount - 1) {
                 ++read.damagedLines;
                 continue;
             }

@@ -4,17 +4,19 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pelu {
 
 class ConfigStore;
 
-// The permanent change log of the store in data/Istorija_promena.txt: what each clean save changed,
-// appended once the save has written the store files, one line a change. It is only ever appended
-// to (and synced); at kChangeLogRotateBytes it is renamed to Istorija_promena.1.txt (the older ones
-// to .2 and .3, the oldest dropped) and a new one begun. It holds configurations, keys, groups and
-// owners, and never a password.
+// The permanent change log of the store in data/Istorija_promena.txt: the changes a session made,
+// each with the moment it was made and the command that made it, appended once a save has written
+// the store files, one line a change. It is only ever appended to (and synced); at
+// kChangeLogRotateBytes it is renamed to Istorija_promena.1.txt (the older ones to .2 and .3, the
+// oldest dropped) and a new one begun. It holds configurations, keys, groups and owners, and never a
+// password.
 inline constexpr qint64 kChangeLogRotateBytes = qint64(64) * 1024 * 1024;
 inline constexpr int kChangeLogGenerations = 3;
 
@@ -63,11 +65,22 @@ struct StoreChange
 // rename; keys are told apart by configuration and identifier (letter case ignored).
 std::vector<StoreChange> ChangesBetween(const StoreRows &before, const StoreRows &after);
 
+// A change as the log keeps it: when it was made (best in UTC, whose moments are found without the
+// time zone's rules) and by what ("uvoz iz datoteke Ulaz.puc", "povlacenje kljuca"; empty for a
+// plain edit).
+struct LoggedChange
+{
+    QDateTime at;
+    QString label;
+    StoreChange change;
+};
+
 // A line of the change log as read.
 struct ChangeLogEntry
 {
     QDateTime at;
-    QString who; // user@host
+    QString who;   // user@host
+    QString label; // empty in lines written before labels were kept
     StoreChange change;
 };
 
@@ -78,9 +91,12 @@ QString ChangeLogPath(const QString &dataFolder);
 // The log's files, oldest first.
 QStringList ChangeLogFiles(const QString &dataFolder);
 
-// Appends the changes, each stamped with the moment and who made them, syncs the file, and rotates
-// it when it has grown past the limit. The file is the user's only (0600). Returns the reason of a
-// failure, empty on success.
+// Appends the changes, each with its moment and label and who made them, syncs the file, and
+// rotates it when it has grown past the limit. The file is the user's only (0600). Returns the
+// reason of a failure, empty on success.
+[[nodiscard]] QString AppendChangeLog(const QString &dataFolder, std::span<const LoggedChange> changes,
+                                      const QString &who);
+// The same for changes all made at one moment without a label.
 [[nodiscard]] QString AppendChangeLog(const QString &dataFolder, const std::vector<StoreChange> &changes,
                                       const QDateTime &at, const QString &who);
 

@@ -184,7 +184,7 @@ ConfigStore::ConfigStore()
       m_configs(QStringLiteral("cdsConfigs"), storeRowFields()), m_settingsRows(m_configSettings),
       m_keyRows(m_configKeys), m_registerRows(m_keysDatabase),
       m_stagedSettingsRows(m_configs, {{DataTypeField, QStringLiteral("Settings")}}),
-      m_stagedKeyRows(m_configs, {{DataTypeField, QStringLiteral("Keys")}})
+      m_stagedKeyRows(m_configs, {{DataTypeField, QStringLiteral("Keys")}}), m_session(m_configSettings, m_configKeys)
 {
     m_configSettings.createDataSet();
     m_configKeys.createDataSet();
@@ -268,7 +268,11 @@ void ConfigStore::LoadStore(Access access, const QString &workingFolder)
 
         m_configSettings.first();
     }
-    m_savedRevision = tablesRevision();
+    m_session.clear();
+    if (!m_readOnly) {
+        for (Table *table : {&m_configSettings, &m_configKeys})
+            table->setObserver(m_session.observerOf(*table));
+    }
     m_loaded = true;
 }
 
@@ -289,12 +293,6 @@ void ConfigStore::SaveStore()
     m_configKeys.disableControls();
     bool saved = false;
     const LongWork work(QStringLiteral("Snimanje podataka..."));
-    // What the files held, for the change log: read only when the tables changed since they were
-    // loaded or saved.
-    const bool changed = tablesRevision() != m_savedRevision;
-    QString changeLogFailure;
-    const std::optional<StoreRows> before =
-        changed ? ReadStoreRows(storeFilePath(), &changeLogFailure) : std::optional<StoreRows>();
     const auto resumeUnlessSaved = qScopeGuard([&] {
         if (saved)
             return;
@@ -325,12 +323,10 @@ void ConfigStore::SaveStore()
         m_fileIdentities[1] = identityOf(registerFilePath());
     });
     saved = true;
-    // The change log is appended once the store files hold the changes; it never stops the save.
-    if (before)
-        changeLogFailure =
-            AppendChangeLog(dataFolder, ChangesBetween(*before, StoreRowsOf(*this)), now, CurrentUserAndHost());
-    m_changeLogFailure = changeLogFailure;
-    m_savedRevision = tablesRevision();
+    // The session's changes are appended once the store files hold them; the log never stops the save.
+    m_changeLogFailure =
+        m_session.isEmpty() ? QString() : AppendChangeLog(dataFolder, m_session.logged(), CurrentUserAndHost());
+    m_session.clear();
 }
 
 StoreFilesContent ConfigStore::knownFiles() const
@@ -341,11 +337,6 @@ StoreFilesContent ConfigStore::knownFiles() const
             known[file] = KnownFileContent{*m_fileIdentities[file], m_fileHashes[file]};
     }
     return known;
-}
-
-quint64 ConfigStore::tablesRevision() const
-{
-    return m_configSettings.revision() + m_configKeys.revision();
 }
 
 QString ConfigStore::storeFilePath() const

@@ -4,6 +4,7 @@
 #include "contenthash.h"
 #include "fileidentity.h"
 #include "recordtable.h"
+#include "sessionchanges.h"
 #include "storelock.h"
 #include "table.h"
 
@@ -34,6 +35,10 @@ public:
     RecordTable<RegisterRecord> &registerRows() { return m_registerRows; }
     RecordTable<ConfigurationRecord> &stagedSettingsRows() { return m_stagedSettingsRows; }
     RecordTable<KeyRecord> &stagedKeyRows() { return m_stagedKeyRows; }
+
+    // The changes of configurations and keys since the load or the last save, for the change log;
+    // followed from the end of a load that may write.
+    SessionChanges &sessionChanges() { return m_session; }
 
     // Takes the current folder as the working folder, creates "data" when missing, locks it for this
     // process until the store's end (one writer per store: another program's hold is refused), removes
@@ -89,8 +94,6 @@ public:
     static QString configurationFilter(const QString &name);
 
 private:
-    quint64 tablesRevision() const;
-
     Table m_configSettings;
     Table m_configKeys;
     Table m_keysDatabase;
@@ -100,6 +103,7 @@ private:
     RecordTable<RegisterRecord> m_registerRows;
     RecordTable<ConfigurationRecord> m_stagedSettingsRows;
     RecordTable<KeyRecord> m_stagedKeyRows;
+    SessionChanges m_session;
     QString m_workingFolder;
     std::optional<StoreLock> m_lock;
     std::optional<TemporaryList> m_outsideWrites;
@@ -110,8 +114,6 @@ private:
     bool m_readOnly = false;
     QString m_backupFailure;
     QString m_changeLogFailure;
-    // The working tables' revisions as the files last held them (loaded or saved).
-    quint64 m_savedRevision = 0;
 };
 
 } // namespace pelu

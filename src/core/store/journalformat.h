@@ -31,6 +31,7 @@ enum class Op : quint8 {
     Clear,
     Index,      // the index field names
     RemoveRows, // u32 row count, i32 each row's id, in the order they were deleted
+    Label,      // the text naming what makes the changes after it in the entry (table number 0)
 };
 
 struct Header

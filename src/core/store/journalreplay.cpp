@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "fieldvalue.h"
 #include "journalformat.h"
+#include "sessionchanges.h"
 #include "table.h"
 
 #include <numeric>
@@ -39,8 +40,9 @@ QString refusedValue(const FieldDef &field, const QVariant &value)
 class OpReplay
 {
 public:
-    OpReplay(Reader &reader, std::span<Table *const> tables, const ReplayRules &rules, EntryRows &rows)
-        : m_reader(reader), m_tables(tables), m_rules(rules), m_rows(rows)
+    OpReplay(Reader &reader, std::span<Table *const> tables, const ReplayRules &rules, EntryRows &rows,
+             SessionChanges &session)
+        : m_reader(reader), m_tables(tables), m_rules(rules), m_rows(rows), m_session(session)
     {
     }
 
@@ -91,6 +93,13 @@ public:
             if (!m_reader.ok())
                 return Damaged;
             table.setIndexFieldNames(fieldNames);
+            return {};
+        }
+        case Op::Label: {
+            const QString label = m_reader.text();
+            if (!m_reader.ok())
+                return Damaged;
+            m_session.setLabel(label);
             return {};
         }
         }
@@ -172,13 +181,17 @@ private:
     std::span<Table *const> m_tables;
     const ReplayRules &m_rules;
     EntryRows &m_rows;
+    SessionChanges &m_session;
     quint8 m_number = 0;
 };
 
 } // namespace
 
-QString applyJournalEntry(QByteArrayView payload, std::span<Table *const> tables, const ReplayRules &rules)
+QString applyJournalEntry(QByteArrayView payload, std::span<Table *const> tables, const ReplayRules &rules,
+                          SessionChanges &session)
 {
+    // A label holds within its entry only.
+    const ChangeLabel unlabelled(session, QString());
     Reader reader(payload);
     reader.i64();
     const quint32 ops = reader.u32();
@@ -187,7 +200,7 @@ QString applyJournalEntry(QByteArrayView payload, std::span<Table *const> tables
     EntryRows rows;
     try {
         for (quint32 op = 0; op < ops; ++op) {
-            if (const QString refusal = OpReplay(reader, tables, rules, rows).apply(); !refusal.isEmpty())
+            if (const QString refusal = OpReplay(reader, tables, rules, rows, session).apply(); !refusal.isEmpty())
                 return refusal;
         }
     } catch (const CommandError &) {

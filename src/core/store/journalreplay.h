@@ -10,6 +10,7 @@
 
 namespace pelu {
 
+class SessionChanges;
 class Table;
 
 // The ids of the rows one journal entry added or changed, per table by its number.
@@ -31,12 +32,13 @@ public:
     [[nodiscard]] virtual QString refusedEntry(const EntryRows &rows) const = 0;
 };
 
-// Makes the operations of one journal entry on the tables it names by their number. Returns why it
-// cannot be made whole (an operation that cannot be read, a row that is not there, an unknown
-// change, a value the rules or the field refuse), empty when it was. A refused entry may have been
-// made in part: the caller takes it back.
+// Makes the operations of one journal entry on the tables it names by their number; the labels of
+// its changes go to session for as long as the entry is made. Returns why it cannot be
+// made whole (an operation that cannot be read, a row that is not there, an unknown change, a value
+// the rules or the field refuse), empty when it was. A refused entry may have been made in part: the
+// caller takes it back.
 [[nodiscard]] QString applyJournalEntry(QByteArrayView payload, std::span<Table *const> tables,
-                                        const ReplayRules &rules);
+                                        const ReplayRules &rules, SessionChanges &session);
 // The time an entry's first change was made (milliseconds since the epoch); nothing when the
 // payload is too short to hold it.
 [[nodiscard]] std::optional<qint64> journalEntryTime(QByteArrayView payload);

@@ -48,14 +48,16 @@ quint32 tablesLayout()
 
 } // namespace
 
-// Records one table's changes into the open entry.
+// Records one table's changes into the open entry, and passes each on to the store's own observer of
+// the table (the session's changes for the change log).
 class RecoveryJournal::TableRecorder : public TableObserver
 {
 public:
-    TableRecorder(RecoveryJournal &journal, quint8 number, const Table &table)
-        : m_journal(journal), m_number(number), m_table(table)
+    TableRecorder(RecoveryJournal &journal, quint8 number, const Table &table, TableObserver *next)
+        : m_journal(journal), m_number(number), m_table(table), m_next(next)
     {
     }
+    TableObserver *next() const { return m_next; }
 
     void rowsAdded(int firstRowId, std::span<const QVariant> values, bool logged) override
     {
@@ -66,6 +68,8 @@ public:
         writer.u32(quint32(values.size() / width));
         writeValues(writer, values);
         m_journal.endOp();
+        if (m_next)
+            m_next->rowsAdded(firstRowId, values, logged);
     }
     void rowEdited(int rowId, std::span<const QVariant> values) override
     {
@@ -73,6 +77,8 @@ public:
         writer.i32(rowId);
         writeValues(writer, values);
         m_journal.endOp();
+        if (m_next)
+            m_next->rowEdited(rowId, values);
     }
     void rowsRemoved(std::span<const int> rowIds) override
     {
@@ -84,31 +90,42 @@ public:
             writer.i32s(rowIds);
         }
         m_journal.endOp();
+        if (m_next)
+            m_next->rowsRemoved(rowIds);
     }
-    void changeUndone(quint64 changeId) override
+    void changeUndone(quint64 changeId, int rowId) override
     {
         begin(Op::Undo).i64(qint64(changeId));
         m_journal.endOp();
+        if (m_next)
+            m_next->changeUndone(changeId, rowId);
     }
     void changeLogMerged() override
     {
         begin(Op::Merge);
         m_journal.endOp();
+        if (m_next)
+            m_next->changeLogMerged();
     }
     void rowsCleared() override
     {
         begin(Op::Clear);
         m_journal.endOp();
+        if (m_next)
+            m_next->rowsCleared();
     }
     void indexChanged(const QString &fieldNames) override
     {
         begin(Op::Index).text(fieldNames);
         m_journal.endOp();
+        if (m_next)
+            m_next->indexChanged(fieldNames);
     }
 
 private:
     journal::Writer begin(Op op)
     {
+        m_journal.noteLabel();
         m_journal.beginOp(m_number, quint8(op));
         return journal::Writer(m_journal.m_entry);
     }
@@ -125,6 +142,7 @@ private:
     RecoveryJournal &m_journal;
     quint8 m_number;
     const Table &m_table;
+    TableObserver *const m_next;
 };
 
 // The thread that appends committed entries to the file and syncs it, and what it shares with the
@@ -255,7 +273,8 @@ RecoveryJournal::RecoveryJournal(ConfigStore &store)
     : m_store(store), m_tables{&store.cdsConfigSettings(), &store.cdsConfigKeys(), &store.cdsKeysDatabase()}
 {
     for (quint8 number = 0; number < m_tables.size(); ++number)
-        m_recorders[number] = std::make_unique<TableRecorder>(*this, number, *m_tables[number]);
+        m_recorders[number] = std::make_unique<TableRecorder>(*this, number, *m_tables[number],
+                                                              store.sessionChanges().observerOf(*m_tables[number]));
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(0);
     connect(&m_commitTimer, &QTimer::timeout, this, &RecoveryJournal::commitEntry);
@@ -263,8 +282,8 @@ RecoveryJournal::RecoveryJournal(ConfigStore &store)
 
 RecoveryJournal::~RecoveryJournal()
 {
-    for (Table *table : m_tables)
-        table->setObserver(nullptr);
+    for (size_t number = 0; number < m_tables.size(); ++number)
+        m_tables[number]->setObserver(m_recorders[number]->next());
     commitEntry();
 }
 
@@ -378,9 +397,9 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
         }
     }
     m_rewrite = nullptr;
-    for (Table *table : m_tables) {
-        table->setObserver(nullptr);
-        table->enableControls();
+    for (size_t number = 0; number < m_tables.size(); ++number) {
+        m_tables[number]->setObserver(m_recorders[number]->next());
+        m_tables[number]->enableControls();
     }
     m_store.cdsConfigSettings().first();
     file.close();
@@ -414,19 +433,21 @@ int RecoveryJournal::replayEntries(std::span<const QByteArrayView> entries, cons
             break;
         }
         work.step(result.applied, qint64(entries.size()));
-        m_replayedEntryTime = journalEntryTime(payload);
-        const QString refusal = applyJournalEntry(payload, m_tables, rules);
+        const std::optional<qint64> entryTime = journalEntryTime(payload);
+        // The changes made again keep the moment they were first made, in the journal and the change log.
+        m_store.sessionChanges().setChangeMoment(entryTime);
+        const QString refusal = applyJournalEntry(payload, m_tables, rules, m_store.sessionChanges());
         const qsizetype before = m_rewrite->size();
         commitEntry();
         rewrittenEntries += m_rewrite->size() > before ? 1 : 0;
         if (!refusal.isEmpty()) {
             result.refusal = refusal;
-            result.refusedTime = QDateTime::fromMSecsSinceEpoch(m_replayedEntryTime.value_or(0)).toLocalTime();
+            result.refusedTime = QDateTime::fromMSecsSinceEpoch(entryTime.value_or(0)).toLocalTime();
             break;
         }
         ++result.applied;
     }
-    m_replayedEntryTime.reset();
+    m_store.sessionChanges().setChangeMoment(std::nullopt);
     return rewrittenEntries;
 }
 
@@ -447,6 +468,7 @@ QString RecoveryJournal::reloadTables()
         m_tables[number]->setObserver(m_recorders[number].get());
         m_tables[number]->setFiltered(false);
     }
+    m_store.sessionChanges().clear();
     return {};
 }
 
@@ -477,7 +499,7 @@ void RecoveryJournal::beginOp(quint8 table, quint8 op)
         m_entry = QByteArray(journal::kFrameHeadSize, '\0');
     journal::Writer writer(m_entry);
     if (m_entryOps == 0) {
-        writer.i64(m_replayedEntryTime.value_or(QDateTime::currentMSecsSinceEpoch()));
+        writer.i64(m_store.sessionChanges().changeMoment());
         writer.u32(0); // the count of operations, set at the commit
         if (!m_rewrite && !m_commitTimer.isActive())
             m_commitTimer.start();
@@ -491,6 +513,17 @@ void RecoveryJournal::endOp()
     ++m_entryOps;
 }
 
+void RecoveryJournal::noteLabel()
+{
+    const QString &label = m_store.sessionChanges().label();
+    if (label == m_entryLabel)
+        return;
+    m_entryLabel = label;
+    beginOp(0, quint8(Op::Label));
+    journal::Writer(m_entry).text(label);
+    endOp();
+}
+
 void RecoveryJournal::commitEntry()
 {
     m_commitTimer.stop();
@@ -499,6 +532,7 @@ void RecoveryJournal::commitEntry()
     qToLittleEndian(m_entryOps, m_entry.data() + kOpCountAt);
     QByteArray framed = std::exchange(m_entry, {});
     m_entryOps = 0;
+    m_entryLabel.clear();
     if (m_disabled)
         return;
     if (m_rewrite) {
@@ -558,6 +592,7 @@ void RecoveryJournal::discard()
     m_commitTimer.stop();
     m_entry.clear();
     m_entryOps = 0;
+    m_entryLabel.clear();
     if (m_writer) {
         std::unique_lock lock(m_writer->mutex);
         m_writer->pending.clear();

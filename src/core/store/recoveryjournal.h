@@ -105,6 +105,8 @@ private:
     QString reloadTables();
     void beginOp(quint8 table, quint8 op);
     void endOp();
+    // Puts the label of the changes in the open entry before the next one, when it is another one.
+    void noteLabel();
     journal::Header freshHeader() const;
     std::unique_ptr<Writer> makeWriter();
     void reportWriteFailure();
@@ -114,7 +116,7 @@ private:
     std::array<std::unique_ptr<TableRecorder>, 3> m_recorders;
     QByteArray m_entry; // the open entry's frame: its head, left to seal, then its payload
     quint32 m_entryOps = 0;
-    std::optional<qint64> m_replayedEntryTime;
+    QString m_entryLabel;            // the label the open entry gives its changes from here on
     QByteArray *m_rewrite = nullptr; // while replaying: where committed entries go
     QTimer m_commitTimer;
     std::unique_ptr<Writer> m_writer;

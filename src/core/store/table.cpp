@@ -1114,8 +1114,6 @@ bool Table::undoChange(ChangeId id, bool followChange)
     const int former = d->position;
     const Impl::LogEntry entry = *found;
     const auto later = d->log.erase(found);
-    if (d->observer)
-        d->observer->changeUndone(id);
     RowValues values;
     if (const auto logged = d->loggedValues.find(id); logged != d->loggedValues.end()) {
         values = std::move(logged->second);
@@ -1143,6 +1141,8 @@ bool Table::undoChange(ChangeId id, bool followChange)
         }
         break;
     }
+    if (d->observer)
+        d->observer->changeUndone(id, rowId);
     if (!followChange || shown < 0)
         shown = d->viewPositionOf(previous);
     d->settle(shown, former);

@@ -23,8 +23,9 @@ public:
     virtual void rowEdited(int rowId, std::span<const QVariant> values) = 0;
     // Rows were deleted, each one change log entry, in this order (many in one step of the user).
     virtual void rowsRemoved(std::span<const int> rowIds) = 0;
-    // The change log's entry with this id was taken back (Table::undoChange).
-    virtual void changeUndone(quint64 changeId) = 0;
+    // The change log's entry with this id, a change of the row with this id, was taken back
+    // (Table::undoChange); told once the row is as the undo left it.
+    virtual void changeUndone(quint64 changeId, int rowId) = 0;
     virtual void changeLogMerged() = 0;
     // Every row and the change log are gone (emptied, closed or created again).
     virtual void rowsCleared() = 0;

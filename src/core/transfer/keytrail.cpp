@@ -108,7 +108,9 @@ KeyTrail TrailOfKey(ConfigStore &store, const QString &keyId)
             const bool held = change.kind == StoreChange::KeyAdded || change.kind == StoreChange::KeyChanged;
             membership.set(change.configuration, entry.at, held);
         }
-        trail.events.push_back({entry.at, entry.who, changeText(change)});
+        const QString text = changeText(change);
+        trail.events.push_back(
+            {entry.at, entry.who, entry.label.isEmpty() ? text : text + QStringLiteral(", ") + entry.label});
     }
 
     const std::vector<KeyHolding> now = FindKeyAcross(store, keyId);

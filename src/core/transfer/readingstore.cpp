@@ -14,6 +14,10 @@ void StoreReading(ConfigStore &store, const DeviceReading &reading, const Table 
         if (keepInvalidKeys || IsValidKeyId(keyId))
             keyRows.push_back({name, keyId, keys.valueAt(row, 1).toInt(), keys.valueAt(row, 2).toString()});
     }
+    const ChangeLabel label(store.sessionChanges(),
+                            reading.identification.isEmpty()
+                                ? QStringLiteral("citanje iz uredjaja")
+                                : QStringLiteral("citanje iz uredjaja %1").arg(reading.identification));
     store.settingsRows().append(ConfigurationRecord{name, description, reading.model, reading.maxKeys, reading.mode,
                                                     reading.onTime, reading.minOffTime});
     store.keyRows().append(keyRows);

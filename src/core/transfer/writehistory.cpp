@@ -3,13 +3,13 @@
 #include "atomicfile.h"
 #include "fileownership.h"
 #include "historyline.h"
+#include "tabseparatedline.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <charconv>
 
@@ -42,13 +42,10 @@ QByteArray lineOf(const WriteHistoryEntry &entry)
 
 std::optional<WriteHistoryEntry> entryOf(const QByteArray &line)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(line);
-    if (utf8.hasError())
+    const std::optional<QStringList> read = TabSeparatedFields(line, kFieldCount, kFieldCount);
+    if (!read)
         return std::nullopt;
-    const QStringList fields = text.split(u'\t');
-    if (fields.size() != kFieldCount)
-        return std::nullopt;
+    const QStringList &fields = *read;
     WriteHistoryEntry entry;
     entry.at = QDateTime::fromString(fields[0], kHistoryTimeFormat);
     const std::optional<WriteResult> result = WriteResult::fromText(fields[7]);
