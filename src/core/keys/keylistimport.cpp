@@ -86,6 +86,7 @@ KeyListImportCheck CheckKeyList(const QByteArray &bytes, const ImportTarget &tar
     }
 
     QHash<QString, int> lineOfKey;
+    lineOfKey.reserve(qsizetype(records.size()));
     int room = target.room;
     for (size_t i = 1; i < records.size(); ++i) {
         const CsvRecord &record = records[i];
