@@ -16,4 +16,22 @@ std::optional<QStringList> TabSeparatedFields(QByteArrayView line, qsizetype few
     return fields;
 }
 
+void AppendUtf8(QByteArray &bytes, QStringEncoder &utf8, QStringView text)
+{
+    const qsizetype at = bytes.size();
+    bytes.resize(at + utf8.requiredSpace(text.size()));
+    bytes.truncate(utf8.appendToBuffer(bytes.data() + at, text) - bytes.data());
+}
+
+void AppendField(QByteArray &bytes, QStringEncoder &utf8, QStringView text)
+{
+    const qsizetype at = bytes.size();
+    AppendUtf8(bytes, utf8, text);
+    // No byte of a character beyond ASCII is a tab or a line break.
+    for (char *c = bytes.data() + at, *end = bytes.data() + bytes.size(); c != end; ++c) {
+        if (*c == '\t' || *c == '\n' || *c == '\r')
+            *c = ' ';
+    }
+}
+
 } // namespace pelu

@@ -12,7 +12,9 @@
 #include <QSet>
 #include <QSysInfo>
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -42,38 +44,53 @@ constexpr StoreChange::Kind kKinds[] = {
 
 QByteArray field(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
-    for (char &c : bytes) {
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    }
+    QByteArray bytes;
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    AppendField(bytes, utf8, text);
     return bytes;
 }
 
-QByteArray groupField(const std::optional<int> &group)
+void appendGroup(QByteArray &bytes, const std::optional<int> &group)
 {
-    return group ? QByteArray::number(*group) : QByteArray();
+    if (!group)
+        return;
+    char digits[12];
+    bytes.append(digits, std::to_chars(digits, digits + sizeof digits, *group).ptr - digits);
 }
 
-void appendLine(QByteArray &bytes, const QByteArray &at, const QByteArray &who, const LoggedChange &logged)
+// Appends the line of a change, its time and who made it given as the line's bytes, in place: a save
+// may append many thousands.
+void appendLine(QByteArray &bytes, QStringEncoder &utf8, QByteArrayView at, QByteArrayView who,
+                const LoggedChange &logged)
 {
+    static const std::array<QByteArray, std::size(kKinds)> kindTexts = [] {
+        std::array<QByteArray, std::size(kKinds)> texts;
+        for (StoreChange::Kind kind : kKinds)
+            texts[size_t(kind)] = ChangeKindText(kind).toUtf8();
+        return texts;
+    }();
     const StoreChange &change = logged.change;
-    const QByteArray fields[kFieldCount] = {at,
-                                            who,
-                                            ChangeKindText(change.kind).toUtf8(),
-                                            field(change.configuration),
-                                            field(change.keyId),
-                                            groupField(change.groupBefore),
-                                            field(change.ownerBefore),
-                                            groupField(change.groupAfter),
-                                            field(change.ownerAfter),
-                                            field(change.configurationBefore),
-                                            field(logged.label)};
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (i > 0)
-            bytes += '\t';
-        bytes += fields[i];
-    }
+    bytes += at;
+    bytes += '\t';
+    bytes += who;
+    bytes += '\t';
+    bytes += kindTexts[size_t(change.kind)];
+    bytes += '\t';
+    AppendField(bytes, utf8, change.configuration);
+    bytes += '\t';
+    AppendField(bytes, utf8, change.keyId);
+    bytes += '\t';
+    appendGroup(bytes, change.groupBefore);
+    bytes += '\t';
+    AppendField(bytes, utf8, change.ownerBefore);
+    bytes += '\t';
+    appendGroup(bytes, change.groupAfter);
+    bytes += '\t';
+    AppendField(bytes, utf8, change.ownerAfter);
+    bytes += '\t';
+    AppendField(bytes, utf8, change.configurationBefore);
+    bytes += '\t';
+    AppendField(bytes, utf8, logged.label);
     bytes += '\n';
 }
 
@@ -339,6 +356,8 @@ QString AppendChangeLog(const QString &dataFolder, std::span<const LoggedChange>
         owner && ::fchown(descriptor, owner->user, owner->group) != 0 && errno != EPERM)
         failure = systemError();
     const QByteArray whoField = field(who);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    bytes.reserve(bytes.size() + qsizetype(changes.size()) * 128);
     // Changes come in bursts: the time's text is made once for each second, as the local time is
     // costly to find.
     qint64 second = 0;
@@ -348,7 +367,7 @@ QString AppendChangeLog(const QString &dataFolder, std::span<const LoggedChange>
             second = at;
             time = change.at.toLocalTime().toString(kTimeFormat).toLatin1();
         }
-        appendLine(bytes, time, whoField, change);
+        appendLine(bytes, utf8, time, whoField, change);
     }
     qsizetype written = 0;
     while (written < bytes.size() && failure.isEmpty()) {

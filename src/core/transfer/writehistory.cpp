@@ -68,15 +68,6 @@ QString digest(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32));
 }
 
-// Appends the text's UTF-8 in place, without a byte array of its own. The texts of a slot as read
-// hold no surrogates (they come from the code page), so every encoder gives the same bytes.
-void appendUtf8(QByteArray &bytes, QStringEncoder &utf8, QStringView text)
-{
-    const qsizetype at = bytes.size();
-    bytes.resize(at + utf8.requiredSpace(text.size()));
-    bytes.truncate(utf8.appendToBuffer(bytes.data() + at, text) - bytes.data());
-}
-
 } // namespace
 
 QString WriteResult::text() const
@@ -214,12 +205,12 @@ WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WritePart
         keySlots.reserve(kKeyTableSlots * 64);
         for (int slot = 0; slot < kKeyTableSlots; ++slot) {
             const DeviceKeyRecord record = configuration.keys.slotAsRead(slot);
-            appendUtf8(keySlots, utf8, record.KeyID);
+            AppendUtf8(keySlots, utf8, record.KeyID);
             keySlots += '\t';
             char group[4];
             keySlots.append(group, std::to_chars(group, group + sizeof group, record.Group).ptr - group);
             keySlots += '\t';
-            appendUtf8(keySlots, utf8, record.Owner);
+            AppendUtf8(keySlots, utf8, record.Owner);
             keySlots += '\n';
         }
         digests.keys = digest(keySlots);
