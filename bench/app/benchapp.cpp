@@ -1,16 +1,21 @@
 // The main window with the store of 200 configurations of 512 keys each: changing the current
-// configuration until the key grid has painted its new rows, against one frame at 60 Hz; the start
+// configuration until the key grid has painted its new rows, against one frame at 60 Hz, and the same
+// with every configuration written into a device (the list marks those changed since), against 30 ms;
+// the start
 // of the program as a new process until its window is mapped on an X server, against 400 ms, the
 // main window made again in a running process beside it, and the memory the program holds at its
 // mapped window beyond what it holds over an empty store, against the store file's size.
 #include "benchreport.h"
 #include "coldstart.h"
 #include "configstore.h"
+#include "configurationsource.h"
 #include "dialogs.h"
 #include "emulateddriver.h"
 #include "mainform.h"
 #include "paintcounter.h"
 #include "printeddialogs.h"
+#include "snapshotfile.h"
+#include "writehistory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +24,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -67,6 +74,46 @@ void writeStore()
     store.SaveStore();
 }
 
+// The store of the current folder with a verified write of each configuration in the history, then a
+// key of every other configuration given another owner, so that half the list is marked.
+void writeEveryConfiguration()
+{
+    pelu::ConfigStore store;
+    store.LoadStore();
+    QSet<QString> names;
+    for (int number = 0; number < Configurations; ++number)
+        names.insert(configurationName(number));
+    const QHash<QString, pelu::ConfigurationToWrite> configurations = pelu::ConfigurationsToWrite(store, names);
+    const QString history = pelu::WriteHistoryPath(pelu::DevicesFolder(store.exchangeFolder()));
+    const QDateTime at = QDateTime::currentDateTime().addDays(-1);
+    for (int number = 0; number < Configurations; ++number) {
+        const pelu::WriteDigests digests =
+            pelu::DigestsOfWrite(configurations.value(configurationName(number)), {.settings = true, .keys = true});
+        const pelu::WriteHistoryEntry entry{at.addSecs(number),
+                                            QStringLiteral("Uredjaj %1").arg(number),
+                                            QStringLiteral("PELU-20USB"),
+                                            QStringLiteral("1.5"),
+                                            configurationName(number),
+                                            QStringLiteral("podesavanja i kljucevi"),
+                                            {},
+                                            {pelu::WriteResult::Verified},
+                                            digests.settings,
+                                            digests.keys};
+        if (!pelu::AppendWriteHistory(history, entry).isEmpty())
+            std::abort();
+    }
+    pelu::Table &keys = store.cdsConfigKeys();
+    keys.setFiltered(true);
+    for (int number = 0; number < Configurations; number += 2) {
+        keys.setFilter(pelu::ConfigStore::configurationFilter(configurationName(number)));
+        keys.first();
+        keys.edit();
+        keys.setValue(u"Owner", QStringLiteral("Novi vlasnik"));
+        keys.post();
+    }
+    store.SaveStore();
+}
+
 void showAndPaint(pelu::TmainForm &form)
 {
     form.setWindowState(Qt::WindowNoState);
@@ -76,8 +123,8 @@ void showAndPaint(pelu::TmainForm &form)
 }
 
 // The change as the user makes it: the current configuration moves, then the events run until the
-// key grid has painted.
-void BM_ChangeConfiguration(benchmark::State &state)
+// key grid has painted. The store is the current folder's.
+void changeConfigurations(benchmark::State &state, const std::function<void(const pelu::TmainForm &)> &checkAfter = {})
 {
     pelu::emulator::EmulatedDriver driver;
     pelu::DeviceLink link(driver);
@@ -95,6 +142,36 @@ void BM_ChangeConfiguration(benchmark::State &state)
     }
     if (form.store().cdsConfigKeys().recordCount() != KeysPerConfiguration)
         state.SkipWithError("the key list does not show one configuration");
+    if (checkAfter)
+        checkAfter(form);
+}
+
+void BM_ChangeConfiguration(benchmark::State &state)
+{
+    changeConfigurations(state);
+}
+
+QString writtenStoreFolder;
+
+// The number of configurations the list marks as changed since their last write.
+int markedConfigurations(const pelu::TmainForm &form)
+{
+    const QAbstractItemModel *list = form.findChild<QTableView *>(QStringLiteral("dbgrdConfSettings"))->model();
+    int marked = 0;
+    for (int row = 0; row < list->rowCount(); ++row)
+        marked += list->index(row, 0).data(Qt::ToolTipRole).toString().isEmpty() ? 0 : 1;
+    return marked;
+}
+
+void BM_ChangeWrittenConfiguration(benchmark::State &state)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(writtenStoreFolder);
+    changeConfigurations(state, [&state](const pelu::TmainForm &form) {
+        if (markedConfigurations(form) != Configurations / 2)
+            state.SkipWithError("the list does not mark the configurations changed since their write");
+    });
+    QDir::setCurrent(before);
 }
 
 void BM_StartToMainWindowShown(benchmark::State &state)
@@ -163,6 +240,7 @@ void printPeakMemory(const pelu::bench::Timings &)
 } // namespace
 
 BENCHMARK(BM_ChangeConfiguration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeWrittenConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartToMappedWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ColdStartEmptyStore)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -175,10 +253,17 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     writeStore();
+    QTemporaryDir writtenFolder;
+    writtenStoreFolder = writtenFolder.path();
+    QDir::setCurrent(writtenStoreFolder);
+    writeStore();
+    writeEveryConfiguration();
+    QDir::setCurrent(folder.path());
     const pelu::bench::PrivateDisplay privateDisplay;
     display = &privateDisplay;
     return pelu::bench::runAndReport(argc, argv,
                                      {{"app_change_configuration", "BM_ChangeConfiguration", "", 16.0},
+                                      {"app_change_written_configuration", "BM_ChangeWrittenConfiguration", "", 30.0},
                                       {"app_start_to_main_window", "BM_ColdStartToMappedWindow", "", 400.0},
                                       {"app_start_to_main_window_warm", "BM_StartToMainWindowShown", "", 1000.0}},
                                      printPeakMemory);

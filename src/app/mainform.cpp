@@ -544,8 +544,7 @@ void TmainForm::CreateTree()
 {
     const bool hasConfigurations = !m_store.cdsConfigSettings().isEmpty();
     // Every change of the store may make a configuration differ from its last write, or agree again.
-    m_writtenMarks->setChanged(ConfigurationsChangedSinceWrite(
-        m_store, ReadWriteHistory(WriteHistoryPath(DevicesFolder(m_store.exchangeFolder()))).entries));
+    showWrittenMarks();
     m_tree->clear();
     m_treeNodes.clear();
     if (hasConfigurations) {
@@ -573,6 +572,17 @@ void TmainForm::CreateTree()
         m_actions[name]->setEnabled(hasKeys);
     m_actions["actKeysPaste"]->setEnabled(m_keyClipboard.held);
     m_keyCounter->setText(QString::number(m_store.cdsConfigKeys().recordCount()));
+}
+
+void TmainForm::showWrittenMarks()
+{
+    m_writtenMarks->setChanged(m_changedSinceWrite.of(m_store));
+}
+
+void TmainForm::deviceWritten()
+{
+    m_changedSinceWrite.forgetHistory();
+    showWrittenMarks();
 }
 
 void TmainForm::dbgrdConfSettingsCellClick()
@@ -871,6 +881,9 @@ bool TmainForm::event(QEvent *event)
         FormResize();
     if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)
         fitMinimumSizeToScreen();
+    // Back from elsewhere: the command line may have written a device meanwhile.
+    if (event->type() == QEvent::WindowActivate)
+        showWrittenMarks();
     return QMainWindow::event(event);
 }
 

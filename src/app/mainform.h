@@ -1,5 +1,6 @@
 #pragma once
 
+#include "changedsincewrite.h"
 #include "configstore.h"
 #include "devicelink.h"
 #include "journalrowrules.h"
@@ -51,6 +52,7 @@ public:
     void CreateTree() override;
     void ShowCurrentConfiguration() override;
     void showKeyIdExplanation() override;
+    void deviceWritten() override;
     KeyClipboard &keyClipboard() override { return m_keyClipboard; }
     KeyUndoList &undoList() override { return m_undoList; }
     KeysRegister &keysRegister() override { return m_keysRegister; }
@@ -121,6 +123,8 @@ private:
     // The current configuration moved while the table is browsing.
     void cdsConfigSettingsAfterScroll();
     void addTreeNode(int parentIndex, const QString &text);
+    // Marks the configurations that differ now from their last write to a device.
+    void showWrittenMarks();
     // Saves the store, keeps it as a backup and puts the backup in its place; the window then tells
     // that its store was replaced, and never writes it again.
     void restoreBackup(const StoreBackup &backup);
@@ -145,6 +149,7 @@ private:
     QString m_fileLine; // the last file written or read, shown when no hint is
     TableModel *m_keyModel = nullptr;
     WrittenMarks *m_writtenMarks = nullptr;
+    ChangedSinceWrite m_changedSinceWrite;
     TAboutBox *m_aboutBox = nullptr;
     QPointer<ManualWindow> m_manual; // made at its first showing
     TfrmiButtonExplane *m_keyIdExplanation = nullptr;

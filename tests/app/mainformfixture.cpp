@@ -117,6 +117,17 @@ QStringList MainFormTest::configNames()
     return names;
 }
 
+QStringList MainFormTest::markedConfigurations() const
+{
+    const QAbstractItemModel *list = child<QTableView>(QStringLiteral("dbgrdConfSettings"))->model();
+    QStringList marked;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (!list->index(row, 0).data(Qt::ToolTipRole).toString().isEmpty())
+            marked << list->index(row, 0).data().toString();
+    }
+    return marked;
+}
+
 QStringList MainFormTest::allKeys()
 {
     const bool filtered = keys().isFiltered();

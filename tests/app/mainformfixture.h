@@ -65,6 +65,8 @@ protected:
     QStringList treeTexts() const;
     // The configuration list's names, in its order.
     QStringList configNames();
+    // The names the configuration list marks as changed since their last write to a device.
+    QStringList markedConfigurations() const;
     // Every key row of every configuration, as "config/key/group/owner", sorted.
     QStringList allKeys();
     // What a column of the key grid shows, top to bottom.

@@ -226,12 +226,7 @@ TEST_F(FindWindow, ARevokedDoorIsMarkedAsChangedSinceItsLastWriteToADevice)
     const QAbstractItemModel *list = child<QTableView>("dbgrdConfSettings")->model();
     const auto marks = [&] {
         form().CreateTree();
-        QStringList marked;
-        for (int row = 0; row < list->rowCount(); ++row) {
-            if (!list->index(row, 0).data(Qt::ToolTipRole).toString().isEmpty())
-                marked << list->index(row, 0).data().toString();
-        }
-        return marked;
+        return markedConfigurations();
     };
     EXPECT_TRUE(marks().isEmpty());
     typeKey(kLost);

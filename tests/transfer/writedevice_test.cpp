@@ -476,6 +476,29 @@ TEST_F(WriteWindowTest, AWriteThatChangesNothingSaysSoAfterwardsInThePastTense)
     expectAttemptEnded(window);
 }
 
+// The configuration list follows each attempt at once: a verified write takes the mark of a changed
+// configuration away, an attempt that wrote nothing leaves it.
+TEST_F(WriteWindowTest, AVerifiedWriteTakesTheChangedMarkAwayAtOnce)
+{
+    startWith({{"Ulaz", 2, 50, 20}, {"Zadnji"}}, {{"Ulaz", validKey(1), 1, "Ana"}});
+    writeAndConfirm(openWriteWindow({.settings = true}));
+    settings().edit();
+    settings().setValue(u"OnTime", 60);
+    settings().post();
+    form().CreateTree();
+    EXPECT_EQ(markedConfigurations(), QStringList{"Ulaz"});
+
+    QPointer<QWidget> window = openWriteWindow({.settings = true});
+    click(window, "btnWriteData");
+    click(window, "bbtnCancel");
+    EXPECT_EQ(markedConfigurations(), QStringList{"Ulaz"}) << "cancelled at the preview";
+
+    writeAndConfirm(openWriteWindow({.settings = true}));
+    EXPECT_TRUE(markedConfigurations().isEmpty());
+    m_dialogs->takeBeeps();
+    m_dialogs->expectNoMessages();
+}
+
 // The window is placed once, when it opens: the preview and the result take room it kept for them,
 // so its bottom and "Zatvori" stay where a small screen can show them. The longest result, a device
 // that does not hold the write, names a snapshot of a device with the longest identification.

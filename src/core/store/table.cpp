@@ -1174,6 +1174,8 @@ void Table::swapContents(Table &other)
     std::swap(d->name, other.d->name);
     std::swap(d->observer, other.d->observer);
     std::swap(d->disableDepth, other.d->disableDepth);
+    // Each table goes on past both numbers: a number it showed before never comes back with other rows.
+    d->revision = other.d->revision = std::max(d->revision, other.d->revision) + 1;
     notify(true, previous);
     other.notify(true, otherPrevious);
 }

@@ -189,8 +189,9 @@ public:
     // none. Not owned.
     void setObserver(TableObserver *observer);
 
-    // A number that changes with every change of the stored rows (also a load, an undo or
-    // emptying the table), for lookups kept beside the table.
+    // A number that grows with every change of the stored rows (also a load, an undo, emptying the
+    // table or swapping its contents), for lookups kept beside the table: the same number again
+    // means the same rows.
     quint64 revision() const;
 
 signals:

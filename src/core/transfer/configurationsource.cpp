@@ -6,17 +6,10 @@ namespace pelu {
 
 namespace {
 
-// A key row as a write takes it: the group as its low 8 bits.
-DeviceKeyRecord keyToWrite(QString key, int group, QString owner)
+// A group as a write takes it: its low 8 bits.
+std::uint8_t groupToWrite(int group)
 {
-    return {std::move(key), static_cast<std::uint8_t>(group & 0xFF), std::move(owner)};
-}
-
-ConfigurationToWrite configurationFrom(const ConfigurationRecord &settings, std::vector<DeviceKeyRecord> keys)
-{
-    std::vector<DeviceKeyRecord> notWritten = KeyTableImage::takeRowsPastTheTable(keys);
-    return {settings.DeviceModel,           settings.Mode,        settings.OnTime, settings.MinOffTime,
-            KeyTableImage(std::move(keys)), std::move(notWritten)};
+    return static_cast<std::uint8_t>(group & 0xFF);
 }
 
 } // namespace
@@ -43,8 +36,16 @@ ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &setting
     std::vector<DeviceKeyRecord> keys;
     keys.reserve(rows.size());
     for (const KeyRecord &key : rows)
-        keys.push_back(keyToWrite(key.KeyID.value_or(QString()), key.Group.value_or(0), key.Owner.value_or(QString())));
-    return configurationFrom(settings, std::move(keys));
+        keys.push_back(
+            {key.KeyID.value_or(QString()), groupToWrite(key.Group.value_or(0)), key.Owner.value_or(QString())});
+    return ConfigurationToWriteFrom(settings, std::move(keys));
+}
+
+ConfigurationToWrite ConfigurationToWriteFrom(const ConfigurationRecord &settings, std::vector<DeviceKeyRecord> keys)
+{
+    std::vector<DeviceKeyRecord> notWritten = KeyTableImage::takeRowsPastTheTable(keys);
+    return {settings.DeviceModel,           settings.Mode,        settings.OnTime, settings.MinOffTime,
+            KeyTableImage(std::move(keys)), std::move(notWritten)};
 }
 
 QHash<QString, ConfigurationToWrite> ConfigurationsToWrite(ConfigStore &store, const QSet<QString> &names)
@@ -52,43 +53,56 @@ QHash<QString, ConfigurationToWrite> ConfigurationsToWrite(ConfigStore &store, c
     QHash<QString, ConfigurationToWrite> configurations;
     if (names.isEmpty())
         return configurations;
-    const Table &keyTable = store.cdsConfigKeys();
-    const auto field = [&keyTable](QStringView name) { return size_t(keyTable.fieldIndex(name)); };
-    const size_t configField = field(u"DeviceConfigID");
-    const size_t keyField = field(u"KeyID");
-    const size_t groupField = field(u"Group");
-    const size_t ownerField = field(u"Owner");
+    KeyRowsToWrite keyRows(store.cdsConfigKeys());
     // The rows of each configuration asked for, in a hash that the walk does not grow, so that the
-    // rows' places stay put. A row names its configuration by the id of the name's text: a name is
-    // looked up once rather than once per row (nothing for a configuration not asked for). An owner's
-    // text is made once for the rows that share it (a key in many doors).
+    // rows' places stay put. A name is looked up once by its text's id rather than once per row
+    // (nothing for a configuration not asked for).
     QHash<QString, std::vector<DeviceKeyRecord>> keys;
     for (const QString &name : names)
         keys.insert(name, {});
     QHash<TextPool::Id, std::vector<DeviceKeyRecord> *> rowsOf;
-    QHash<TextPool::Id, QString> owners;
-    keyTable.forEachIndexedRow([&](RowView row) {
-        const TextPool::Id nameId = row.textId(configField);
+    store.cdsConfigKeys().forEachIndexedRow([&](RowView row) {
+        const TextPool::Id nameId = keyRows.configurationId(row);
         auto rows = rowsOf.constFind(nameId);
         if (rows == rowsOf.constEnd()) {
-            const auto asked = keys.find(row.text(configField).toString());
+            const auto asked = keys.find(keyRows.configuration(row).toString());
             rows = rowsOf.insert(nameId, asked == keys.end() ? nullptr : &*asked);
         }
-        if (!*rows)
-            return;
-        const TextPool::Id ownerId = row.textId(ownerField);
-        auto owner = owners.constFind(ownerId);
-        if (owner == owners.constEnd())
-            owner = owners.insert(ownerId, row.text(ownerField).toString());
-        const CellView group = row.cell(groupField);
-        (*rows)->push_back(keyToWrite(row.text(keyField).toString(), group.null ? 0 : int(group.number), *owner));
+        if (*rows)
+            (*rows)->push_back(keyRows.record(row));
     });
     for (const ConfigurationRecord &configuration : store.settingsRows().rows()) {
         const QString name = configuration.DeviceConfigID.value_or(QString());
         if (names.contains(name) && !configurations.contains(name))
-            configurations.insert(name, configurationFrom(configuration, keys.take(name)));
+            configurations.insert(name, ConfigurationToWriteFrom(configuration, keys.take(name)));
     }
     return configurations;
+}
+
+KeyRowsToWrite::KeyRowsToWrite(const Table &keys)
+    : m_configuration(std::size_t(keys.fieldIndex(u"DeviceConfigID"))), m_key(std::size_t(keys.fieldIndex(u"KeyID"))),
+      m_group(std::size_t(keys.fieldIndex(u"Group"))), m_owner(std::size_t(keys.fieldIndex(u"Owner")))
+{
+}
+
+std::uint8_t KeyRowsToWrite::groupOf(RowView row) const
+{
+    const CellView group = row.cell(m_group);
+    return groupToWrite(group.null ? 0 : int(group.number));
+}
+
+DeviceKeyRecord KeyRowsToWrite::record(RowView row)
+{
+    const TextPool::Id ownerId = row.textId(m_owner);
+    auto owner = m_owners.constFind(ownerId);
+    if (owner == m_owners.constEnd())
+        owner = m_owners.insert(ownerId, row.text(m_owner).toString());
+    return {row.text(m_key).toString(), groupOf(row), *owner};
+}
+
+bool KeyRowsToWrite::holds(RowView row, const DeviceKeyRecord &record) const
+{
+    return row.text(m_key) == record.KeyID && groupOf(row) == record.Group && row.text(m_owner) == record.Owner;
 }
 
 } // namespace pelu

@@ -218,23 +218,35 @@ WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WritePart
     return digests;
 }
 
+QHash<QString, WriteDigests> LastWrittenDigests(const std::vector<WriteHistoryEntry> &history)
+{
+    QHash<QString, WriteDigests> written;
+    for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
+        if (!entry->result.deviceHoldsIt() || (entry->settingsDigest.isEmpty() && entry->keysDigest.isEmpty()))
+            continue;
+        WriteDigests &last = written[entry->source];
+        if (last.settings.isEmpty())
+            last.settings = entry->settingsDigest;
+        if (last.keys.isEmpty())
+            last.keys = entry->keysDigest;
+    }
+    return written;
+}
+
+bool DiffersFromWritten(const WriteDigests &written, const WriteDigests &now)
+{
+    return (!written.settings.isEmpty() && written.settings != now.settings) ||
+           (!written.keys.isEmpty() && written.keys != now.keys);
+}
+
 std::optional<bool> ChangedSinceLastWrite(const std::vector<WriteHistoryEntry> &history, const QString &name,
                                           const ConfigurationToWrite &now)
 {
-    const WriteHistoryEntry *settings = nullptr;
-    const WriteHistoryEntry *keys = nullptr;
-    for (auto entry = history.rbegin(); entry != history.rend() && !(settings && keys); ++entry) {
-        if (entry->source != name || !entry->result.deviceHoldsIt())
-            continue;
-        if (!settings && !entry->settingsDigest.isEmpty())
-            settings = &*entry;
-        if (!keys && !entry->keysDigest.isEmpty())
-            keys = &*entry;
-    }
-    if (!settings && !keys)
+    const QHash<QString, WriteDigests> written = LastWrittenDigests(history);
+    const auto found = written.constFind(name);
+    if (found == written.constEnd())
         return std::nullopt;
-    const WriteDigests current = DigestsOfWrite(now, {.settings = true, .keys = true});
-    return (settings && settings->settingsDigest != current.settings) || (keys && keys->keysDigest != current.keys);
+    return DiffersFromWritten(*found, DigestsOfWrite(now, {.settings = true, .keys = true}));
 }
 
 } // namespace pelu

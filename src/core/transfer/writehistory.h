@@ -4,6 +4,7 @@
 #include "devicewrite.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -98,9 +99,17 @@ struct WriteDigests
 };
 WriteDigests DigestsOfWrite(const ConfigurationToWrite &configuration, WriteParts parts);
 
+// What the last writes that a device took put into it, by the configuration's name: per part, the
+// fingerprint of the newest such write of that part (empty for a part never written so). A
+// configuration without such a write is not in it.
+QHash<QString, WriteDigests> LastWrittenDigests(const std::vector<WriteHistoryEntry> &history);
+
+// Whether a configuration whose fingerprints are now differs from what was written of it; a part
+// never written does not count.
+bool DiffersFromWritten(const WriteDigests &written, const WriteDigests &now);
+
 // Whether the configuration of this name differs now from what its last write, that the device took,
-// put into a device: per part, the newest such write of that part counts. Nothing when the history
-// holds no such write of it.
+// put into a device (see LastWrittenDigests). Nothing when the history holds no such write of it.
 std::optional<bool> ChangedSinceLastWrite(const std::vector<WriteHistoryEntry> &history, const QString &name,
                                           const ConfigurationToWrite &now);
 

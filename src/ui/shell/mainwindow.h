@@ -36,6 +36,9 @@ public:
     virtual void ShowCurrentConfiguration() = 0;
     // Shows the modal window that explains how a key's identifier is read off the key.
     virtual void showKeyIdExplanation() = 0;
+    // An attempt to write or restore a device ended, and its line is in the write history: the marks
+    // of the configurations changed since their last write follow it at once.
+    virtual void deviceWritten() = 0;
 
     virtual KeyClipboard &keyClipboard() = 0;
     // Captions of the undoable key list changes, newest last.

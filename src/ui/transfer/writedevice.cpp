@@ -279,6 +279,7 @@ void TfrmWriteDevice::btnRestoreSnapshotClick()
 
 void TfrmWriteDevice::attemptEnded(bool showResult)
 {
+    m_main.deviceWritten();
     if (m_write && !m_write->registerFailure().isEmpty())
         dialogs().warning(QStringLiteral("Registar uredjaja nije azuriran:\r") + m_write->registerFailure());
     if (m_choice.clear)
