@@ -1,5 +1,6 @@
 #include "clirun.h"
 #include "devicekeyrecord.h"
+#include "deviceregister.h"
 #include "snapshotfile.h"
 #include "transferkeys.h"
 #include "writehistory.h"
@@ -197,6 +198,22 @@ TEST_F(DeviceCommands, ARevokedKeyMakesItsDoorPendingUntilItIsWrittenAgain)
 
     ASSERT_EQ(run({.command = {"device", "write", "Ulaz"}, .yes = true}).exitCode, 0);
     EXPECT_EQ(run({{"pending"}}).out, "");
+}
+
+// Devices numbered in their names are listed as they are read, 2 before 10.
+TEST_F(DeviceCommands, DevicesAreListedInTheOrderTheirNamesAreRead)
+{
+    const QDateTime seen = QDateTime::currentDateTime();
+    for (const QString identification : {"Uredjaj 10", "Uredjaj 2", "Uredjaj 1"}) {
+        ASSERT_EQ(NoteDeviceSeen(path("Konfiguracije/Uredjaji"), {"PELU-20USB", 512, "1.5", identification}, seen),
+                  QString());
+    }
+    const Answer devices = run({{"devices"}});
+    EXPECT_EQ(devices.exitCode, 0) << devices.err.toStdString();
+    QStringList names;
+    for (const QString &line : devices.out.split(u'\n', Qt::SkipEmptyParts))
+        names << line.section(u'\t', 0, 0);
+    EXPECT_EQ(names, QStringList({"Uredjaj 1", "Uredjaj 2", "Uredjaj 10"}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "devicesoverview.h"
 #include "keysacross.h"
 #include "safewrite.h"
+#include "snapshotfile.h"
 #include "transferkeys.h"
 #include "workingfolder.h"
 
@@ -204,6 +205,42 @@ TEST_F(DevicesRegisterTest, ADeviceNamedTwiceIsShownByTheEntryThatWritesUpdate)
     EXPECT_EQ(garaza->status.text().toStdString(), "ceka upis (+1 kljuc)");
     EXPECT_EQ(garaza->version.toStdString(), "1.0");
     EXPECT_EQ(garaza->firstSeen, kMonday);
+}
+
+// Numbers in names count as numbers: "Vrata 2" before "Vrata 10", in the register and in the doors.
+TEST(DevicesOrderTest, NamesWithNumbersAreOrderedAsTheyAreRead)
+{
+    const test::WorkingFolder folder;
+    ConfigStore store;
+    store.LoadStore();
+    const QString devices = DevicesFolder(store.exchangeFolder());
+    const QStringList doors{"Vrata 10", "Vrata 9", "vrata 1"};
+    for (const QString &door : doors) {
+        store.settingsRows().append({{.DeviceConfigID = door,
+                                      .DeviceModel = QStringLiteral("PELU-20USB"),
+                                      .Mode = 1,
+                                      .OnTime = 50,
+                                      .MinOffTime = 20}});
+        const WriteDigests written = DigestsOfWrite(ConfigurationsToWrite(store, {door}).value(door), {true, false});
+        const WriteHistoryEntry line{
+            kMonday,   "Uredjaj " + door.mid(6), "PELU-20USB",     "1.0",    door, "podesavanja",
+            QString(), {WriteResult::Verified},  written.settings, QString()};
+        ASSERT_EQ(AppendWriteHistory(WriteHistoryPath(devices), line), QString());
+    }
+    for (int row = 0; row < doors.size(); ++row) {
+        store.cdsConfigSettings().moveTo(row);
+        store.cdsConfigSettings().edit();
+        store.cdsConfigSettings().setValue(u"Mode", 2);
+        store.cdsConfigSettings().post();
+    }
+    QStringList listed;
+    for (const DeviceOverview &device : ReadDevicesOverview(store, devices).devices)
+        listed << device.identification;
+    EXPECT_EQ(listed, QStringList({"Uredjaj 1", "Uredjaj 9", "Uredjaj 10"}));
+    QStringList toVisit;
+    for (const DeviceOverview &door : DoorsToVisit(ReadDevicesOverview(store, devices)))
+        toVisit << door.configuration;
+    EXPECT_EQ(toVisit, QStringList({"vrata 1", "Vrata 9", "Vrata 10"}));
 }
 
 TEST(DeviceRegisterFileTest, WhatIsWrittenReadsBackWithTextsOnOneLine)

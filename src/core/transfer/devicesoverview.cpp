@@ -1,6 +1,7 @@
 #include "devicesoverview.h"
 
 #include "configurationsource.h"
+#include "naturalorder.h"
 #include "writepreview.h"
 
 #include <QHash>
@@ -182,7 +183,7 @@ DevicesOverview OverviewOfDevices(ConfigStore &store, const WriteHistory &histor
 
     QStringList identifications = lines.keys() + registered.keys();
     identifications.removeDuplicates();
-    identifications.sort();
+    std::sort(identifications.begin(), identifications.end(), naturallyBefore);
     for (const QString &identification : identifications) {
         DeviceOverview device;
         device.identification = identification;
@@ -223,7 +224,7 @@ std::vector<DeviceOverview> DoorsToVisit(const DevicesOverview &overview)
     std::copy_if(overview.devices.begin(), overview.devices.end(), std::back_inserter(doors),
                  [](const DeviceOverview &device) { return device.status.kind == DeviceStatus::AwaitsWrite; });
     std::stable_sort(doors.begin(), doors.end(), [](const DeviceOverview &a, const DeviceOverview &b) {
-        return a.configuration < b.configuration;
+        return naturallyBefore(a.configuration, b.configuration);
     });
     return doors;
 }

@@ -62,7 +62,7 @@ struct DeviceOverview
 
 struct DevicesOverview
 {
-    std::vector<DeviceOverview> devices; // by identification
+    std::vector<DeviceOverview> devices; // by identification, as read ("Uredjaj 2" before "Uredjaj 10")
     int damagedLines = 0;                // of the history and of the register together
     QStringList errors;                  // a history or register that could not be opened
 };
@@ -73,7 +73,8 @@ DevicesOverview OverviewOfDevices(ConfigStore &store, const WriteHistory &histor
 // The same from the files of the devices' folder.
 DevicesOverview ReadDevicesOverview(ConfigStore &store, const QString &devicesFolder);
 
-// The doors still to visit: the devices waiting for a write, by configuration, then identification.
+// The doors still to visit: the devices waiting for a write, by configuration, then identification
+// (each as read: see compareNaturally).
 std::vector<DeviceOverview> DoorsToVisit(const DevicesOverview &overview);
 
 // The doors as the walk list prints them.
