@@ -1,8 +1,11 @@
 #include "atomicfile.h"
 #include "configurationlookup.h"
+#include "configurationsource.h"
 #include "filepermissions.h"
 #include "mainformfixture.h"
 #include "mainformholder.h"
+#include "snapshotfile.h"
+#include "writehistory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +68,30 @@ TEST_F(MainForm, EmptyStoreShowsNothingAndEnablesOnlyTheStoreFreeCommands)
     EXPECT_EQ(child<QLineEdit>("ledtUkupnoVlasnika")->text(), "0");
     EXPECT_EQ(keys().filter(), "DeviceConfigID = 'nemogu@aVarijant@'");
     EXPECT_TRUE(keys().isFiltered());
+}
+
+// A device written from the command line while the window is elsewhere: coming back to the window
+// marks what differs from that write.
+TEST_F(MainForm, ComingBackToTheWindowMarksWhatAnotherProgramWrote)
+{
+    startMainForm();
+    fillStore({{"Ulaz"}, {"Zadnji"}}, {{"Ulaz", "01-000000000001-01", 1, "Ana"}});
+    form().CreateTree();
+    ASSERT_TRUE(markedConfigurations().isEmpty());
+    const ConfigurationRecord ulaz = form().store().settingsRows().current();
+    const WriteDigests beforeTheKey =
+        DigestsOfWrite(ConfigurationToWriteFrom(ulaz, std::vector<KeyRecord>{}), {.settings = true, .keys = true});
+    WriteHistoryEntry line;
+    line.at = QDateTime::currentDateTime();
+    line.source = "Ulaz";
+    line.result = {WriteResult::Verified};
+    line.settingsDigest = beforeTheKey.settings;
+    line.keysDigest = beforeTheKey.keys;
+    ASSERT_EQ(AppendWriteHistory(WriteHistoryPath(DevicesFolder(form().store().exchangeFolder())), line), QString());
+
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(&form(), &activated);
+    EXPECT_EQ(markedConfigurations(), QStringList{"Ulaz"});
 }
 
 TEST_F(MainForm, ArrowKeysMoveEverythingToTheNextConfiguration)
