@@ -120,7 +120,7 @@ void BM_ChangeLogAppend(benchmark::State &state)
             pelu::ConfigStore store;
             loadWithSession(store);
             state.ResumeTiming();
-            const QString failure = pelu::AppendChangeLog(QStringLiteral("data"), store.sessionChanges().logged(),
+            const QString failure = pelu::AppendChangeLog(QStringLiteral("data"), store.sessionChanges().lines(),
                                                           pelu::CurrentUserAndHost());
             benchmark::DoNotOptimize(failure);
             state.PauseTiming();

@@ -75,6 +75,8 @@ TEST_F(SessionLogTest, EachCommandLabelsTheChangesItMakes)
     ASSERT_EQ(logged(), kFirstSession);
     select("Ulaz");
     ExportCurrentConfiguration(m_store, m_folder.file("Ulaz.puc"));
+    CopyCurrentConfiguration(m_store, "Kopija", QDateTime::currentDateTime());
+    select("Ulaz");
     DeleteCurrentConfiguration(m_store);
     ConfigurationImport(m_store, m_folder.file("Ulaz.puc")).apply([](const QString &) { FAIL(); });
 
@@ -97,7 +99,10 @@ TEST_F(SessionLogTest, EachCommandLabelsTheChangesItMakes)
     keys.post();
     save();
 
-    EXPECT_EQ(logged(), kFirstSession + QStringList({"uklonjen Ulaz / brisanje konfiguracije",
+    // At the deletion the copy held the key: removed, not revoked.
+    EXPECT_EQ(logged(), kFirstSession + QStringList({"konfiguracija dodata Kopija / kopiranje konfiguracije Ulaz",
+                                                     "dodat Kopija / kopiranje konfiguracije Ulaz",
+                                                     "uklonjen Ulaz / brisanje konfiguracije",
                                                      "konfiguracija obrisana Ulaz / brisanje konfiguracije",
                                                      "konfiguracija dodata Ulaz / uvoz iz datoteke Ulaz.puc",
                                                      "dodat Ulaz / uvoz iz datoteke Ulaz.puc",

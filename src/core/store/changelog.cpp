@@ -58,10 +58,7 @@ void appendGroup(QByteArray &bytes, const std::optional<int> &group)
     bytes.append(digits, std::to_chars(digits, digits + sizeof digits, *group).ptr - digits);
 }
 
-// Appends the line of a change, its time and who made it given as the line's bytes, in place: a save
-// may append many thousands.
-void appendLine(QByteArray &bytes, QStringEncoder &utf8, QByteArrayView at, QByteArrayView who,
-                const LoggedChange &logged)
+void appendTail(QByteArray &bytes, QStringEncoder &utf8, const StoreChange &change, const QString &label)
 {
     static const std::array<QByteArray, std::size(kKinds)> kindTexts = [] {
         std::array<QByteArray, std::size(kKinds)> texts;
@@ -69,11 +66,6 @@ void appendLine(QByteArray &bytes, QStringEncoder &utf8, QByteArrayView at, QByt
             texts[size_t(kind)] = ChangeKindText(kind).toUtf8();
         return texts;
     }();
-    const StoreChange &change = logged.change;
-    bytes += at;
-    bytes += '\t';
-    bytes += who;
-    bytes += '\t';
     bytes += kindTexts[size_t(change.kind)];
     bytes += '\t';
     AppendField(bytes, utf8, change.configuration);
@@ -90,7 +82,7 @@ void appendLine(QByteArray &bytes, QStringEncoder &utf8, QByteArrayView at, QByt
     bytes += '\t';
     AppendField(bytes, utf8, change.configurationBefore);
     bytes += '\t';
-    AppendField(bytes, utf8, logged.label);
+    AppendField(bytes, utf8, label);
     bytes += '\n';
 }
 
@@ -329,15 +321,27 @@ QStringList ChangeLogFiles(const QString &dataFolder)
 QString AppendChangeLog(const QString &dataFolder, const std::vector<StoreChange> &changes, const QDateTime &at,
                         const QString &who)
 {
-    std::vector<LoggedChange> logged;
-    logged.reserve(changes.size());
-    const QDateTime utc = at.toUTC();
-    for (const StoreChange &change : changes)
-        logged.push_back({utc, QString(), change});
-    return AppendChangeLog(dataFolder, logged, who);
+    std::vector<EncodedChange> encoded;
+    encoded.reserve(changes.size());
+    const qint64 moment = at.toMSecsSinceEpoch();
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (const StoreChange &change : changes) {
+        encoded.push_back({moment, {}});
+        appendTail(encoded.back().tail, utf8, change, QString());
+    }
+    return AppendChangeLog(dataFolder, encoded, who);
 }
 
-QString AppendChangeLog(const QString &dataFolder, std::span<const LoggedChange> changes, const QString &who)
+QByteArray ChangeLineTail(const StoreChange &change, const QString &label)
+{
+    QByteArray tail;
+    tail.reserve(128);
+    static thread_local QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    appendTail(tail, utf8, change, label);
+    return tail;
+}
+
+QString AppendChangeLog(const QString &dataFolder, std::span<const EncodedChange> changes, const QString &who)
 {
     if (changes.empty())
         return {};
@@ -356,18 +360,21 @@ QString AppendChangeLog(const QString &dataFolder, std::span<const LoggedChange>
         owner && ::fchown(descriptor, owner->user, owner->group) != 0 && errno != EPERM)
         failure = systemError();
     const QByteArray whoField = field(who);
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    bytes.reserve(bytes.size() + qsizetype(changes.size()) * 128);
+    qsizetype size = bytes.size();
+    for (const EncodedChange &change : changes)
+        size += kTimeFormat.size() + whoField.size() + 2 + change.tail.size();
+    bytes.reserve(size);
     // Changes come in bursts: the time's text is made once for each second, as the local time is
     // costly to find.
     qint64 second = 0;
     QByteArray time;
-    for (const LoggedChange &change : changes) {
-        if (const qint64 at = change.at.toMSecsSinceEpoch() / 1000; at != second || time.isEmpty()) {
+    for (const EncodedChange &change : changes) {
+        if (const qint64 at = change.at / 1000; at != second || time.isEmpty()) {
             second = at;
-            time = change.at.toLocalTime().toString(kTimeFormat).toLatin1();
+            time = QDateTime::fromMSecsSinceEpoch(change.at).toString(kTimeFormat).toLatin1() + '\t' + whoField + '\t';
         }
-        appendLine(bytes, utf8, time, whoField, change);
+        bytes += time;
+        bytes += change.tail;
     }
     qsizetype written = 0;
     while (written < bytes.size() && failure.isEmpty()) {

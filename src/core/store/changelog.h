@@ -65,14 +65,16 @@ struct StoreChange
 // rename; keys are told apart by configuration and identifier (letter case ignored).
 std::vector<StoreChange> ChangesBetween(const StoreRows &before, const StoreRows &after);
 
-// A change as the log keeps it: when it was made (best in UTC, whose moments are found without the
-// time zone's rules) and by what ("uvoz iz datoteke Ulaz.puc", "povlacenje kljuca"; empty for a
-// plain edit).
-struct LoggedChange
+// A change's line as the log keeps it, but for its time and who made it: its fields from its kind on,
+// the label of what made it last ("uvoz iz datoteke Ulaz.puc", "povlacenje kljuca"; empty for a
+// plain edit), and the line's end. Made when the change is made, so that a save only puts lines
+// together.
+QByteArray ChangeLineTail(const StoreChange &change, const QString &label);
+// A change to append: the moment it was made (milliseconds since the epoch) and its line's tail.
+struct EncodedChange
 {
-    QDateTime at;
-    QString label;
-    StoreChange change;
+    qint64 at = 0;
+    QByteArray tail;
 };
 
 // A line of the change log as read.
@@ -91,10 +93,10 @@ QString ChangeLogPath(const QString &dataFolder);
 // The log's files, oldest first.
 QStringList ChangeLogFiles(const QString &dataFolder);
 
-// Appends the changes, each with its moment and label and who made them, syncs the file, and
-// rotates it when it has grown past the limit. The file is the user's only (0600). Returns the
-// reason of a failure, empty on success.
-[[nodiscard]] QString AppendChangeLog(const QString &dataFolder, std::span<const LoggedChange> changes,
+// Appends the changes, each with its moment and who made them, syncs the file, and rotates it when
+// it has grown past the limit. The file is the user's only (0600). Returns the reason of a failure,
+// empty on success.
+[[nodiscard]] QString AppendChangeLog(const QString &dataFolder, std::span<const EncodedChange> changes,
                                       const QString &who);
 // The same for changes all made at one moment without a label.
 [[nodiscard]] QString AppendChangeLog(const QString &dataFolder, const std::vector<StoreChange> &changes,

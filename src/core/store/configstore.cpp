@@ -325,7 +325,7 @@ void ConfigStore::SaveStore()
     saved = true;
     // The session's changes are appended once the store files hold them; the log never stops the save.
     m_changeLogFailure =
-        m_session.isEmpty() ? QString() : AppendChangeLog(dataFolder, m_session.logged(), CurrentUserAndHost());
+        m_session.isEmpty() ? QString() : AppendChangeLog(dataFolder, m_session.lines(), CurrentUserAndHost());
     m_session.clear();
 }
 

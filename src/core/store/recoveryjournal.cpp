@@ -368,6 +368,7 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
 
     // The replayed changes are recorded again, as any change is, into the file's new content.
     QByteArray rewritten = journal::encodeHeader(header);
+    m_store.sessionChanges().setDeferred(true);
     m_rewrite = &rewritten;
     for (quint8 number = 0; number < m_tables.size(); ++number) {
         m_tables[number]->setObserver(m_recorders[number].get());
@@ -397,6 +398,7 @@ RecoveryJournal::Replay RecoveryJournal::replay(const ReplayRules &rules)
         }
     }
     m_rewrite = nullptr;
+    m_store.sessionChanges().setDeferred(false);
     for (size_t number = 0; number < m_tables.size(); ++number) {
         m_tables[number]->setObserver(m_recorders[number]->next());
         m_tables[number]->enableControls();

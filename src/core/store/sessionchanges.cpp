@@ -58,6 +58,21 @@ public:
         }
         return row;
     }
+    // The same of a row the table holds, read without a value of its own for each field: a deleted
+    // configuration's rows may be a million.
+    Row rowOf(const RowView &values) const
+    {
+        if (const QStringView name = values.text(size_t(m_configuration)); name != m_lastConfiguration)
+            m_lastConfiguration = name.toString();
+        Row row{m_lastConfiguration, {}, {}, {}};
+        if (m_kind == Keys) {
+            row.keyId = values.text(size_t(m_keyId)).toString();
+            if (const CellView group = values.cell(size_t(m_group)); !group.null)
+                row.group = int(group.number);
+            row.owner = values.text(size_t(m_owner)).toString();
+        }
+        return row;
+    }
     int keyIdField() const { return m_keyId; }
 
     void rowsAdded(int firstRowId, std::span<const QVariant> values, bool) override
@@ -65,15 +80,18 @@ public:
         for (size_t row = 0; row * m_width < values.size(); ++row)
             m_session.record(m_kind, firstRowId + int(row), std::nullopt,
                              rowOf(values.subspan(row * m_width, m_width)));
+        m_session.describeNew();
     }
     void rowEdited(int rowId, std::span<const QVariant> values) override
     {
         m_session.record(m_kind, rowId, m_session.stateBefore(m_kind, rowId), rowOf(values));
+        m_session.describeNew();
     }
     void rowsRemoved(std::span<const int> rowIds) override
     {
         for (int rowId : rowIds)
             m_session.record(m_kind, rowId, m_session.stateBefore(m_kind, rowId), std::nullopt);
+        m_session.describeNew();
     }
     void changeUndone(quint64, int rowId) override { m_session.undone(m_kind, rowId); }
     void changeLogMerged() override {}
@@ -88,6 +106,7 @@ private:
     const int m_keyId;
     const int m_group;
     const int m_owner;
+    mutable QString m_lastConfiguration; // shared by the rows that name it one after the other
 };
 
 SessionChanges::SessionChanges(Table &settings, Table &keys) : m_tables{&settings, &keys}
@@ -111,16 +130,21 @@ void SessionChanges::record(TableKind table, int rowId, RowState before, RowStat
 {
     if (before == after)
         return;
-    const auto last = m_lastChangeOfRow[table].find(rowId);
-    const qsizetype previous = last == m_lastChangeOfRow[table].end() ? -1 : last->second;
-    m_changes.push_back({table, rowId, changeMoment(), m_label, std::move(before), std::move(after), previous});
-    m_lastChangeOfRow[table][rowId] = qsizetype(m_changes.size()) - 1;
+    std::vector<qsizetype> &lastOfRow = m_lastChangeOfRow[table];
+    if (size_t(rowId) >= lastOfRow.size())
+        lastOfRow.resize(std::max(size_t(rowId) + 1, lastOfRow.size() * 2), -1);
+    const qsizetype previous = lastOfRow[size_t(rowId)];
+    m_changes.push_back(
+        {table, rowId, changeMoment(), m_label, std::move(before), std::move(after), previous, false, {}});
+    lastOfRow[size_t(rowId)] = qsizetype(m_changes.size()) - 1;
 }
 
 const SessionChanges::RowChange *SessionChanges::lastChangeOf(TableKind table, int rowId) const
 {
-    const auto last = m_lastChangeOfRow[table].find(rowId);
-    return last == m_lastChangeOfRow[table].end() ? nullptr : &m_changes[size_t(last->second)];
+    const std::vector<qsizetype> &lastOfRow = m_lastChangeOfRow[table];
+    if (size_t(rowId) >= lastOfRow.size() || lastOfRow[size_t(rowId)] < 0)
+        return nullptr;
+    return &m_changes[size_t(lastOfRow[size_t(rowId)])];
 }
 
 SessionChanges::RowState SessionChanges::stateBefore(TableKind table, int rowId) const
@@ -141,14 +165,12 @@ void SessionChanges::undone(TableKind table, int rowId)
     const RowState now = rows.isLiveRow(rowId) ? RowState(m_watches[table]->rowOf(rows.storedRow(rowId))) : RowState();
     if (last->before != now) {
         record(table, rowId, last->after, now);
+        describeNew();
         return;
     }
-    const qsizetype index = m_lastChangeOfRow[table][rowId];
+    qsizetype &index = m_lastChangeOfRow[table][size_t(rowId)];
     m_changes[size_t(index)].undone = true;
-    if (const qsizetype previous = m_changes[size_t(index)].previousOfRow; previous >= 0)
-        m_lastChangeOfRow[table][rowId] = previous;
-    else
-        m_lastChangeOfRow[table].erase(rowId);
+    index = m_changes[size_t(index)].previousOfRow;
 }
 
 void SessionChanges::forgetRows(TableKind table)
@@ -163,68 +185,110 @@ qint64 SessionChanges::changeMoment() const
 
 bool SessionChanges::isEmpty() const
 {
-    return std::all_of(m_changes.begin(), m_changes.end(), [](const RowChange &change) { return change.undone; });
+    return m_described == m_changes.size() &&
+           std::all_of(m_changes.begin(), m_changes.end(),
+                       [](const RowChange &change) { return change.undone || change.lines.empty(); });
 }
 
 void SessionChanges::clear()
 {
     m_changes.clear();
+    m_described = 0;
     for (auto &rows : m_lastChangeOfRow)
         rows.clear();
+    m_renamedTo.clear();
 }
 
-QSet<QString> SessionChanges::keysHeldNow(const QSet<QString> &keyIds) const
+SessionChanges::HeldKeys SessionChanges::keysHeldNow(const HeldKeys &keys, bool keepAll,
+                                                     const std::unordered_set<int> &changingRows) const
 {
-    QSet<QString> held;
-    if (keyIds.isEmpty())
+    HeldKeys held;
+    if (!keepAll && keys.texts.empty() && keys.upperIds.isEmpty())
         return held;
     std::unordered_set<size_t> hashes;
-    for (const QString &keyId : keyIds)
+    for (const QString &keyId : keys.upperIds)
         hashes.insert(upperHash(keyId));
     const size_t field = size_t(m_watches[Keys]->keyIdField());
     m_tables[Keys]->forEachStoredRow([&](RowView row, Table::RowChange) {
+        if (changingRows.contains(int(row.rowId())))
+            return;
+        if (const TextPool::Id text = row.textId(field); keepAll || keys.texts.contains(text))
+            held.texts.insert(text);
+        if (hashes.empty())
+            return;
         const QStringView keyId = row.text(field);
         if (!hashes.contains(upperHash(keyId)))
             return;
-        if (const QString upper = keyId.toString().toUpper(); keyIds.contains(upper))
-            held.insert(upper);
+        if (const QString upper = keyId.toString().toUpper(); keys.upperIds.contains(upper))
+            held.upperIds.insert(upper);
     });
     return held;
 }
 
-std::vector<LoggedChange> SessionChanges::logged() const
+// A key row's change is one line, a move to another configuration or identifier two (removed from
+// the one, added to the other) unless the row follows its configuration's new name; a key removed is
+// revoked when no other row holds it once the step is made. A key is found by the id of its text in
+// the table, so that the look over every key row compares numbers; one whose row no longer holds its
+// text (an undone insert) is compared by its text.
+void SessionChanges::describeNew()
 {
-    // A key row that goes from a configuration to the new name it got follows the rename.
-    QHash<QString, QString> renamedTo;
-    QSet<QString> removedKeys;
-    for (const RowChange &change : m_changes) {
-        if (change.undone || !change.before)
+    if (m_deferred)
+        return;
+    const size_t first = m_described;
+    m_described = m_changes.size();
+    const Table &keyRows = *m_tables[Keys];
+    const size_t keyField = size_t(m_watches[Keys]->keyIdField());
+    const auto isMove = [](const RowChange &change) {
+        return change.before && change.after &&
+               (change.before->configuration != change.after->configuration ||
+                !sameKey(change.before->keyId, change.after->keyId));
+    };
+    std::vector<TextPool::Id> removedText(m_changes.size() - first, TextPool::NoText);
+    HeldKeys removed;
+    size_t removedTexts = 0;
+    std::unordered_set<int> changingRows;
+    for (size_t index = first; index < m_changes.size(); ++index) {
+        const RowChange &change = m_changes[index];
+        if (change.table != Keys || !change.before || (change.after && !isMove(change)))
             continue;
-        if (change.table == Settings && change.after)
-            renamedTo.insert(change.before->configuration, change.after->configuration);
-        else if (change.table == Keys)
-            removedKeys.insert(change.before->keyId.toUpper());
+        if (change.after)
+            changingRows.insert(change.rowId); // moved: its row still shows what it held
+        TextPool::Id &text = removedText[index - first];
+        text = keyRows.storedRow(change.rowId).textId(keyField);
+        if (text == TextPool::NoText)
+            removed.upperIds.insert(change.before->keyId.toUpper());
+        else
+            ++removedTexts;
     }
-    const QSet<QString> held = keysHeldNow(removedKeys);
+    // More keys removed than rows left (a large configuration deleted): every text the rows hold is
+    // taken, fewer than the keys looked for.
+    const bool keepAll = removedTexts > size_t(keyRows.storedRowCount());
+    if (!keepAll) {
+        for (TextPool::Id text : removedText) {
+            if (text != TextPool::NoText)
+                removed.texts.insert(text);
+        }
+    }
+    const HeldKeys held = keysHeldNow(removed, keepAll, changingRows);
 
-    std::vector<LoggedChange> logged;
-    logged.reserve(m_changes.size());
-    for (const RowChange &change : m_changes) {
-        if (change.undone)
-            continue;
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(change.at, Qt::UTC);
-        const auto add = [&](StoreChange storeChange) { logged.push_back({at, change.label, std::move(storeChange)}); };
+    for (size_t index = first; index < m_changes.size(); ++index) {
+        RowChange &change = m_changes[index];
+        const auto add = [&](const StoreChange &storeChange) {
+            change.lines.push_back(ChangeLineTail(storeChange, change.label));
+        };
         const RowState &before = change.before;
         const RowState &after = change.after;
         if (change.table == Settings) {
-            if (!before)
+            if (!before) {
                 add({.kind = StoreChange::ConfigurationAdded, .configuration = after->configuration});
-            else if (!after)
+            } else if (!after) {
                 add({.kind = StoreChange::ConfigurationDeleted, .configuration = before->configuration});
-            else
+            } else {
+                m_renamedTo.insert(before->configuration, after->configuration);
                 add({.kind = StoreChange::ConfigurationRenamed,
                      .configuration = after->configuration,
                      .configurationBefore = before->configuration});
+            }
             continue;
         }
         const auto addKey = [&](const Row &key) {
@@ -235,7 +299,11 @@ std::vector<LoggedChange> SessionChanges::logged() const
                  .ownerAfter = key.owner});
         };
         const auto removeKey = [&](const Row &key) {
-            add({.kind = held.contains(key.keyId.toUpper()) ? StoreChange::KeyRemoved : StoreChange::KeyRevoked,
+            const TextPool::Id text = removedText[index - first];
+            const bool heldElsewhere =
+                (after && sameKey(after->keyId, key.keyId)) ||
+                (text != TextPool::NoText ? held.texts.contains(text) : held.upperIds.contains(key.keyId.toUpper()));
+            add({.kind = heldElsewhere ? StoreChange::KeyRemoved : StoreChange::KeyRevoked,
                  .configuration = key.configuration,
                  .keyId = key.keyId,
                  .groupBefore = key.group,
@@ -245,17 +313,36 @@ std::vector<LoggedChange> SessionChanges::logged() const
             addKey(*after);
         } else if (!after) {
             removeKey(*before);
-        } else if (before->configuration == after->configuration && sameKey(before->keyId, after->keyId)) {
+        } else if (!isMove(change)) {
             add({StoreChange::KeyChanged, after->configuration, after->keyId, before->group, before->owner,
                  after->group, after->owner, QString()});
-        } else if (renamedTo.value(before->configuration) != after->configuration ||
+        } else if (m_renamedTo.value(before->configuration) != after->configuration ||
                    !sameKey(before->keyId, after->keyId) || before->group != after->group ||
                    before->owner != after->owner) {
             removeKey(*before);
             addKey(*after);
         }
     }
-    return logged;
+}
+
+void SessionChanges::setDeferred(bool deferred)
+{
+    m_deferred = deferred;
+    describeNew();
+}
+
+std::vector<EncodedChange> SessionChanges::lines()
+{
+    describeNew();
+    std::vector<EncodedChange> lines;
+    lines.reserve(m_changes.size());
+    for (const RowChange &change : m_changes) {
+        if (change.undone)
+            continue;
+        for (const QByteArray &tail : change.lines)
+            lines.push_back({change.at, tail});
+    }
+    return lines;
 }
 
 } // namespace pelu

@@ -2,12 +2,16 @@
 
 #include "changelog.h"
 #include "tableobserver.h"
+#include "textpool.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pelu {
@@ -40,9 +44,13 @@ public:
     qint64 changeMoment() const;
 
     bool isEmpty() const;
-    // The session's changes in the order they were made, as the log tells them: an undone change is
-    // gone, a key removed is revoked when no configuration holds it now.
-    std::vector<LoggedChange> logged() const;
+    // The session's changes in the order they were made, as the log's lines tell them: an undone
+    // change is gone, a key removed is revoked when no configuration held it after the step that
+    // removed it.
+    std::vector<EncodedChange> lines();
+    // While deferred (a replay of many steps), the lines are made when it ends, with one look over
+    // the key rows for every key removed instead of one for each step.
+    void setDeferred(bool deferred);
     // The store files hold them now (a save), or the tables were loaded again.
     void clear();
 
@@ -68,22 +76,36 @@ private:
         RowState after;
         qsizetype previousOfRow; // the row's change before this one, -1 for none
         bool undone = false;
+        std::vector<QByteArray> lines; // the tails of its lines in the log
     };
 
     void record(TableKind table, int rowId, RowState before, RowState after);
+    // Makes the log's lines of the changes recorded since it last did, unless deferred.
+    void describeNew();
     // The row as the session last changed it; nothing when it did not.
     const RowChange *lastChangeOf(TableKind table, int rowId) const;
     // The row as a change found it: as the session left it, else as the table holds it.
     RowState stateBefore(TableKind table, int rowId) const;
     void undone(TableKind table, int rowId);
     void forgetRows(TableKind table);
-    // Whether some key row the table holds now has one of these identifiers (upper case).
-    QSet<QString> keysHeldNow(const QSet<QString> &keyIds) const;
+    // Keys by the ids of their texts in the key table, or by their identifiers in capitals.
+    struct HeldKeys
+    {
+        std::unordered_set<TextPool::Id> texts;
+        QSet<QString> upperIds;
+    };
+    // Of the keys, the ones some key row holds now (with keepAll every text a row holds), the rows
+    // changing left out.
+    HeldKeys keysHeldNow(const HeldKeys &keys, bool keepAll, const std::unordered_set<int> &changingRows) const;
 
     std::array<Table *, 2> m_tables;
     std::array<std::unique_ptr<Watch>, 2> m_watches;
-    std::vector<RowChange> m_changes;
-    std::array<std::unordered_map<int, qsizetype>, 2> m_lastChangeOfRow;
+    std::deque<RowChange> m_changes; // grows without moving what it holds
+    // By row id, the index of the row's last change in m_changes; -1 for none.
+    std::array<std::vector<qsizetype>, 2> m_lastChangeOfRow;
+    QHash<QString, QString> m_renamedTo; // a configuration's new name by its old one
+    size_t m_described = 0;              // the changes before it have their lines
+    bool m_deferred = false;
     QString m_label;
     std::optional<qint64> m_moment;
 };
