@@ -135,7 +135,7 @@ void SessionChanges::record(TableKind table, int rowId, RowState before, RowStat
         lastOfRow.resize(std::max(size_t(rowId) + 1, lastOfRow.size() * 2), -1);
     const qsizetype previous = lastOfRow[size_t(rowId)];
     m_changes.push_back(
-        {table, rowId, changeMoment(), m_label, std::move(before), std::move(after), previous, false, {}});
+        {table, rowId, changeMoment(), m_label, std::move(before), std::move(after), previous, false, {}, {}});
     lastOfRow[size_t(rowId)] = qsizetype(m_changes.size()) - 1;
 }
 
@@ -187,7 +187,7 @@ bool SessionChanges::isEmpty() const
 {
     return m_described == m_changes.size() &&
            std::all_of(m_changes.begin(), m_changes.end(),
-                       [](const RowChange &change) { return change.undone || change.lines.empty(); });
+                       [](const RowChange &change) { return change.undone || change.tail.isEmpty(); });
 }
 
 void SessionChanges::clear()
@@ -274,7 +274,7 @@ void SessionChanges::describeNew()
     for (size_t index = first; index < m_changes.size(); ++index) {
         RowChange &change = m_changes[index];
         const auto add = [&](const StoreChange &storeChange) {
-            change.lines.push_back(ChangeLineTail(storeChange, change.label));
+            (change.tail.isEmpty() ? change.tail : change.secondTail) = ChangeLineTail(storeChange, change.label);
         };
         const RowState &before = change.before;
         const RowState &after = change.after;
@@ -339,8 +339,10 @@ std::vector<EncodedChange> SessionChanges::lines()
     for (const RowChange &change : m_changes) {
         if (change.undone)
             continue;
-        for (const QByteArray &tail : change.lines)
-            lines.push_back({change.at, tail});
+        for (const QByteArray *tail : {&change.tail, &change.secondTail}) {
+            if (!tail->isEmpty())
+                lines.push_back({change.at, *tail});
+        }
     }
     return lines;
 }

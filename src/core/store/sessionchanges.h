@@ -76,7 +76,9 @@ private:
         RowState after;
         qsizetype previousOfRow; // the row's change before this one, -1 for none
         bool undone = false;
-        std::vector<QByteArray> lines; // the tails of its lines in the log
+        // The tails of its lines in the log: a key moved to another configuration has two.
+        QByteArray tail;
+        QByteArray secondTail;
     };
 
     void record(TableKind table, int rowId, RowState before, RowState after);
