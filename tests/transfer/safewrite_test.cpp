@@ -122,6 +122,29 @@ TEST_F(SafeWriteTest, SnapshotNamesKeepToWhatAFileNameCanHold)
               "Uredjaj_Ulaz 2_3_ _A__2026-03-14_09-26-53.puc");
 }
 
+// The configuration a snapshot holds is named by the device and the minute, never with a blank first.
+TEST_F(SafeWriteTest, TheSnapshotsConfigurationIsNamedByTheDeviceAndTheMinute)
+{
+    const struct
+    {
+        QString identification;
+        QString name;
+    } cases[] = {
+        {QStringLiteral("Glavni ulaz"), QStringLiteral("Glavni ulaz 2026-03-14 09:26")},
+        {QString(), QStringLiteral("2026-03-14 09:26")},
+        {QStringLiteral("   "), QStringLiteral("2026-03-14 09:26")},
+        {QStringLiteral("Ulaz sa dugim imenom"), QStringLiteral("Ulaz sa dugim i 2026-03-14 09:26")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.identification.toStdString());
+        DeviceReading reading;
+        reading.identification = c.identification;
+        const QString path = folder.file(QStringLiteral("procitano.puc"));
+        SaveReading(path, reading, kMoment, QStringLiteral("procitano"));
+        EXPECT_EQ(ReadConfigurationFile(path).name, c.name);
+    }
+}
+
 // Two writes in the same second keep both snapshots.
 TEST_F(SafeWriteTest, ASecondSnapshotOfTheSameSecondTakesANameOfItsOwn)
 {

@@ -23,11 +23,13 @@ constexpr int kNameLength = 32;
 constexpr int kMemoLength = 128;
 constexpr int kIdentificationInName = 15;
 
-// The name inside the file: the identification and the minute, within the name's 32 characters.
+// The name inside the file: the identification and the minute, within the name's 32 characters; the
+// minute alone for a device without identification, so that the name does not begin with a blank.
 QString configurationName(const QString &identification, const QDateTime &at)
 {
-    return (identification.left(kIdentificationInName) + u' ' + at.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-        .left(kNameLength);
+    const QString device = identification.left(kIdentificationInName).trimmed();
+    const QString minute = at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return (device.isEmpty() ? minute : device + u' ' + minute).left(kNameLength);
 }
 
 QString freePath(const QString &folder, const QString &fileName)
