@@ -126,22 +126,36 @@ TableObserver *SessionChanges::observerOf(const Table &table)
     return nullptr;
 }
 
-void SessionChanges::record(TableKind table, int rowId, RowState before, RowState after)
+void SessionChanges::record(TableKind table, int rowId, const RowState &before, const RowState &after)
 {
     if (before == after)
         return;
-    std::vector<qsizetype> &lastOfRow = m_lastChangeOfRow[table];
+    std::vector<qint32> &lastOfRow = m_lastChangeOfRow[table];
     if (size_t(rowId) >= lastOfRow.size())
         lastOfRow.resize(std::max(size_t(rowId) + 1, lastOfRow.size() * 2), -1);
-    const qsizetype previous = lastOfRow[size_t(rowId)];
+    const qint32 previous = lastOfRow[size_t(rowId)];
+    // The row as its change before left it is kept once.
+    const qint32 beforeIndex = previous >= 0 && stateAt(m_changes[size_t(previous)].after) == before
+                                   ? m_changes[size_t(previous)].after
+                                   : keep(before);
+    if (m_labels.empty() || m_labels.back() != m_label)
+        m_labels.push_back(m_label);
     m_changes.push_back(
-        {table, rowId, changeMoment(), m_label, std::move(before), std::move(after), previous, false, {}, {}});
-    lastOfRow[size_t(rowId)] = qsizetype(m_changes.size()) - 1;
+        {table, rowId, changeMoment(), qint32(m_labels.size()) - 1, beforeIndex, keep(after), previous});
+    lastOfRow[size_t(rowId)] = qint32(m_changes.size()) - 1;
+}
+
+qint32 SessionChanges::keep(const RowState &row)
+{
+    if (!row)
+        return NoRow;
+    m_rows.push_back(*row);
+    return qint32(m_rows.size()) - 1;
 }
 
 const SessionChanges::RowChange *SessionChanges::lastChangeOf(TableKind table, int rowId) const
 {
-    const std::vector<qsizetype> &lastOfRow = m_lastChangeOfRow[table];
+    const std::vector<qint32> &lastOfRow = m_lastChangeOfRow[table];
     if (size_t(rowId) >= lastOfRow.size() || lastOfRow[size_t(rowId)] < 0)
         return nullptr;
     return &m_changes[size_t(lastOfRow[size_t(rowId)])];
@@ -150,7 +164,7 @@ const SessionChanges::RowChange *SessionChanges::lastChangeOf(TableKind table, i
 SessionChanges::RowState SessionChanges::stateBefore(TableKind table, int rowId) const
 {
     if (const RowChange *last = lastChangeOf(table, rowId))
-        return last->after;
+        return stateAt(last->after);
     return m_watches[table]->rowOf(m_tables[table]->storedRow(rowId));
 }
 
@@ -163,12 +177,12 @@ void SessionChanges::undone(TableKind table, int rowId)
         return;
     const Table &rows = *m_tables[table];
     const RowState now = rows.isLiveRow(rowId) ? RowState(m_watches[table]->rowOf(rows.storedRow(rowId))) : RowState();
-    if (last->before != now) {
-        record(table, rowId, last->after, now);
+    if (stateAt(last->before) != now) {
+        record(table, rowId, stateAt(last->after), now);
         describeNew();
         return;
     }
-    qsizetype &index = m_lastChangeOfRow[table][size_t(rowId)];
+    qint32 &index = m_lastChangeOfRow[table][size_t(rowId)];
     m_changes[size_t(index)].undone = true;
     index = m_changes[size_t(index)].previousOfRow;
 }
@@ -187,12 +201,14 @@ bool SessionChanges::isEmpty() const
 {
     return m_described == m_changes.size() &&
            std::all_of(m_changes.begin(), m_changes.end(),
-                       [](const RowChange &change) { return change.undone || change.tail.isEmpty(); });
+                       [](const RowChange &change) { return change.undone || change.followsRename; });
 }
 
 void SessionChanges::clear()
 {
     m_changes.clear();
+    m_rows.clear();
+    m_labels.clear();
     m_described = 0;
     for (auto &rows : m_lastChangeOfRow)
         rows.clear();
@@ -238,10 +254,9 @@ void SessionChanges::describeNew()
     m_described = m_changes.size();
     const Table &keyRows = *m_tables[Keys];
     const size_t keyField = size_t(m_watches[Keys]->keyIdField());
-    const auto isMove = [](const RowChange &change) {
-        return change.before && change.after &&
-               (change.before->configuration != change.after->configuration ||
-                !sameKey(change.before->keyId, change.after->keyId));
+    const auto isMove = [](const Row *before, const Row *after) {
+        return before && after &&
+               (before->configuration != after->configuration || !sameKey(before->keyId, after->keyId));
     };
     std::vector<TextPool::Id> removedText(m_changes.size() - first, TextPool::NoText);
     HeldKeys removed;
@@ -249,14 +264,16 @@ void SessionChanges::describeNew()
     std::unordered_set<int> changingRows;
     for (size_t index = first; index < m_changes.size(); ++index) {
         const RowChange &change = m_changes[index];
-        if (change.table != Keys || !change.before || (change.after && !isMove(change)))
+        const Row *before = rowAt(change.before);
+        const Row *after = rowAt(change.after);
+        if (change.table != Keys || !before || (after && !isMove(before, after)))
             continue;
-        if (change.after)
+        if (after)
             changingRows.insert(change.rowId); // moved: its row still shows what it held
         TextPool::Id &text = removedText[index - first];
         text = keyRows.storedRow(change.rowId).textId(keyField);
         if (text == TextPool::NoText)
-            removed.upperIds.insert(change.before->keyId.toUpper());
+            removed.upperIds.insert(before->keyId.toUpper());
         else
             ++removedTexts;
     }
@@ -273,56 +290,62 @@ void SessionChanges::describeNew()
 
     for (size_t index = first; index < m_changes.size(); ++index) {
         RowChange &change = m_changes[index];
-        const auto add = [&](const StoreChange &storeChange) {
-            (change.tail.isEmpty() ? change.tail : change.secondTail) = ChangeLineTail(storeChange, change.label);
-        };
-        const RowState &before = change.before;
-        const RowState &after = change.after;
+        const Row *before = rowAt(change.before);
+        const Row *after = rowAt(change.after);
         if (change.table == Settings) {
-            if (!before) {
-                add({.kind = StoreChange::ConfigurationAdded, .configuration = after->configuration});
-            } else if (!after) {
-                add({.kind = StoreChange::ConfigurationDeleted, .configuration = before->configuration});
-            } else {
+            if (before && after)
                 m_renamedTo.insert(before->configuration, after->configuration);
-                add({.kind = StoreChange::ConfigurationRenamed,
-                     .configuration = after->configuration,
-                     .configurationBefore = before->configuration});
-            }
             continue;
         }
-        const auto addKey = [&](const Row &key) {
-            add({.kind = StoreChange::KeyAdded,
-                 .configuration = key.configuration,
-                 .keyId = key.keyId,
-                 .groupAfter = key.group,
-                 .ownerAfter = key.owner});
-        };
-        const auto removeKey = [&](const Row &key) {
-            const TextPool::Id text = removedText[index - first];
-            const bool heldElsewhere =
-                (after && sameKey(after->keyId, key.keyId)) ||
-                (text != TextPool::NoText ? held.texts.contains(text) : held.upperIds.contains(key.keyId.toUpper()));
-            add({.kind = heldElsewhere ? StoreChange::KeyRemoved : StoreChange::KeyRevoked,
-                 .configuration = key.configuration,
-                 .keyId = key.keyId,
-                 .groupBefore = key.group,
-                 .ownerBefore = key.owner});
-        };
-        if (!before) {
-            addKey(*after);
-        } else if (!after) {
-            removeKey(*before);
-        } else if (!isMove(change)) {
-            add({StoreChange::KeyChanged, after->configuration, after->keyId, before->group, before->owner,
-                 after->group, after->owner, QString()});
-        } else if (m_renamedTo.value(before->configuration) != after->configuration ||
-                   !sameKey(before->keyId, after->keyId) || before->group != after->group ||
-                   before->owner != after->owner) {
-            removeKey(*before);
-            addKey(*after);
-        }
+        if (!before || (after && !isMove(before, after)))
+            continue;
+        const TextPool::Id text = removedText[index - first];
+        change.keyHeldElsewhere =
+            (after && sameKey(after->keyId, before->keyId)) ||
+            (text != TextPool::NoText ? held.texts.contains(text) : held.upperIds.contains(before->keyId.toUpper()));
+        change.followsRename = after && m_renamedTo.value(before->configuration) == after->configuration &&
+                               sameKey(before->keyId, after->keyId) && before->group == after->group &&
+                               before->owner == after->owner;
     }
+}
+
+void SessionChanges::appendLines(const RowChange &change, std::vector<EncodedChange> &lines) const
+{
+    const auto add = [&](const StoreChange &storeChange) {
+        lines.push_back({change.at, ChangeLineTail(storeChange, m_labels[size_t(change.label)])});
+    };
+    const Row *before = rowAt(change.before);
+    const Row *after = rowAt(change.after);
+    if (change.table == Settings) {
+        if (!before)
+            add({.kind = StoreChange::ConfigurationAdded, .configuration = after->configuration});
+        else if (!after)
+            add({.kind = StoreChange::ConfigurationDeleted, .configuration = before->configuration});
+        else
+            add({.kind = StoreChange::ConfigurationRenamed,
+                 .configuration = after->configuration,
+                 .configurationBefore = before->configuration});
+        return;
+    }
+    if (before && after && before->configuration == after->configuration && sameKey(before->keyId, after->keyId)) {
+        add({StoreChange::KeyChanged, after->configuration, after->keyId, before->group, before->owner, after->group,
+             after->owner, QString()});
+        return;
+    }
+    if (change.followsRename)
+        return;
+    if (before)
+        add({.kind = change.keyHeldElsewhere ? StoreChange::KeyRemoved : StoreChange::KeyRevoked,
+             .configuration = before->configuration,
+             .keyId = before->keyId,
+             .groupBefore = before->group,
+             .ownerBefore = before->owner});
+    if (after)
+        add({.kind = StoreChange::KeyAdded,
+             .configuration = after->configuration,
+             .keyId = after->keyId,
+             .groupAfter = after->group,
+             .ownerAfter = after->owner});
 }
 
 void SessionChanges::setDeferred(bool deferred)
@@ -337,12 +360,8 @@ std::vector<EncodedChange> SessionChanges::lines()
     std::vector<EncodedChange> lines;
     lines.reserve(m_changes.size());
     for (const RowChange &change : m_changes) {
-        if (change.undone)
-            continue;
-        for (const QByteArray *tail : {&change.tail, &change.secondTail}) {
-            if (!tail->isEmpty())
-                lines.push_back({change.at, *tail});
-        }
+        if (!change.undone)
+            appendLines(change, lines);
     }
     return lines;
 }

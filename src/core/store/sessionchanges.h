@@ -66,24 +66,34 @@ private:
     };
     using RowState = std::optional<Row>; // nothing: the row does not exist
     enum TableKind { Settings, Keys };
+    // A change is small, as a step may change a million rows: the rows' states lie in m_rows, the
+    // steps' labels in m_labels, each given once.
+    static constexpr qint32 NoRow = -1; // the row does not exist
     struct RowChange
     {
         TableKind table;
         int rowId;
         qint64 at;
-        QString label;
-        RowState before;
-        RowState after;
-        qsizetype previousOfRow; // the row's change before this one, -1 for none
+        qint32 label;  // in m_labels
+        qint32 before; // in m_rows
+        qint32 after;
+        qint32 previousOfRow; // the row's change before this one, -1 for none
         bool undone = false;
-        // The tails of its lines in the log: a key moved to another configuration has two.
-        QByteArray tail;
-        QByteArray secondTail;
+        // What the step found, for the lines made at a save: a key removed that another row still
+        // held once the step was made (removed, not revoked), a key that only followed its
+        // configuration's new name (no line).
+        bool keyHeldElsewhere = false;
+        bool followsRename = false;
     };
 
-    void record(TableKind table, int rowId, RowState before, RowState after);
-    // Makes the log's lines of the changes recorded since it last did, unless deferred.
+    void record(TableKind table, int rowId, const RowState &before, const RowState &after);
+    qint32 keep(const RowState &row);
+    const Row *rowAt(qint32 index) const { return index == NoRow ? nullptr : &m_rows[size_t(index)]; }
+    RowState stateAt(qint32 index) const { return index == NoRow ? RowState() : RowState(m_rows[size_t(index)]); }
+    // Finds what the changes recorded since it last did need for their lines, unless deferred.
     void describeNew();
+    // The log's lines of a change, put after the ones before.
+    void appendLines(const RowChange &change, std::vector<EncodedChange> &lines) const;
     // The row as the session last changed it; nothing when it did not.
     const RowChange *lastChangeOf(TableKind table, int rowId) const;
     // The row as a change found it: as the session left it, else as the table holds it.
@@ -103,8 +113,10 @@ private:
     std::array<Table *, 2> m_tables;
     std::array<std::unique_ptr<Watch>, 2> m_watches;
     std::deque<RowChange> m_changes; // grows without moving what it holds
+    std::deque<Row> m_rows;
+    std::vector<QString> m_labels;
     // By row id, the index of the row's last change in m_changes; -1 for none.
-    std::array<std::vector<qsizetype>, 2> m_lastChangeOfRow;
+    std::array<std::vector<qint32>, 2> m_lastChangeOfRow;
     QHash<QString, QString> m_renamedTo; // a configuration's new name by its old one
     size_t m_described = 0;              // the changes before it have their lines
     bool m_deferred = false;
